@@ -1,0 +1,85 @@
+# Shared build rules: flags that keep float results identical between builds, and the
+# helpers every folder's CMakeLists.txt uses.
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+if(KORVELD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(KORVELD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
+
+# Replays re-simulate bit for bit only if every build rounds floats the same way:
+# no contraction into FMA, no fast-math, SSE2 arithmetic (the x86-64 default).
+set(KORVELD_FLAGS -ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic -Wshadow)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    list(APPEND KORVELD_FLAGS -msse2 -mfpmath=sse)
+endif()
+if(KORVELD_WERROR)
+    list(APPEND KORVELD_FLAGS -Werror)
+endif()
+if(KORVELD_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(KORVELD_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# korveld_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...])
+# One static library from the .cpp files of the current folder (not its subfolders).
+# Headers are included from the repository root: #include "engine/math/Vector3.h".
+function(korveld_library name)
+    cmake_parse_arguments(K "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(srcs)
+        add_library(${name} STATIC ${srcs})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_compile_options(${name} PRIVATE ${KORVELD_FLAGS})
+        target_link_libraries(${name} PUBLIC ${K_DEPS} PRIVATE ${K_PRIVATE_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${K_DEPS})
+    endif()
+endfunction()
+
+# korveld_test(<name> [DEPS libs...]): one GoogleTest executable from the folder's .cpp files,
+# registered with ctest. Tests find the build's artifact folder in KORVELD_ARTIFACT_DIR
+# and the repository in KORVELD_SOURCE_DIR.
+function(korveld_test name)
+    cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${srcs})
+    target_compile_options(${name} PRIVATE ${KORVELD_FLAGS})
+    target_compile_definitions(${name} PRIVATE
+        KORVELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KORVELD_ARTIFACT_DIR="${PROJECT_BINARY_DIR}/artifacts")
+    target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "KORVELD_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+endfunction()
+
+# korveld_bench(<name> [DEPS libs...]): one Google Benchmark executable from the folder's .cpp files.
+function(korveld_bench name)
+    cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${srcs})
+    target_compile_options(${name} PRIVATE ${KORVELD_FLAGS})
+    target_compile_definitions(${name} PRIVATE KORVELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# korveld_fuzzer(<name> SOURCES files... [DEPS libs...]): a libFuzzer target (fuzz preset only).
+function(korveld_fuzzer name)
+    cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${K_SOURCES})
+    target_compile_options(${name} PRIVATE ${KORVELD_FLAGS})
+    target_link_libraries(${name} PRIVATE ${K_DEPS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

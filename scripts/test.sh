@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds and runs every test.
+# Usage: scripts/test.sh [preset...]   (default: debug release asan)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/setup.sh"
+cd "$here/.."
+
+if [ "${CI:-}" = "true" ]; then export KORVELD_WERROR=ON; fi
+presets=("$@")
+if [ ${#presets[@]} -eq 0 ]; then presets=(debug release asan); fi
+
+korveld_install_missing
+for preset in "${presets[@]}"; do
+    echo "== $preset"
+    korveld_configure "$preset"
+    cmake --build --preset "$preset" -j "$(nproc)"
+    ctest --preset "$preset" </dev/null
+done
