@@ -1,0 +1,123 @@
+#include "engine/prefs/CredentialStore.h"
+
+#include "engine/core/Log.h"
+#include "tests/engine/prefs/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace korveld::engine
+{
+namespace
+{
+
+mode_t ModeOf(const std::filesystem::path& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+/// Sets the process umask for one test and restores it.
+class UmaskScope
+{
+public:
+    explicit UmaskScope(mode_t mask) : mPrevious(::umask(mask)) {}
+    ~UmaskScope() { ::umask(mPrevious); }
+
+private:
+    mode_t mPrevious;
+};
+
+class CredentialStoreTest : public ::testing::Test
+{
+protected:
+    testing::TempFolder mFolder;
+    std::filesystem::path mFile = mFolder.Path() / "data" / "credentials";
+};
+
+TEST_F(CredentialStoreTest, EntriesAreWrittenThroughToAnOwnerOnlyFile)
+{
+    UmaskScope permissive(0);
+    LogCapture log;
+    CredentialStore store(mFile);
+    ASSERT_TRUE(store.Load());
+    EXPECT_FALSE(store.Get(CredentialStore::SESSION_TOKEN));
+    ASSERT_TRUE(store.Set(CredentialStore::SESSION_TOKEN, "token-abc.def"));
+    ASSERT_TRUE(store.Set(CredentialStore::PASSWORD, "encrypted password with spaces"));
+    EXPECT_EQ(ModeOf(mFile), 0600u);
+    EXPECT_EQ(ModeOf(mFile.parent_path()), 0700u);
+
+    CredentialStore reader(mFile);
+    ASSERT_TRUE(reader.Load());
+    EXPECT_EQ(reader.Get(CredentialStore::SESSION_TOKEN).value_or(""), "token-abc.def");
+    EXPECT_EQ(reader.Get(CredentialStore::PASSWORD).value_or(""), "encrypted password with spaces");
+
+    ASSERT_TRUE(reader.Delete(CredentialStore::SESSION_TOKEN));
+    CredentialStore afterLogout(mFile);
+    ASSERT_TRUE(afterLogout.Load());
+    EXPECT_FALSE(afterLogout.Get(CredentialStore::SESSION_TOKEN));
+    EXPECT_TRUE(afterLogout.Get(CredentialStore::PASSWORD));
+    EXPECT_EQ(ModeOf(mFile), 0600u);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(CredentialStoreTest, AFileOthersCanReadIsNarrowedAndASymlinkIsRefused)
+{
+    {
+        CredentialStore store(mFile);
+        ASSERT_TRUE(store.Set(CredentialStore::SESSION_TOKEN, "secret-token"));
+    }
+    ASSERT_EQ(::chmod(mFile.c_str(), 0644), 0);
+    {
+        LogCapture log;
+        CredentialStore store(mFile);
+        ASSERT_TRUE(store.Load());
+        EXPECT_EQ(store.Get(CredentialStore::SESSION_TOKEN).value_or(""), "secret-token");
+        EXPECT_EQ(ModeOf(mFile), 0600u);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "readable by others"));
+        EXPECT_FALSE(log.Contains("secret-token"));
+    }
+
+    const auto link = mFolder.Path() / "data" / "link";
+    std::filesystem::create_symlink(mFile, link);
+    LogCapture log;
+    CredentialStore linked(link);
+    EXPECT_FALSE(linked.Load());
+    EXPECT_FALSE(linked.Get(CredentialStore::SESSION_TOKEN));
+    EXPECT_FALSE(log.Contains("secret-token"));
+}
+
+TEST_F(CredentialStoreTest, DamagedFilesAndFailedWritesLogNoSecrets)
+{
+    std::filesystem::create_directories(mFile.parent_path());
+    const char* damaged[] = {"korveld-credentials 1\ns sessionId leaked-token\n", // no end line
+                             "korveld-credentials 1\ni sessionId 5\nend 1\n",     // not a text entry
+                             "korveld-prefs 1\nend 0\n"};                         // another file's format
+    for (const char* bytes : damaged)
+    {
+        std::ofstream(mFile, std::ios::trunc) << bytes;
+        ::chmod(mFile.c_str(), 0600);
+        LogCapture log;
+        CredentialStore store(mFile);
+        EXPECT_FALSE(store.Load()) << bytes;
+        EXPECT_FALSE(store.Get(CredentialStore::SESSION_TOKEN));
+        EXPECT_FALSE(log.Contains("leaked-token"));
+    }
+
+    const auto blocked = mFolder.Path() / "blocker";
+    std::ofstream(blocked) << "a file where the folder should be";
+    LogCapture log;
+    CredentialStore store(blocked / "credentials");
+    EXPECT_FALSE(store.Set(CredentialStore::PASSWORD, "hunter2-secret"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_FALSE(log.Contains("hunter2-secret"));
+    EXPECT_FALSE(log.Contains(CredentialStore::PASSWORD));
+}
+
+} // namespace
+} // namespace korveld::engine
