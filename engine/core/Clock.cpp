@@ -16,6 +16,9 @@ long long SteadyNanoseconds()
 
 SteadyClock::SteadyClock() : mOriginNanoseconds(SteadyNanoseconds()) {}
 
-double SteadyClock::NowSeconds() const { return static_cast<double>(SteadyNanoseconds() - mOriginNanoseconds) * 1e-9; }
+double SteadyClock::NowSeconds() const
+{
+    return static_cast<double>(SteadyNanoseconds() - mOriginNanoseconds) * 1e-9;
+}
 
 } // namespace korveld::engine

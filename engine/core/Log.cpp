@@ -24,24 +24,48 @@ LogState& State()
 }
 } // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text)
+{
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text)
+{
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text)
+{
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text)
 {
+    // A sink that logs from inside Write would deadlock on the mutex (or recurse without end): such nested lines go
+    // to stderr only.
+    thread_local bool inWrite = false;
     LogState& state = State();
+    const std::string_view prefix = Prefix(level);
+    if (inWrite)
+    {
+        // This thread holds the mutex already, so the flag can be read.
+        if (state.stderrEnabled)
+        {
+            std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
+                         static_cast<int>(text.size()), text.data());
+        }
+        return;
+    }
     std::lock_guard lock(state.mutex);
+    inWrite = true;
     if (state.stderrEnabled)
     {
-        const std::string_view prefix = Prefix(level);
-        std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
+                     static_cast<int>(text.size()), text.data());
     }
     for (ILogSink* sink : state.sinks)
     {
         sink->Write(level, text);
     }
+    inWrite = false;
 }
 
 void Log::AddSink(ILogSink& sink)
@@ -96,7 +120,10 @@ LogCapture::~LogCapture()
     Log::SetStderrEnabled(mPreviousStderr);
 }
 
-void LogCapture::Write(LogLevel level, std::string_view text) { mLines.push_back(LogLine{level, std::string(text)}); }
+void LogCapture::Write(LogLevel level, std::string_view text)
+{
+    mLines.push_back(LogLine{level, std::string(text)});
+}
 
 std::size_t LogCapture::Count(LogLevel level) const
 {
@@ -106,7 +133,8 @@ std::size_t LogCapture::Count(LogLevel level) const
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const
 {
-    return std::any_of(mLines.begin(), mLines.end(), [&](const LogLine& l)
+    return std::any_of(mLines.begin(), mLines.end(),
+                       [&](const LogLine& l)
                        { return l.level == level && l.text.find(fragment) != std::string::npos; });
 }
 

@@ -17,6 +17,7 @@ enum class LogLevel
 };
 
 /// Receiver of log lines. Sinks are called on the thread that logs, one line at a time (the log serialises calls).
+/// A line logged from inside a sink goes to stderr only, never back to the sinks.
 class ILogSink
 {
 public:

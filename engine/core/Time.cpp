@@ -38,9 +38,15 @@ Time::~Time()
     }
 }
 
-Time& Time::Current() { return gCurrent != nullptr ? *gCurrent : StillTime(); }
+Time& Time::Current()
+{
+    return gCurrent != nullptr ? *gCurrent : StillTime();
+}
 
-void Time::MakeCurrent() { gCurrent = this; }
+void Time::MakeCurrent()
+{
+    gCurrent = this;
+}
 
 double Time::ReadSource() const
 {
@@ -88,7 +94,10 @@ void Time::BeginFixedStep()
     mInFixedStep = true;
 }
 
-void Time::EndFixedStep() { mInFixedStep = false; }
+void Time::EndFixedStep()
+{
+    mInFixedStep = false;
+}
 
 void Time::SetFixedDeltaTime(float seconds)
 {
@@ -108,7 +117,10 @@ void Time::SetTimeScale(float scale)
     mTimeScale = scale;
 }
 
-double Time::RealtimeSinceStartupAsDouble() const { return ReadSource() - mStart; }
+double Time::RealtimeSinceStartupAsDouble() const
+{
+    return ReadSource() - mStart;
+}
 
 void Time::SetFocus(bool hasFocus)
 {

@@ -74,6 +74,28 @@ TEST(LogTest, SinksAddedTwiceReceiveEachLineOnce)
     EXPECT_EQ(sink.lines, 1);
 }
 
+struct EchoingSink : ILogSink
+{
+    int lines = 0;
+    void Write(LogLevel, std::string_view text) override
+    {
+        ++lines;
+        Log::Warning(std::string("echo of ") + std::string(text)); // must neither deadlock nor loop
+    }
+};
+
+TEST(LogTest, ASinkThatLogsDoesNotReenterTheSinks)
+{
+    LogCapture capture;
+    EchoingSink sink;
+    Log::AddSink(sink);
+    Log::Info("first");
+    Log::RemoveSink(sink);
+    EXPECT_EQ(sink.lines, 1);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].text, "first");
+}
+
 TEST(LogTest, PrefixesNameTheLevel)
 {
     EXPECT_EQ(Log::Prefix(LogLevel::Info), "[info] ");

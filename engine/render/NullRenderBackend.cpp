@@ -1,0 +1,213 @@
+#include "engine/render/NullRenderBackend.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
+
+namespace korveld::engine
+{
+
+void NullRenderBackend::UploadMesh(const Mesh& mesh)
+{
+    ++mMeshUploads[mesh.GetInstanceId()];
+}
+
+void NullRenderBackend::UploadTexture(const Texture2D& texture)
+{
+    ++mTextureUploads[texture.GetInstanceId()];
+}
+
+void NullRenderBackend::CreateRenderTexture(const RenderTexture& texture)
+{
+    TargetFill& fill = FillOf(&texture);
+    fill.color = Color::Clear();
+}
+
+void NullRenderBackend::ReleaseMesh(std::uint64_t meshId)
+{
+    mMeshUploads.erase(meshId);
+}
+
+void NullRenderBackend::ReleaseTexture(std::uint64_t textureId)
+{
+    mTextureUploads.erase(textureId);
+    mFills.erase(textureId);
+}
+
+NullRenderBackend::TargetFill& NullRenderBackend::FillOf(const RenderTexture* target)
+{
+    const std::uint64_t key = target != nullptr ? target->GetInstanceId() : 0;
+    TargetFill& fill = mFills[key];
+    if (target != nullptr)
+    {
+        fill.width = target->GetWidth();
+        fill.height = target->GetHeight();
+    }
+    else
+    {
+        fill.width = Screen::Get().GetWidth();
+        fill.height = Screen::Get().GetHeight();
+    }
+    return fill;
+}
+
+void NullRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
+                                     std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment)
+{
+    const int index = static_cast<int>(mCameraRenders.size());
+    TargetFill& fill = FillOf(camera.target);
+    if (camera.clearFlags == CameraClearFlags::SolidColor ||
+        (camera.clearFlags == CameraClearFlags::Skybox &&
+         (environment.settings == nullptr || !environment.settings->skybox)))
+    {
+        fill.color = camera.backgroundColor;
+    }
+
+    CameraRender record;
+    record.camera = camera;
+    record.targetId = camera.target != nullptr ? camera.target->GetInstanceId() : 0;
+    record.targetWidth = fill.width;
+    record.targetHeight = fill.height;
+    record.drawCount = static_cast<int>(draws.size());
+    record.instancedDrawCount = static_cast<int>(instanced.size());
+    for (const ParticleDrawCall& particles : environment.particles)
+    {
+        record.particleCount += static_cast<int>(particles.positionsAndSizes.size());
+    }
+    record.environment = environment;
+    record.frame = mFrame;
+    mCameraRenders.push_back(std::move(record));
+
+    for (const DrawCall& call : draws)
+    {
+        Draw draw;
+        draw.cameraRender = index;
+        draw.cameraId = camera.cameraId;
+        draw.cameraName = camera.cameraName;
+        draw.meshId = call.mesh != nullptr ? call.mesh->GetInstanceId() : 0;
+        draw.meshName = call.mesh != nullptr ? call.mesh->GetName() : std::string();
+        draw.subMesh = call.subMesh;
+        draw.materialId = call.material != nullptr ? call.material->GetInstanceId() : 0;
+        draw.materialName = call.material != nullptr ? call.material->GetName() : std::string();
+        draw.matrix = call.localToWorld;
+        draw.rendererId = call.rendererId;
+        draw.layer = call.layer;
+        draw.lightmapIndex = call.lightmapIndex;
+        draw.boneCount = static_cast<int>(call.boneMatrices.size());
+        mDraws.push_back(std::move(draw));
+    }
+    for (const InstancedDrawCall& call : instanced)
+    {
+        Draw draw;
+        draw.cameraRender = index;
+        draw.cameraId = camera.cameraId;
+        draw.cameraName = camera.cameraName;
+        draw.meshId = call.mesh != nullptr ? call.mesh->GetInstanceId() : 0;
+        draw.meshName = call.mesh != nullptr ? call.mesh->GetName() : std::string();
+        draw.subMesh = call.subMesh;
+        draw.materialId = call.material != nullptr ? call.material->GetInstanceId() : 0;
+        draw.materialName = call.material != nullptr ? call.material->GetName() : std::string();
+        draw.matrix = call.matrices.empty() ? Matrix4x4::Identity() : call.matrices.front();
+        draw.instanced = true;
+        draw.instanceCount = static_cast<int>(call.matrices.size());
+        draw.layer = call.layer;
+        mDraws.push_back(std::move(draw));
+    }
+}
+
+void NullRenderBackend::Blit(const Texture* source, RenderTexture* destination, const Material* material)
+{
+    BlitRecord record;
+    record.sourceId = source != nullptr ? source->GetInstanceId() : 0;
+    record.destinationId = destination != nullptr ? destination->GetInstanceId() : 0;
+    record.materialName = material != nullptr ? material->GetName() : std::string();
+    mBlits.push_back(record);
+
+    Color color = Color::Clear();
+    if (source == nullptr)
+    {
+        color = FillOf(nullptr).color;
+    }
+    else if (const auto* sourceTarget = dynamic_cast<const RenderTexture*>(source))
+    {
+        color = FillOf(sourceTarget).color;
+    }
+    else if (const auto* sourceTexture = dynamic_cast<const Texture2D*>(source))
+    {
+        // A 2D texture stands in by its first pixel: enough for blank and single-colour images.
+        color = sourceTexture->IsReadable() ? sourceTexture->GetPixel(0, 0) : Color::Clear();
+    }
+    FillOf(destination).color = color;
+}
+
+std::vector<Color> NullRenderBackend::ReadPixels(const RenderTexture* source, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+    {
+        return {};
+    }
+    const TargetFill& fill = FillOf(source);
+    std::vector<Color> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color::Clear());
+    for (int row = 0; row < height; ++row)
+    {
+        for (int column = 0; column < width; ++column)
+        {
+            const int px = x + column;
+            const int py = y + row;
+            if (px >= 0 && py >= 0 && px < fill.width && py < fill.height)
+            {
+                pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(column)] = fill.color;
+            }
+        }
+    }
+    return pixels;
+}
+
+std::vector<NullRenderBackend::Draw> NullRenderBackend::GetDrawsOfCamera(const std::string& cameraName) const
+{
+    std::vector<Draw> out;
+    for (const Draw& draw : mDraws)
+    {
+        if (draw.cameraName == cameraName)
+        {
+            out.push_back(draw);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> NullRenderBackend::GetCameraOrder() const
+{
+    std::vector<std::string> names;
+    names.reserve(mCameraRenders.size());
+    for (const CameraRender& render : mCameraRenders)
+    {
+        names.push_back(render.camera.cameraName);
+    }
+    return names;
+}
+
+int NullRenderBackend::GetMeshUploadCount(std::uint64_t meshId) const
+{
+    auto it = mMeshUploads.find(meshId);
+    return it != mMeshUploads.end() ? it->second : 0;
+}
+
+int NullRenderBackend::GetTextureUploadCount(std::uint64_t textureId) const
+{
+    auto it = mTextureUploads.find(textureId);
+    return it != mTextureUploads.end() ? it->second : 0;
+}
+
+void NullRenderBackend::ClearRecords()
+{
+    mCameraRenders.clear();
+    mDraws.clear();
+    mBlits.clear();
+}
+
+} // namespace korveld::engine

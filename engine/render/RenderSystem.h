@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/render/IRenderBackend.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/HookList.h"
+
+namespace korveld::engine
+{
+
+class Camera;
+class FrameLoop;
+class Light;
+class Mesh;
+class NullRenderBackend;
+class PostProcessVolume;
+class Renderer;
+
+/// The rendering service: holds the active backend, the scene-wide settings (render, quality,
+/// screen), the temporary render-target pool and the registries of running cameras, renderers,
+/// lights and post-processing volumes. Components register themselves while they run.
+///
+/// RenderFrame() is the frame loop's render step: every running camera in depth order (ties by
+/// creation order), then the frame's queued instanced draws are dropped and the backend presents.
+/// Until a backend is set the null backend records everything. Main thread only.
+class RenderSystem
+{
+public:
+    RenderSystem();
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    /// The process's render system (made on first use).
+    static RenderSystem& Get();
+    /// The render system if it exists (not yet made, or gone at shutdown: nullptr).
+    static RenderSystem* TryGet();
+
+    /// Back to the start state for test fixtures: a fresh null backend, default settings, empty
+    /// pool, queues and active target. Registries stay (components keep their registrations).
+    void Reset();
+
+    // ---- Backend ----
+    IRenderBackend& GetBackend() { return *mBackend; }
+    /// Replaces the backend; nullptr installs a fresh null backend. Device copies are made again on use.
+    void SetBackend(std::unique_ptr<IRenderBackend> backend);
+    /// The active backend when it is the null one, else nullptr.
+    NullRenderBackend* GetNullBackend();
+    /// Whether instanced draws are drawn as such.
+    bool SupportsInstancing() const { return mBackend->SupportsInstancing(); }
+
+    // ---- Frame loop ----
+    /// Adds RenderFrame to the loop's render hooks; answers the hook id (loop.RenderHooks().Remove(id)).
+    HookId InstallInto(FrameLoop& loop);
+    /// Renders every running camera in depth order, then ends the frame.
+    void RenderFrame();
+    /// Renders one camera now (Camera::Render): callbacks, culling, draws, image passes.
+    void RenderCamera(Camera& camera);
+
+    // ---- Queued draws ----
+    /// Queues an instanced draw for this frame's camera renders (all cameras, or only camera).
+    void QueueInstanced(InstancedDrawCall call, const Camera* camera);
+    /// Queues a plain draw for this frame's camera renders.
+    void QueueDraw(DrawCall call, const Camera* camera);
+    /// Queues a particle system's particles for this frame's camera renders.
+    void QueueParticles(ParticleDrawCall call);
+    /// Drops the queued draws (done at the end of RenderFrame).
+    void ClearQueues();
+
+    // ---- Settings and pools ----
+    RenderSettings& GetRenderSettings() { return mRenderSettings; }
+    QualitySettings& GetQualitySettings() { return mQualitySettings; }
+    Screen& GetScreen() { return mScreen; }
+    RenderTexturePool& GetRenderTexturePool() { return mPool; }
+    RenderTexture* GetActiveRenderTarget() const { return mActiveTarget; }
+    void SetActiveRenderTarget(RenderTexture* target) { mActiveTarget = target; }
+
+    // ---- Registries (by the components themselves) ----
+    void RegisterCamera(Camera& camera);
+    void UnregisterCamera(Camera& camera);
+    void RegisterRenderer(Renderer& renderer);
+    void UnregisterRenderer(Renderer& renderer);
+    void RegisterLight(Light& light);
+    void UnregisterLight(Light& light);
+    void RegisterVolume(PostProcessVolume& volume);
+    void UnregisterVolume(PostProcessVolume& volume);
+
+    /// Running cameras in render order (depth, then creation order).
+    std::vector<Camera*> GetCameras() const;
+    /// Running renderers / lights in creation order.
+    std::vector<Renderer*> GetRenderers() const;
+    std::vector<Light*> GetLights() const;
+    /// The camera tagged "MainCamera" that renders first, or nullptr.
+    Camera* GetMainCamera() const;
+
+    /// Makes sure the backend holds the current state of mesh (upload when new or changed).
+    void EnsureUploaded(const Mesh& mesh);
+
+    /// Resource lifetime notices from meshes and textures (safe before and after the system exists).
+    static void NotifyMeshDestroyed(std::uint64_t meshId);
+    static void NotifyTextureDestroyed(std::uint64_t textureId);
+    static void NotifyRenderTextureDestroyed(const RenderTexture& texture);
+
+private:
+    struct QueuedInstanced
+    {
+        InstancedDrawCall call;
+        const Camera* camera;
+    };
+    struct QueuedDraw
+    {
+        DrawCall call;
+        const Camera* camera;
+    };
+
+    void CollectDraws(const Camera& camera, std::vector<DrawCall>& draws, std::vector<InstancedDrawCall>& instanced);
+    RenderEnvironment BuildEnvironment(const Camera& camera) const;
+
+    std::unique_ptr<IRenderBackend> mBackend;
+    RenderSettings mRenderSettings;
+    QualitySettings mQualitySettings;
+    Screen mScreen;
+    RenderTexturePool mPool;
+    RenderTexture* mActiveTarget = nullptr;
+    // Keyed by instance id, so iteration follows creation order.
+    std::map<std::uint64_t, Camera*> mCameras;
+    std::map<std::uint64_t, Renderer*> mRenderers;
+    std::map<std::uint64_t, Light*> mLights;
+    std::map<std::uint64_t, PostProcessVolume*> mVolumes;
+    std::vector<QueuedInstanced> mQueuedInstanced;
+    std::vector<QueuedDraw> mQueuedDraws;
+    std::vector<ParticleDrawCall> mQueuedParticles;
+    /// Mesh id -> change count of the device copy.
+    std::map<std::uint64_t, std::uint64_t> mUploadedMeshes;
+    int mRenderDepth = 0;
+};
+
+} // namespace korveld::engine
