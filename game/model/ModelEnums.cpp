@@ -1,0 +1,34 @@
+#include "game/model/ModelEnums.h"
+
+namespace korveld
+{
+
+const char* ToString(EPlayerItemType type)
+{
+    switch (type)
+    {
+    case EPlayerItemType::Dress:
+        return "Dress";
+    case EPlayerItemType::Helmet:
+        return "Helmet";
+    case EPlayerItemType::Boots:
+        return "Boots";
+    case EPlayerItemType::Ski:
+        return "Ski";
+    case EPlayerItemType::Gloves:
+        return "Gloves";
+    case EPlayerItemType::Startpoints:
+        return "Startpoints";
+    case EPlayerItemType::Creationpoints:
+        return "Creationpoints";
+    case EPlayerItemType::Token:
+        return "Token";
+    case EPlayerItemType::Goggles:
+        return "Goggles";
+    case EPlayerItemType::Sticks:
+        return "Sticks";
+    }
+    return "Unknown";
+}
+
+} // namespace korveld
