@@ -1,0 +1,186 @@
+#include "apps/contentbuilder/ContentBuilder.h"
+
+#include "apps/contentbuilder/AreaTerrain.h"
+#include "apps/contentbuilder/BundleBuilder.h"
+#include "engine/assets/EngineComponents.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/AtomicFile.h"
+#include "engine/math/PerlinNoise.h"
+#include "engine/render/Light.h"
+#include "engine/render/Texture2D.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainCollider.h"
+#include "engine/terrain/TerrainData.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+
+#include <nlohmann/json.hpp>
+
+namespace korveld::content
+{
+
+using namespace korveld::engine;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr size_t MAX_SOURCE_SIZE = 16u << 20;
+
+Result<json> ReadJson(const fs::path& path)
+{
+    auto contents = AtomicFile::Read(path, MAX_SOURCE_SIZE);
+    if (!contents || !contents.Value().exists)
+        return Result<json>::Fail("cannot read " + path.string());
+    json value = json::parse(contents.Value().bytes, nullptr, false);
+    if (value.is_discarded())
+        return Result<json>::Fail(path.string() + " is not valid JSON");
+    return Result<json>::Ok(std::move(value));
+}
+
+AreaTerrainSettings TerrainSettings(const json& node)
+{
+    AreaTerrainSettings s;
+    s.resolution = node.value("resolution", s.resolution);
+    s.sizeX = node.value("sizeX", s.sizeX);
+    s.sizeZ = node.value("sizeZ", s.sizeZ);
+    s.drop = node.value("drop", s.drop);
+    s.runOut = node.value("runOut", s.runOut);
+    s.base = node.value("base", s.base);
+    s.bowl = node.value("bowl", s.bowl);
+    s.bowlX0 = node.value("bowlX0", s.bowlX0);
+    s.bowlX1 = node.value("bowlX1", s.bowlX1);
+    s.bowlDrop = node.value("bowlDrop", s.bowlDrop);
+    s.bowlLength = node.value("bowlLength", s.bowlLength);
+    s.jump = node.value("jump", s.jump);
+    s.jumpX = node.value("jumpX", s.jumpX);
+    s.jumpZ = node.value("jumpZ", s.jumpZ);
+    s.jumpHeight = node.value("jumpHeight", s.jumpHeight);
+    s.roughness = node.value("roughness", s.roughness);
+    return s;
+}
+
+/// Layer of the ski area's terrain objects ("Terrain"); ground rays of course projection test against it.
+constexpr int TERRAIN_LAYER = 8;
+
+/// A small tileable snow texture with a faint grain, generated so the content needs no picture sources.
+std::shared_ptr<Texture2D> SnowTexture()
+{
+    auto texture = std::make_shared<Texture2D>(64, 64);
+    texture->SetName("snow");
+    for (int y = 0; y < 64; ++y)
+    {
+        for (int x = 0; x < 64; ++x)
+        {
+            float grain = 0.04f * PerlinNoise::Noise(static_cast<float>(x) * 0.25f, static_cast<float>(y) * 0.25f);
+            texture->SetPixel(x, y, Color(0.93f + grain, 0.95f + grain, 0.99f + grain, 1.0f));
+        }
+    }
+    texture->Apply();
+    return texture;
+}
+
+/// The area's terrain object: a Terrain with its snow layer and a TerrainCollider over the same heights (the
+/// bundle asset "terrain"). The terrain's origin is the area's (0, 0, 0) corner.
+void AddAreaTerrain(Scene& scene, const HeightfieldAsset& field)
+{
+    GameObject* object = scene.CreateGameObject("Terrain");
+    object->SetLayer(TERRAIN_LAYER);
+    auto data = std::make_shared<TerrainData>(field.resolution, Vector3(field.sizeX, field.sizeY, field.sizeZ));
+    (void)data->SetHeights(field.heights);
+    TerrainLayer snow;
+    snow.name = "snow";
+    snow.diffuseTexture = SnowTexture();
+    snow.tileSize = Vector2(20.0f, 20.0f);
+    data->SetTerrainLayers({snow});
+    auto* terrain = object->AddComponent<Terrain>();
+    terrain->SetTerrainData(data);
+    terrain->SetLightmapIndex(0);
+    terrain->SetLightmapScaleOffset(Vector4(1.0f, 1.0f, 0.0f, 0.0f));
+    object->AddComponent<TerrainCollider>()->SetTerrainData(data);
+}
+
+Result<std::string> BuildArea(const json& area, const fs::path& bundles)
+{
+    std::string bundleName = area.value("bundle", std::string());
+    std::string sceneName = area.value("scene", std::string());
+    if (bundleName.empty() || sceneName.empty() || !area.contains("terrain"))
+        return Result<std::string>::Fail("area entry needs bundle, scene and terrain");
+    AreaTerrainSettings settings = TerrainSettings(area["terrain"]);
+    HeightfieldAsset field = GenerateAreaTerrain(settings);
+
+    BundleBuilder builder(bundleName);
+
+    Scene scene(sceneName);
+    GameObject* sun = scene.CreateGameObject("Sun");
+    sun->GetTransform()->SetLocalRotation(Quaternion::Euler(50.0f, -30.0f, 0.0f));
+    auto* light = sun->AddComponent<Light>();
+    light->SetType(LightType::Directional);
+    light->SetIntensity(1.0f);
+    AddAreaTerrain(scene, field);
+    builder.AddScene(scene);
+    return builder.Write(bundles);
+}
+} // namespace
+
+Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
+{
+    RegisterEngineComponents();
+    auto areas = ReadJson(source / "areas.json");
+    if (!areas)
+        return Result<BuiltContent>::Fail(areas.Error());
+    if (!areas.Value().contains("areas") || !areas.Value()["areas"].is_array())
+        return Result<BuiltContent>::Fail("areas.json has no area list");
+
+    fs::path bundles = out / "bundles";
+    fs::path builtin = out / "builtin";
+    std::error_code ec;
+    fs::remove_all(bundles, ec);
+    fs::create_directories(bundles, ec);
+    fs::create_directories(builtin, ec);
+    if (ec)
+        return Result<BuiltContent>::Fail("cannot create " + out.string() + ": " + ec.message());
+
+    BuiltContent built;
+    for (const json& area : areas.Value()["areas"])
+    {
+        auto name = BuildArea(area, bundles);
+        if (!name)
+            return Result<BuiltContent>::Fail(name.Error());
+        built.bundles.push_back(name.Value());
+    }
+
+    // Every bundle we build ships with the application; downloaded ones come from the content host.
+    std::string list;
+    for (const auto& name : built.bundles)
+        list += name + "\n";
+    for (const char* file : {"bundlelist.txt", "includedbundles.txt"})
+    {
+        auto written = AtomicFile::Write(builtin / file, list, 0644);
+        if (!written)
+            return Result<BuiltContent>::Fail(written.Error());
+    }
+
+    // Built-in text sources are copied as they are.
+    fs::path builtinSources = source / "builtin";
+    if (fs::exists(builtinSources, ec))
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(builtinSources, ec))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            fs::path target = builtin / fs::relative(entry.path(), builtinSources);
+            fs::create_directories(target.parent_path(), ec);
+            auto contents = AtomicFile::Read(entry.path(), MAX_SOURCE_SIZE);
+            if (!contents)
+                return Result<BuiltContent>::Fail(contents.Error());
+            auto written = AtomicFile::Write(target, contents.Value().bytes, 0644);
+            if (!written)
+                return Result<BuiltContent>::Fail(written.Error());
+        }
+    }
+    Log::Info("content built: " + std::to_string(built.bundles.size()) + " bundles");
+    return Result<BuiltContent>::Ok(std::move(built));
+}
+
+} // namespace korveld::content

@@ -1,0 +1,338 @@
+#include "engine/assets/AssetCodecs.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+#include <cstring>
+
+namespace korveld::engine
+{
+
+using nlohmann::json;
+
+namespace
+{
+constexpr char MESH_MAGIC[4] = {'K', 'M', 'S', 'H'};
+constexpr char FIELD_MAGIC[4] = {'K', 'H', 'F', 'D'};
+constexpr uint32_t MESH_VERSION = 1;
+constexpr uint32_t FIELD_VERSION = 1;
+constexpr uint32_t MAX_COUNT = 1u << 26;
+
+class Out
+{
+public:
+    void Bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        mBytes.insert(mBytes.end(), p, p + size);
+    }
+    void U32(uint32_t v)
+    {
+        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        Bytes(b, 4);
+    }
+    void F32(float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        U32(v);
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    std::vector<uint8_t> Take() { return std::move(mBytes); }
+
+private:
+    std::vector<uint8_t> mBytes;
+};
+
+class In
+{
+public:
+    explicit In(std::span<const uint8_t> bytes) : mBytes(bytes) {}
+    bool Bytes(void* out, size_t size)
+    {
+        if (mBytes.size() - mPos < size)
+            return false;
+        std::memcpy(out, mBytes.data() + mPos, size);
+        mPos += size;
+        return true;
+    }
+    bool U32(uint32_t& v)
+    {
+        uint8_t b[4];
+        if (!Bytes(b, 4))
+            return false;
+        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return true;
+    }
+    bool F32(float& f)
+    {
+        uint32_t v;
+        if (!U32(v))
+            return false;
+        std::memcpy(&f, &v, 4);
+        return true;
+    }
+    bool I32(int32_t& v)
+    {
+        uint32_t u;
+        if (!U32(u))
+            return false;
+        v = static_cast<int32_t>(u);
+        return true;
+    }
+    /// A count of items of `itemSize` bytes that must still fit in the remaining bytes.
+    bool Count(uint32_t& count, size_t itemSize)
+    {
+        if (!U32(count) || count > MAX_COUNT)
+            return false;
+        return static_cast<uint64_t>(count) * itemSize <= mBytes.size() - mPos;
+    }
+    bool AtEnd() const { return mPos == mBytes.size(); }
+
+private:
+    std::span<const uint8_t> mBytes;
+    size_t mPos = 0;
+};
+
+template <class V, size_t N> void WriteVectors(Out& out, const std::vector<V>& values, const float V::*const (&fields)[N])
+{
+    out.U32(static_cast<uint32_t>(values.size()));
+    for (const V& v : values)
+        for (auto field : fields)
+            out.F32(v.*field);
+}
+
+template <class V, size_t N> bool ReadVectors(In& in, std::vector<V>& values, float V::*const (&fields)[N])
+{
+    uint32_t count;
+    if (!in.Count(count, 4 * N))
+        return false;
+    values.resize(count);
+    for (V& v : values)
+        for (auto field : fields)
+            if (!in.F32(v.*field))
+                return false;
+    return true;
+}
+
+constexpr float Vector2::*V2[] = {&Vector2::x, &Vector2::y};
+constexpr float Vector3::*V3[] = {&Vector3::x, &Vector3::y, &Vector3::z};
+constexpr float Vector4::*V4[] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
+constexpr float Color::*C4[] = {&Color::r, &Color::g, &Color::b, &Color::a};
+} // namespace
+
+std::vector<uint8_t> AssetCodecs::EncodeMesh(const Mesh& mesh)
+{
+    Out out;
+    out.Bytes(MESH_MAGIC, 4);
+    out.U32(MESH_VERSION);
+    std::string name = mesh.GetName();
+    out.U32(static_cast<uint32_t>(name.size()));
+    out.Bytes(name.data(), name.size());
+    WriteVectors(out, mesh.GetVertices(), V3);
+    WriteVectors(out, mesh.GetNormals(), V3);
+    WriteVectors(out, mesh.GetTangents(), V4);
+    for (int channel = 0; channel < Mesh::UV_CHANNEL_COUNT; ++channel)
+        WriteVectors(out, mesh.GetUVs(channel), V2);
+    WriteVectors(out, mesh.GetColors(), C4);
+    out.U32(static_cast<uint32_t>(mesh.GetSubMeshCount()));
+    for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
+    {
+        out.I32(static_cast<int32_t>(mesh.GetTopology(s)));
+        const auto& indices = mesh.GetIndices(s);
+        out.U32(static_cast<uint32_t>(indices.size()));
+        for (int index : indices)
+            out.I32(index);
+    }
+    return out.Take();
+}
+
+Result<std::shared_ptr<Mesh>> AssetCodecs::DecodeMesh(std::span<const uint8_t> bytes)
+{
+    using R = Result<std::shared_ptr<Mesh>>;
+    In in(bytes);
+    char magic[4];
+    uint32_t version = 0, nameLength = 0;
+    if (!in.Bytes(magic, 4) || std::memcmp(magic, MESH_MAGIC, 4) != 0 || !in.U32(version))
+        return R::Fail("not a mesh asset");
+    if (version != MESH_VERSION)
+        return R::Fail("unsupported mesh version " + std::to_string(version));
+    if (!in.Count(nameLength, 1))
+        return R::Fail("truncated mesh asset");
+    std::string name(nameLength, '\0');
+    in.Bytes(name.data(), nameLength);
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector4> tangents;
+    std::vector<Vector2> uvs[Mesh::UV_CHANNEL_COUNT];
+    std::vector<Color> colors;
+    bool ok = ReadVectors(in, vertices, V3) && ReadVectors(in, normals, V3) && ReadVectors(in, tangents, V4);
+    for (int channel = 0; ok && channel < Mesh::UV_CHANNEL_COUNT; ++channel)
+        ok = ReadVectors(in, uvs[channel], V2);
+    ok = ok && ReadVectors(in, colors, C4);
+    uint32_t subMeshes = 0;
+    if (!ok || !in.Count(subMeshes, 8))
+        return R::Fail("truncated mesh asset");
+    auto mesh = std::make_shared<Mesh>(name);
+    mesh->SetVertices(std::move(vertices));
+    auto check = [](const Result<void>& r) { return r.IsOk(); };
+    if ((!normals.empty() && !check(mesh->SetNormals(std::move(normals)))) ||
+        (!tangents.empty() && !check(mesh->SetTangents(std::move(tangents)))) ||
+        (!colors.empty() && !check(mesh->SetColors(std::move(colors)))))
+        return R::Fail("mesh asset attribute count does not match its vertices");
+    for (int channel = 0; channel < Mesh::UV_CHANNEL_COUNT; ++channel)
+    {
+        if (!uvs[channel].empty() && !mesh->SetUVs(channel, std::move(uvs[channel])))
+            return R::Fail("mesh asset uv count does not match its vertices");
+    }
+    mesh->SetSubMeshCount(static_cast<int>(subMeshes));
+    for (uint32_t s = 0; s < subMeshes; ++s)
+    {
+        int32_t topology = 0;
+        uint32_t count = 0;
+        if (!in.I32(topology) || !in.Count(count, 4))
+            return R::Fail("truncated mesh asset");
+        std::vector<int> indices(count);
+        for (int& index : indices)
+            in.I32(index);
+        auto set = mesh->SetIndices(std::move(indices), static_cast<MeshTopology>(topology), static_cast<int>(s));
+        if (!set)
+            return R::Fail("bad mesh asset indices: " + set.Error());
+    }
+    if (!in.AtEnd())
+        return R::Fail("mesh asset has trailing bytes");
+    mesh->RecalculateBounds();
+    return R::Ok(std::move(mesh));
+}
+
+std::vector<uint8_t> AssetCodecs::EncodeHeightfield(const HeightfieldAsset& field)
+{
+    Out out;
+    out.Bytes(FIELD_MAGIC, 4);
+    out.U32(FIELD_VERSION);
+    out.I32(field.resolution);
+    out.F32(field.sizeX);
+    out.F32(field.sizeY);
+    out.F32(field.sizeZ);
+    out.U32(static_cast<uint32_t>(field.heights.size()));
+    for (float h : field.heights)
+        out.F32(h);
+    return out.Take();
+}
+
+Result<std::shared_ptr<HeightfieldAsset>> AssetCodecs::DecodeHeightfield(std::span<const uint8_t> bytes)
+{
+    using R = Result<std::shared_ptr<HeightfieldAsset>>;
+    In in(bytes);
+    char magic[4];
+    uint32_t version = 0, count = 0;
+    auto field = std::make_shared<HeightfieldAsset>();
+    if (!in.Bytes(magic, 4) || std::memcmp(magic, FIELD_MAGIC, 4) != 0 || !in.U32(version))
+        return R::Fail("not a heightfield asset");
+    if (version != FIELD_VERSION)
+        return R::Fail("unsupported heightfield version " + std::to_string(version));
+    if (!in.I32(field->resolution) || !in.F32(field->sizeX) || !in.F32(field->sizeY) || !in.F32(field->sizeZ) ||
+        !in.Count(count, 4))
+        return R::Fail("truncated heightfield asset");
+    if (field->resolution < 2 || field->resolution > 8193 ||
+        static_cast<uint64_t>(field->resolution) * static_cast<uint64_t>(field->resolution) != count)
+        return R::Fail("heightfield resolution does not match its samples");
+    field->heights.resize(count);
+    for (float& h : field->heights)
+        in.F32(h);
+    if (!in.AtEnd())
+        return R::Fail("heightfield asset has trailing bytes");
+    return R::Ok(std::move(field));
+}
+
+json AssetCodecs::EncodeMaterial(const Material& material,
+                                 const std::function<std::string(const std::shared_ptr<Texture>&)>& texturePath)
+{
+    json node;
+    node["name"] = material.GetName();
+    node["shader"] = material.GetShaderName();
+    node["renderQueue"] = material.GetRenderQueue();
+    json floats = json::object(), colors = json::object(), textures = json::object();
+    for (const auto& name : material.GetFloatNames())
+        floats[name] = material.GetFloat(name);
+    for (const auto& name : material.GetColorNames())
+    {
+        Color c = material.GetColor(name);
+        colors[name] = json::array({c.r, c.g, c.b, c.a});
+    }
+    for (const auto& name : material.GetTextureNames())
+    {
+        auto texture = material.GetTexture(name);
+        Vector2 scale = material.GetTextureScale(name), offset = material.GetTextureOffset(name);
+        json slot;
+        slot["texture"] = texture && texturePath ? json(texturePath(texture)) : json();
+        slot["scale"] = json::array({scale.x, scale.y});
+        slot["offset"] = json::array({offset.x, offset.y});
+        textures[name] = std::move(slot);
+    }
+    node["floats"] = std::move(floats);
+    node["colors"] = std::move(colors);
+    node["textures"] = std::move(textures);
+    node["keywords"] = material.GetKeywords();
+    return node;
+}
+
+Result<std::shared_ptr<Material>> AssetCodecs::DecodeMaterial(
+    const json& node, const std::function<std::shared_ptr<Texture>(const std::string&)>& textureAt)
+{
+    using R = Result<std::shared_ptr<Material>>;
+    if (!node.is_object() || !node.contains("shader") || !node["shader"].is_string())
+        return R::Fail("material has no shader");
+    auto material = std::make_shared<Material>(node["shader"].get<std::string>());
+    material->SetName(node.value("name", std::string()));
+    if (auto queue = node.find("renderQueue"); queue != node.end() && queue->is_number_integer())
+        material->SetRenderQueue(queue->get<int>());
+    if (auto floats = node.find("floats"); floats != node.end() && floats->is_object())
+    {
+        for (auto it = floats->begin(); it != floats->end(); ++it)
+            if (it->is_number())
+                material->SetFloat(it.key(), it->get<float>());
+    }
+    auto pair = [](const json& v, Vector2& out) {
+        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+            out = Vector2(v[0].get<float>(), v[1].get<float>());
+    };
+    if (auto colors = node.find("colors"); colors != node.end() && colors->is_object())
+    {
+        for (auto it = colors->begin(); it != colors->end(); ++it)
+        {
+            const json& c = *it;
+            if (c.is_array() && c.size() == 4 && c[0].is_number() && c[1].is_number() && c[2].is_number() &&
+                c[3].is_number())
+                material->SetColor(it.key(), Color(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
+                                                   c[3].get<float>()));
+        }
+    }
+    if (auto textures = node.find("textures"); textures != node.end() && textures->is_object())
+    {
+        for (auto it = textures->begin(); it != textures->end(); ++it)
+        {
+            if (!it->is_object())
+                continue;
+            const json& slot = *it;
+            if (auto path = slot.find("texture"); path != slot.end() && path->is_string() && textureAt)
+                material->SetTexture(it.key(), textureAt(path->get<std::string>()));
+            Vector2 scale(1, 1), offset(0, 0);
+            if (slot.contains("scale"))
+                pair(slot["scale"], scale);
+            if (slot.contains("offset"))
+                pair(slot["offset"], offset);
+            material->SetTextureScale(it.key(), scale);
+            material->SetTextureOffset(it.key(), offset);
+        }
+    }
+    if (auto keywords = node.find("keywords"); keywords != node.end() && keywords->is_array())
+    {
+        for (const json& k : *keywords)
+            if (k.is_string())
+                material->EnableKeyword(k.get<std::string>());
+    }
+    return R::Ok(std::move(material));
+}
+
+} // namespace korveld::engine

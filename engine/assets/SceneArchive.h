@@ -1,0 +1,263 @@
+#pragma once
+
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
+#include "engine/scene/Handle.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace korveld::engine
+{
+
+class Component;
+class GameObject;
+class Material;
+class Mesh;
+class Object;
+class TextAsset;
+class Texture2D;
+
+/// Kinds of assets a scene file refers to by path inside its bundle.
+enum class AssetKind
+{
+    Mesh,
+    Material,
+    Texture,
+    Text,
+    Heightfield,
+};
+
+/// Where a reading archive gets the assets a scene names (a loaded bundle).
+class IAssetSource
+{
+public:
+    virtual ~IAssetSource() = default;
+    /// The asset at `path`, or nullptr when the bundle has none of that kind there.
+    virtual std::shared_ptr<void> LoadAsset(AssetKind kind, const std::string& path) = 0;
+};
+
+/// Where a writing archive puts the assets a scene refers to (the content builder): answers the path under
+/// which the asset is stored, storing it on first sight.
+class IAssetSink
+{
+public:
+    virtual ~IAssetSink() = default;
+    virtual std::string StoreAsset(AssetKind kind, const std::shared_ptr<void>& asset) = 0;
+};
+
+/// Two-way field visitor for scene files: one Serialize(SceneArchive&) function per component type both writes
+/// and reads its fields. A field missing from the file keeps the value the component was constructed with, so
+/// fields can be added without breaking stored scenes.
+class SceneArchive
+{
+public:
+    /// Resolves object references while writing: the file id of an object, 0 for objects outside the file.
+    using IdOf = std::function<int(const Object*)>;
+    /// Resolves a file id and component index to the object while reading (after every object exists).
+    using ObjectAt = std::function<Object*(int objectId, int componentIndex)>;
+
+    /// A writing archive filling `node`.
+    SceneArchive(nlohmann::json& node, IdOf idOf, IAssetSink* sink);
+    /// A reading archive over `node`; references are resolved when ResolveReferences is called.
+    SceneArchive(const nlohmann::json& node, IAssetSource* source);
+
+    bool IsReading() const { return mReading; }
+    bool Has(std::string_view name) const;
+
+    void Field(std::string_view name, bool& value);
+    void Field(std::string_view name, int& value);
+    void Field(std::string_view name, unsigned& value);
+    void Field(std::string_view name, float& value);
+    void Field(std::string_view name, double& value);
+    void Field(std::string_view name, std::string& value);
+    void Field(std::string_view name, Vector2& value);
+    void Field(std::string_view name, Vector3& value);
+    void Field(std::string_view name, Vector4& value);
+    void Field(std::string_view name, Quaternion& value);
+    void Field(std::string_view name, Color& value);
+
+    /// Enumerations are stored as their fixed numbers.
+    template <class E>
+        requires std::is_enum_v<E>
+    void Field(std::string_view name, E& value)
+    {
+        int number = static_cast<int>(value);
+        Field(name, number);
+        value = static_cast<E>(number);
+    }
+
+    /// Lists of plain values.
+    template <class T> void Field(std::string_view name, std::vector<T>& values)
+    {
+        if (mReading)
+        {
+            const nlohmann::json* list = Find(name);
+            if (list == nullptr || !list->is_array())
+                return;
+            values.clear();
+            for (const auto& item : *list)
+            {
+                T value{};
+                SceneArchive inner(item, mSource, mPending);
+                inner.Field("", value);
+                values.push_back(std::move(value));
+            }
+        }
+        else
+        {
+            nlohmann::json list = nlohmann::json::array();
+            for (auto& value : values)
+            {
+                nlohmann::json item;
+                SceneArchive inner(item, mIdOf, mSink);
+                inner.Field("", value);
+                list.push_back(std::move(item));
+            }
+            (*mOut)[std::string(name)] = std::move(list);
+        }
+    }
+
+    /// A nested record with its own `void Serialize(SceneArchive&)`.
+    template <class R>
+        requires requires(R r, SceneArchive& a) { r.Serialize(a); }
+    void Field(std::string_view name, R& record)
+    {
+        if (mReading)
+        {
+            const nlohmann::json* node = name.empty() ? mIn : Find(name);
+            if (node == nullptr || !node->is_object())
+                return;
+            SceneArchive inner(*node, mSource, mPending);
+            record.Serialize(inner);
+        }
+        else
+        {
+            nlohmann::json node = nlohmann::json::object();
+            SceneArchive inner(node, mIdOf, mSink);
+            record.Serialize(inner);
+            Put(name, std::move(node));
+        }
+    }
+
+    /// A reference to a game object or component (in this file); null when it points outside the file.
+    template <class T>
+        requires std::is_base_of_v<Object, T>
+    void Ref(std::string_view name, T*& pointer)
+    {
+        if (mReading)
+        {
+            const nlohmann::json* node = Find(name);
+            if (node == nullptr)
+                return;
+            pointer = nullptr;
+            int id = 0, component = -1;
+            if (!ReadRef(*node, id, component))
+                return;
+            T** target = &pointer;
+            mPending->push_back([target, id, component](const ObjectAt& at) {
+                *target = dynamic_cast<T*>(at(id, component));
+            });
+        }
+        else
+        {
+            Put(name, WriteRef(pointer));
+        }
+    }
+
+    template <class T> void Ref(std::string_view name, Handle<T>& handle)
+    {
+        if (mReading)
+        {
+            const nlohmann::json* node = Find(name);
+            if (node == nullptr)
+                return;
+            handle = Handle<T>();
+            int id = 0, component = -1;
+            if (!ReadRef(*node, id, component))
+                return;
+            Handle<T>* target = &handle;
+            mPending->push_back([target, id, component](const ObjectAt& at) {
+                *target = Handle<T>(dynamic_cast<T*>(at(id, component)));
+            });
+        }
+        else
+        {
+            Put(name, WriteRef(handle.Get()));
+        }
+    }
+
+    template <class T>
+        requires std::is_base_of_v<Object, T>
+    void Refs(std::string_view name, std::vector<T*>& pointers)
+    {
+        if (mReading)
+        {
+            const nlohmann::json* list = Find(name);
+            if (list == nullptr || !list->is_array())
+                return;
+            pointers.assign(list->size(), nullptr);
+            for (size_t i = 0; i < list->size(); ++i)
+            {
+                int id = 0, component = -1;
+                if (!ReadRef((*list)[i], id, component))
+                    continue;
+                std::vector<T*>* target = &pointers;
+                mPending->push_back([target, i, id, component](const ObjectAt& at) {
+                    if (i < target->size())
+                        (*target)[i] = dynamic_cast<T*>(at(id, component));
+                });
+            }
+        }
+        else
+        {
+            nlohmann::json list = nlohmann::json::array();
+            for (T* p : pointers)
+                list.push_back(WriteRef(p));
+            Put(name, std::move(list));
+        }
+    }
+
+    /// Assets by path inside the bundle.
+    void Asset(std::string_view name, std::shared_ptr<Mesh>& mesh);
+    void Asset(std::string_view name, std::shared_ptr<Material>& material);
+    void Asset(std::string_view name, std::shared_ptr<Texture2D>& texture);
+    void Asset(std::string_view name, std::shared_ptr<TextAsset>& text);
+    void Asset(std::string_view name, std::vector<std::shared_ptr<Material>>& materials);
+    /// Any other asset kind, as a type-erased pointer the caller casts.
+    void AssetOf(std::string_view name, AssetKind kind, std::shared_ptr<void>& asset);
+
+    /// Reading: binds every reference collected so far. Called once by the scene reader after all objects exist.
+    using PendingList = std::vector<std::function<void(const ObjectAt&)>>;
+    static void ResolveReferences(PendingList& pending, const ObjectAt& at);
+    PendingList& Pending() { return *mPending; }
+
+    /// A reading archive sharing a pending-reference list (used for nested nodes and components).
+    SceneArchive(const nlohmann::json& node, IAssetSource* source, PendingList* pending);
+
+private:
+    const nlohmann::json* Find(std::string_view name) const;
+    void Put(std::string_view name, nlohmann::json value);
+    nlohmann::json WriteRef(const Object* object) const;
+    static bool ReadRef(const nlohmann::json& node, int& id, int& component);
+
+    bool mReading;
+    nlohmann::json* mOut = nullptr;
+    const nlohmann::json* mIn = nullptr;
+    IdOf mIdOf;
+    IAssetSink* mSink = nullptr;
+    IAssetSource* mSource = nullptr;
+    std::shared_ptr<PendingList> mOwnedPending;
+    PendingList* mPending = nullptr;
+};
+
+} // namespace korveld::engine

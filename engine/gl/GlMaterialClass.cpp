@@ -1,0 +1,67 @@
+#include "engine/gl/GlMaterialClass.h"
+
+#include "engine/render/Material.h"
+
+namespace korveld::engine
+{
+namespace
+{
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+} // namespace
+
+bool IsSkyMaterial(const Material& material)
+{
+    return material.GetShaderName().rfind("Skybox/", 0) == 0;
+}
+
+uint32_t ClassifyMaterial(const Material& material)
+{
+    const std::string_view shader = material.GetShaderName();
+    uint32_t features = GL_FEATURE_FOG;
+    const bool unlit = Contains(shader, "Unlit") || Contains(shader, "UI/");
+    if (!unlit)
+    {
+        features |= GL_FEATURE_LIT;
+    }
+    if (Contains(shader, "UI/"))
+    {
+        features &= ~GL_FEATURE_FOG;
+    }
+    if (material.GetTexture("_MainTex"))
+    {
+        features |= GL_FEATURE_TEXTURE;
+    }
+    if (Contains(shader, "Terrain") || material.GetTexture("_Control"))
+    {
+        features |= GL_FEATURE_TERRAIN;
+    }
+    if (Contains(shader, "Vertex") || Contains(shader, "Particles"))
+    {
+        features |= GL_FEATURE_VERTEX_COLOR;
+    }
+    if (Contains(shader, "Billboard"))
+    {
+        features |= GL_FEATURE_BILLBOARD;
+    }
+    if (Contains(shader, "Cutout"))
+    {
+        features |= GL_FEATURE_CUTOUT;
+    }
+    if (Contains(shader, "Transparent") || Contains(shader, "Fade") || Contains(shader, "Particles") ||
+        material.GetRenderQueue() >= Material::TRANSPARENT_RENDER_QUEUE)
+    {
+        features |= GL_FEATURE_TRANSPARENT;
+    }
+    if (material.GetTexture("_LightMap"))
+    {
+        features |= GL_FEATURE_LIGHTMAP;
+    }
+    return features;
+}
+
+} // namespace korveld::engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace korveld::engine
+{
+
+class Material;
+
+/// Feature switches of the one surface shader, chosen per material from its shader name, its
+/// render queue and the properties it carries.
+enum GlFeature : uint32_t
+{
+    GL_FEATURE_TEXTURE = 1u << 0,         ///< "_MainTex" is set: multiply by the texture
+    GL_FEATURE_VERTEX_COLOR = 1u << 1,    ///< vertex-colour shaders: multiply by the mesh colours
+    GL_FEATURE_LIT = 1u << 2,             ///< ambient + one directional light
+    GL_FEATURE_TERRAIN = 1u << 3,         ///< up to four layers blended by the "_Control" map
+    GL_FEATURE_CUTOUT = 1u << 4,          ///< alpha test against "_Cutoff"
+    GL_FEATURE_TRANSPARENT = 1u << 5,     ///< alpha blended, drawn after opaque geometry, no depth write
+    GL_FEATURE_BILLBOARD = 1u << 6,       ///< quads turned to face the camera (tree impostors)
+    GL_FEATURE_FOG = 1u << 7,             ///< scene fog applies (all but sky and UI overlays)
+    GL_FEATURE_LIGHTMAP = 1u << 8,        ///< "_LightMap" is set: multiply by it at uv1 instead of lighting
+    GL_FEATURE_RECEIVE_SHADOWS = 1u << 9, ///< per draw: the sun's shadow map darkens the direct light
+};
+
+/// How the GL backend draws a material. Rules, tested in this order on the shader name:
+/// "Skybox/" → sky; "Unlit" → unlit; "Terrain" or a "_Control" texture → terrain layers;
+/// "Vertex" or "Particles" → vertex colours; "Billboard" → camera-facing; "Cutout" → alpha test;
+/// "Transparent", "Fade", "Particles" or a render queue of 3000 and above → blended.
+/// Everything else is lit and textured when it has a main texture.
+uint32_t ClassifyMaterial(const Material& material);
+
+/// Whether a material is drawn as the sky rather than as geometry.
+bool IsSkyMaterial(const Material& material);
+
+} // namespace korveld::engine

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korveld::engine
+{
+
+/// Key codes of the input layer. The numbers are stored in the user's settings, so they are fixed
+/// values that never follow the order of this declaration. Mouse buttons and joystick buttons are
+/// key codes too: `Mouse0` + button, and `JoystickButton0` + 20 × joystick + button, where
+/// joystick 0 means "any joystick" and 1..8 a specific one (see `JoystickButtonKey`).
+enum class KeyCode : int32_t
+{
+    None = 0,
+    Backspace = 8,
+    Tab = 9,
+    Clear = 12,
+    Return = 13,
+    Pause = 19,
+    Escape = 27,
+    Space = 32,
+    Exclaim = 33,
+    DoubleQuote = 34,
+    Hash = 35,
+    Dollar = 36,
+    Percent = 37,
+    Ampersand = 38,
+    Quote = 39,
+    LeftParen = 40,
+    RightParen = 41,
+    Asterisk = 42,
+    Plus = 43,
+    Comma = 44,
+    Minus = 45,
+    Period = 46,
+    Slash = 47,
+    Alpha0 = 48,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Colon = 58,
+    Semicolon = 59,
+    Less = 60,
+    Equals = 61,
+    Greater = 62,
+    Question = 63,
+    At = 64,
+    LeftBracket = 91,
+    Backslash = 92,
+    RightBracket = 93,
+    Caret = 94,
+    Underscore = 95,
+    BackQuote = 96,
+    A = 97,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    LeftCurlyBracket = 123,
+    Pipe = 124,
+    RightCurlyBracket = 125,
+    Tilde = 126,
+    Delete = 127,
+    Keypad0 = 256,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadPeriod = 266,
+    KeypadDivide = 267,
+    KeypadMultiply = 268,
+    KeypadMinus = 269,
+    KeypadPlus = 270,
+    KeypadEnter = 271,
+    KeypadEquals = 272,
+    UpArrow = 273,
+    DownArrow = 274,
+    RightArrow = 275,
+    LeftArrow = 276,
+    Insert = 277,
+    Home = 278,
+    End = 279,
+    PageUp = 280,
+    PageDown = 281,
+    F1 = 282,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    F13,
+    F14,
+    F15,
+    Numlock = 300,
+    CapsLock = 301,
+    ScrollLock = 302,
+    RightShift = 303,
+    LeftShift = 304,
+    RightControl = 305,
+    LeftControl = 306,
+    RightAlt = 307,
+    LeftAlt = 308,
+    RightCommand = 309,
+    LeftCommand = 310,
+    LeftWindows = 311,
+    RightWindows = 312,
+    AltGr = 313,
+    Help = 315,
+    Print = 316,
+    SysReq = 317,
+    Break = 318,
+    Menu = 319,
+    Mouse0 = 323,
+    Mouse1,
+    Mouse2,
+    Mouse3,
+    Mouse4,
+    Mouse5,
+    Mouse6,
+    JoystickButton0 = 330,
+    JoystickButton1 = 331,
+    /// One past the last key code (Joystick8Button19 is 509).
+    Count = 510,
+};
+
+/// Joysticks with their own button range (1..8); 0 stands for "any joystick".
+inline constexpr int MAX_JOYSTICKS = 8;
+/// Buttons per joystick in the key-code numbering.
+inline constexpr int BUTTONS_PER_JOYSTICK = 20;
+/// Mouse buttons that have key codes (Mouse0..Mouse6).
+inline constexpr int MAX_MOUSE_BUTTONS = 7;
+
+/// Key code of `button` (0..19) on `joystick` (0 = any, 1..8); `None` outside these ranges.
+KeyCode JoystickButtonKey(int joystick, int button);
+
+/// Key code of mouse button `button` (0 left, 1 right, 2 middle, up to 6); `None` outside.
+KeyCode MouseButtonKey(int button);
+
+/// Whether `value` is one of the named key codes (`None` included).
+bool IsValidKeyCode(int32_t value);
+
+/// The input layer's name of a key code ("UpArrow", "Space", "R", "JoystickButton0",
+/// "Joystick2Button5"); the decimal number for a value that names no key.
+std::string KeyCodeName(KeyCode key);
+
+/// The key code with the given name (exact, case-sensitive); empty when none has it.
+std::optional<KeyCode> KeyCodeFromName(std::string_view name);
+
+/// Every named key code except `None`, in ascending order of value (the order key capture scans).
+std::span<const KeyCode> AllKeyCodes();
+
+} // namespace korveld::engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+#include "engine/physics/RayGeometry.h"
+
+namespace korveld::engine
+{
+
+/// Bounding-volume tree over a triangle list, for ray queries on mesh colliders.
+///
+/// The answer never depends on the tree's layout: among all triangles the ray meets, the nearest wins and equal
+/// distances go to the lower triangle index; the tree only skips triangles that cannot win. Triangle tests run in
+/// double precision (IntersectRayTriangle); node boxes are padded so float box tests never drop a candidate.
+class TriangleBvh
+{
+public:
+    /// Answer of Raycast: ray parameter, triangle index, barycentric weights and the side that was hit.
+    struct Hit
+    {
+        float t = 0.0f;
+        int triangle = -1;
+        Vector3 barycentric;
+        bool frontFace = true;
+        /// Unit face normal of the triangle in the tree's space (clockwise winding).
+        Vector3 normal;
+    };
+
+    /// Builds over `vertices` and `indices` (three per triangle; triangles with an index out of range are left
+    /// out). Both are copied.
+    void Build(const std::vector<Vector3>& vertices, const std::vector<int>& indices);
+    bool IsEmpty() const { return mNodes.empty(); }
+    int TriangleCount() const { return static_cast<int>(mIndices.size() / 3); }
+
+    /// Nearest triangle met by origin + direction * t, 0 <= t <= maxT. With `mirrored` (a transform with negative
+    /// determinant) the winding is read the other way round. Back faces only with `hitBackFaces`.
+    std::optional<Hit> Raycast(const Vector3& origin, const Vector3& direction, float maxT, bool mirrored,
+                               bool hitBackFaces) const;
+
+    /// Corners of triangle `index` (valid index required).
+    void GetTriangle(int index, Vector3& a, Vector3& b, Vector3& c) const;
+
+private:
+    struct Node
+    {
+        Vector3 min;
+        Vector3 max;
+        int first = 0; ///< leaf: first entry in mOrder; inner: index of the left child (right = left + 1)
+        int count = 0; ///< leaf: number of triangles; 0 for an inner node
+    };
+
+    void BuildNode(int self, int begin, int end, const std::vector<Vector3>& centroids);
+
+    std::vector<Vector3> mVertices;
+    std::vector<int> mIndices;
+    std::vector<int> mOrder; ///< triangle indices, grouped by leaf
+    std::vector<Node> mNodes;
+    std::vector<Vector3> mCorners; ///< three per entry of mOrder
+};
+
+} // namespace korveld::engine

@@ -1,0 +1,186 @@
+#include "engine/assets/SceneFile.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+
+#include <gtest/gtest.h>
+
+using namespace korveld::engine;
+
+namespace
+{
+enum class Mode
+{
+    Off = 0,
+    Fast = 7,
+};
+
+struct Waypoint
+{
+    Vector3 position;
+    float width = 0.0f;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("position", position);
+        a.Field("width", width);
+    }
+};
+
+class Marker : public Component
+{
+public:
+    KV_COMPONENT_CLONE(Marker)
+    float speed = 1.0f;
+    int count = 0;
+    std::string label = "none";
+    Mode mode = Mode::Off;
+    Color tint = Color(1, 1, 1, 1);
+    std::vector<Waypoint> path;
+    std::vector<float> weights;
+    GameObject* target = nullptr;
+    Marker* partner = nullptr;
+    Handle<Transform> anchor;
+    int awakeCount = 0;
+
+protected:
+    void Awake() override { ++awakeCount; }
+};
+
+void RegisterMarker()
+{
+    ComponentRegistry::Get().Register<Marker>("Marker", [](Marker& m, SceneArchive& a) {
+        a.Field("speed", m.speed);
+        a.Field("count", m.count);
+        a.Field("label", m.label);
+        a.Field("mode", m.mode);
+        a.Field("tint", m.tint);
+        a.Field("path", m.path);
+        a.Field("weights", m.weights);
+        a.Ref("target", m.target);
+        a.Ref("partner", m.partner);
+        a.Ref("anchor", m.anchor);
+    });
+}
+
+class SceneFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegisterMarker(); }
+    void TearDown() override { ComponentRegistry::Get().Reset(); }
+};
+} // namespace
+
+TEST_F(SceneFileTest, RoundTripKeepsTreeFieldsAndReferences)
+{
+    Scene source("Source");
+    GameObject* root = source.CreateGameObject("Root");
+    root->GetTransform()->SetLocalPosition(Vector3(1.5f, -2.0f, 3.25f));
+    root->GetTransform()->SetLocalRotation(Quaternion::Euler(10.0f, 20.0f, 30.0f));
+    root->SetLayer(9);
+    GameObject* child = root->CreateChild("Child");
+    child->SetActive(false);
+    GameObject* other = source.CreateGameObject("Other");
+
+    auto* a = root->AddComponent<Marker>();
+    a->speed = 0.1f;
+    a->count = -3;
+    a->label = "with \"quotes\", commas: and {braces}";
+    a->mode = Mode::Fast;
+    a->tint = Color(0.25f, 0.5f, 0.75f, 1.0f);
+    a->path = {{Vector3(1, 2, 3), 4.0f}, {Vector3(5, 6, 7), 8.5f}};
+    a->weights = {0.1f, 0.2f};
+    a->target = other;
+    auto* b = child->AddComponent<Marker>();
+    a->partner = b;
+    a->anchor = child->GetTransform();
+    b->partner = a;
+    b->SetEnabled(false);
+
+    nlohmann::json file = SceneFile::Write("Copy", {root, other}, nullptr);
+    Scene copy("Copy");
+    auto read = SceneFile::ReadText(file.dump(), copy, nullptr);
+    ASSERT_TRUE(read) << read.Error();
+
+    ASSERT_EQ(copy.RootCount(), 2u);
+    GameObject* root2 = copy.GetRoot(0);
+    EXPECT_EQ(root2->GetName(), "Root");
+    EXPECT_EQ(root2->GetLayer(), 9);
+    EXPECT_EQ(root2->GetTransform()->GetLocalPosition(), Vector3(1.5f, -2.0f, 3.25f));
+    EXPECT_EQ(root2->GetTransform()->GetLocalRotation().x, root->GetTransform()->GetLocalRotation().x);
+    ASSERT_EQ(root2->GetTransform()->ChildCount(), 1u);
+    GameObject* child2 = root2->GetTransform()->GetChild(0)->GetGameObject();
+    EXPECT_FALSE(child2->IsActiveSelf());
+
+    auto* a2 = root2->GetComponent<Marker>();
+    auto* b2 = child2->GetComponent<Marker>();
+    ASSERT_NE(a2, nullptr);
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(a2->speed, 0.1f);
+    EXPECT_EQ(a2->count, -3);
+    EXPECT_EQ(a2->label, a->label);
+    EXPECT_EQ(a2->mode, Mode::Fast);
+    EXPECT_EQ(a2->tint.g, 0.5f);
+    ASSERT_EQ(a2->path.size(), 2u);
+    EXPECT_EQ(a2->path[1].position, Vector3(5, 6, 7));
+    EXPECT_EQ(a2->path[1].width, 8.5f);
+    EXPECT_EQ(a2->weights, a->weights);
+    EXPECT_EQ(a2->target, copy.GetRoot(1));
+    EXPECT_EQ(a2->partner, b2);
+    EXPECT_EQ(b2->partner, a2);
+    EXPECT_EQ(a2->anchor.Get(), child2->GetTransform());
+    EXPECT_FALSE(b2->IsEnabled());
+    EXPECT_EQ(a2->awakeCount, 0) << "nothing awakes while the scene is not loaded";
+}
+
+TEST_F(SceneFileTest, MissingFieldsKeepDefaultsAndUnknownTypesAreSkipped)
+{
+    const char* text = R"({"format":1,"name":"S","objects":[{"id":1,"name":"A",
+        "components":[{"type":"Nope","fields":{}},{"type":"Marker","fields":{"count":5}}],
+        "children":[]}]})";
+    Scene scene("S");
+    LogCapture capture;
+    ASSERT_TRUE(SceneFile::ReadText(text, scene, nullptr));
+    auto* marker = scene.GetRoot(0)->GetComponent<Marker>();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->count, 5);
+    EXPECT_EQ(marker->speed, 1.0f);
+    EXPECT_EQ(marker->label, "none");
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "unknown component type Nope"));
+}
+
+TEST_F(SceneFileTest, MalformedFilesAreRefused)
+{
+    const char* cases[] = {
+        "not json",
+        "[]",
+        R"({"format":99,"objects":[]})",
+        R"({"format":1})",
+        R"({"format":1,"objects":[5]})",
+        R"({"format":1,"objects":[{"name":"A","position":[1,2]}]})",
+        R"({"format":1,"objects":[{"name":"A","components":[{"fields":{}}]}]})",
+        R"({"format":1,"objects":[{"name":"A","children":{}}]})",
+    };
+    LogCapture capture;
+    for (const char* text : cases)
+    {
+        Scene scene("S");
+        EXPECT_FALSE(SceneFile::ReadText(text, scene, nullptr)) << text;
+    }
+}
+
+TEST_F(SceneFileTest, DeepNestingIsRefusedWithoutOverflow)
+{
+    std::string text = R"({"format":1,"objects":[)";
+    int depth = SceneFile::MAX_DEPTH + 10;
+    for (int i = 0; i < depth; ++i)
+        text += R"({"name":"n","children":[)";
+    for (int i = 0; i < depth; ++i)
+        text += "]}";
+    text += "]}";
+    Scene scene("S");
+    auto read = SceneFile::ReadText(text, scene, nullptr);
+    EXPECT_FALSE(read);
+}

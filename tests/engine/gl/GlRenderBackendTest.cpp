@@ -1,0 +1,468 @@
+#include "engine/gl/GlRenderBackend.h"
+
+#include "tests/engine/gl/GlTestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+using namespace korveld::engine;
+using namespace korveld::engine::gltest;
+
+namespace
+{
+
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 120;
+
+/// One off-screen GL context for the whole suite (only one window may exist).
+class GlRenderBackendTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { sGl = OpenOffscreen().release(); }
+    static void TearDownTestSuite()
+    {
+        delete sGl;
+        sGl = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!*sGl)
+        {
+            GTEST_SKIP() << "no OpenGL 3.3 context on this machine: " << sGl->error;
+        }
+        mTarget = std::make_unique<RenderTexture>(WIDTH, HEIGHT, 24);
+        mSettings.ambientLight = Color(0.2f, 0.2f, 0.2f, 1.0f);
+        mSettings.ambientIntensity = 1.0f;
+        mEnvironment.settings = &mSettings;
+        mCamera =
+            MakeCamera({0, 0, -10}, Quaternion::Identity(), 60.0f, static_cast<float>(WIDTH) / HEIGHT, mTarget.get());
+    }
+
+    GlRenderBackend& Gl() { return *sGl->renderer; }
+
+    void Render(std::span<const DrawCall> draws, std::span<const InstancedDrawCall> instanced = {})
+    {
+        Gl().RenderCamera(mCamera, draws, instanced, mEnvironment);
+    }
+
+    std::vector<Color> Pixels() { return Gl().ReadPixels(mTarget.get(), 0, 0, WIDTH, HEIGHT); }
+
+    /// The pixel the world point lands on.
+    std::pair<int, int> Project(const Vector3& point) const
+    {
+        const Vector4 clip = mCamera.projection * (mCamera.worldToCamera * Vector4(point.x, point.y, point.z, 1.0f));
+        const float x = (clip.x / clip.w * 0.5f + 0.5f) * WIDTH;
+        const float y = (clip.y / clip.w * 0.5f + 0.5f) * HEIGHT;
+        return {static_cast<int>(x), static_cast<int>(y)};
+    }
+
+    Color At(const std::vector<Color>& pixels, const Vector3& point) const
+    {
+        const auto [x, y] = Project(point);
+        return pixels[static_cast<size_t>(y * WIDTH + x)];
+    }
+
+    static void ExpectColor(const Color& actual, const Color& expected, float tolerance = 0.02f)
+    {
+        EXPECT_NEAR(actual.r, expected.r, tolerance);
+        EXPECT_NEAR(actual.g, expected.g, tolerance);
+        EXPECT_NEAR(actual.b, expected.b, tolerance);
+    }
+
+    static OffscreenGl* sGl;
+    std::unique_ptr<RenderTexture> mTarget;
+    RenderSettings mSettings;
+    RenderEnvironment mEnvironment;
+    CameraRenderInfo mCamera;
+};
+
+OffscreenGl* GlRenderBackendTest::sGl = nullptr;
+
+Material UnlitColor(const Color& color)
+{
+    Material material("Unlit/Color");
+    material.SetMainColor(color);
+    return material;
+}
+
+} // namespace
+
+TEST_F(GlRenderBackendTest, ColouredMeshesFromAFixedCameraReachThePicture)
+{
+    const auto redQuad = MakeQuad(2, 2, Color::White());
+    const auto greenQuad = MakeQuad(2, 2, Color(0, 1, 0, 1));
+    const auto blueQuad = MakeQuad(3, 3, Color::White());
+    const auto whiteQuad = MakeQuad(1, 1, Color::White());
+    const Material red = UnlitColor(Color(1, 0, 0, 1));
+    const Material vertexColored("Custom/VertexColor Unlit");
+    const Material blue = UnlitColor(Color(0, 0, 1, 1));
+    const Material white = UnlitColor(Color::White());
+    // The white quad is drawn before the blue one behind it: depth testing must keep it in front.
+    const DrawCall draws[] = {
+        MakeDraw(*redQuad, red, Matrix4x4::Translate({-3, 0, 0})),
+        MakeDraw(*greenQuad, vertexColored, Matrix4x4::Translate({3, 0, 0})),
+        MakeDraw(*whiteQuad, white, Matrix4x4::Translate({0, 0, 0})),
+        MakeDraw(*blueQuad, blue, Matrix4x4::Translate({0, 0, 3})),
+    };
+    Render(draws);
+    EXPECT_EQ(Gl().LastDrawCount(), 4);
+    const auto pixels = Pixels();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(WIDTH * HEIGHT));
+
+    ExpectColor(At(pixels, {-3, 0, 0}), Color(1, 0, 0, 1));
+    ExpectColor(At(pixels, {3, 0, 0}), Color(0, 1, 0, 1));
+    ExpectColor(At(pixels, {0, 0, 0}), Color::White());
+    ExpectColor(At(pixels, {0, 1.2f, 3}), Color(0, 0, 1, 1));
+    ExpectColor(pixels[0], mCamera.backgroundColor);
+    ExpectColor(pixels.back(), mCamera.backgroundColor);
+
+    std::set<std::tuple<int, int, int>> distinct;
+    for (const Color& c : pixels)
+    {
+        distinct.insert({static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                         static_cast<int>(c.b * 255 + 0.5f)});
+    }
+    EXPECT_GE(distinct.size(), 5u) << "the picture is blank or lost its meshes";
+
+    const auto path = ArtifactDir() / "gl_coloured_meshes.png";
+    EXPECT_EQ(WritePng(path, pixels, WIDTH, HEIGHT), "");
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+}
+
+TEST_F(GlRenderBackendTest, LightAndFogShadeALitSurface)
+{
+    const auto quad = MakeQuad(4, 4, Color::White());
+    Material grey("Standard");
+    grey.SetMainColor(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    const DrawCall draws[] = {MakeDraw(*quad, grey, Matrix4x4::Identity())};
+    const Color fogColor(1.0f, 0.0f, 0.0f, 1.0f);
+
+    struct LightCase
+    {
+        const char* what;
+        Vector3 lightDirection;
+        bool fog;
+        FogMode mode;
+        float expectedGrey; ///< lit value before fog
+        float fogFactor;    ///< share of the surface colour left after fog (1 = no fog)
+    };
+    const LightCase cases[] = {
+        {"light head-on", {0, 0, 1}, false, FogMode::Linear, 0.5f * 1.2f, 1.0f},
+        {"light from the side", {1, 0, 0}, false, FogMode::Linear, 0.5f * 0.2f, 1.0f},
+        {"light from behind", {0, 0, -1}, false, FogMode::Linear, 0.5f * 0.2f, 1.0f},
+        {"linear fog half way", {0, 0, 1}, true, FogMode::Linear, 0.6f, 0.5f},
+        {"exponential fog", {0, 0, 1}, true, FogMode::Exponential, 0.6f, std::exp(-0.5f)},
+        {"exponential squared fog", {0, 0, 1}, true, FogMode::ExponentialSquared, 0.6f, std::exp(-0.25f)},
+    };
+    for (const LightCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LightInfo sun;
+        sun.direction = c.lightDirection;
+        mEnvironment.lights = {sun};
+        mSettings.fog = c.fog;
+        mSettings.fogMode = c.mode;
+        mSettings.fogColor = fogColor;
+        mSettings.fogStartDistance = 0.0f;
+        mSettings.fogEndDistance = 20.0f;
+        mSettings.fogDensity = 0.05f;
+        Render(draws);
+        const Color pixel = At(Pixels(), {0, 0, 0});
+        const float f = c.fogFactor;
+        ExpectColor(pixel, Color(c.expectedGrey * f + (1 - f), c.expectedGrey * f, c.expectedGrey * f, 1.0f));
+    }
+}
+
+TEST_F(GlRenderBackendTest, InstancedDrawsOfAnyCountAllArrive)
+{
+    const auto quad = MakeQuad(0.12f, 0.12f, Color(1, 1, 0, 1)); // a little over one pixel
+    const Material yellow("Custom/VertexColor Unlit");
+    InstancedDrawCall call;
+    call.mesh = quad.get();
+    call.material = &yellow;
+    // 100 x 50 quads on a 0.14 m grid: 5000 instances, more than one upload chunk.
+    for (int row = 0; row < 50; ++row)
+    {
+        for (int column = 0; column < 100; ++column)
+        {
+            call.matrices.push_back(
+                Matrix4x4::Translate({-7.0f + 0.14f * static_cast<float>(column), -3.5f + 0.14f * row, 0.0f}));
+        }
+    }
+    const InstancedDrawCall instanced[] = {call};
+    Render({}, instanced);
+    EXPECT_EQ(Gl().LastDrawCount(), 2);
+    const auto pixels = Pixels();
+    {
+        SCOPED_TRACE("first instance");
+        ExpectColor(At(pixels, {-7.0f, -3.5f, 0.0f}), Color(1, 1, 0, 1));
+    }
+    {
+        SCOPED_TRACE("last instance");
+        ExpectColor(At(pixels, {-7.0f + 0.14f * 99, -3.5f + 0.14f * 49, 0.0f}), Color(1, 1, 0, 1));
+    }
+    ExpectColor(At(pixels, {0.0f, 5.0f, 0.0f}), mCamera.backgroundColor); // above the grid
+
+    call.matrices.clear();
+    const InstancedDrawCall empty[] = {call};
+    Render({}, empty);
+    EXPECT_EQ(Gl().LastDrawCount(), 0);
+}
+
+TEST_F(GlRenderBackendTest, TransparentSurfacesBlendOverOpaqueOnes)
+{
+    const auto quad = MakeQuad(2, 2, Color::White());
+    const Material red = UnlitColor(Color(1, 0, 0, 1));
+    Material glass("Unlit/Transparent");
+    glass.SetMainColor(Color(0, 0, 1, 0.5f));
+    // The transparent quad is listed first and is nearer; it must still be drawn after the opaque one.
+    const DrawCall draws[] = {
+        MakeDraw(*quad, glass, Matrix4x4::Translate({0.5f, 0, -1})),
+        MakeDraw(*quad, red, Matrix4x4::Identity()),
+    };
+    Render(draws);
+    const auto pixels = Pixels();
+    ExpectColor(At(pixels, {0, 0, 0}), Color(0.5f, 0, 0.5f, 1));
+    ExpectColor(At(pixels, {-0.8f, 0, 0}), Color(1, 0, 0, 1));
+}
+
+TEST_F(GlRenderBackendTest, TexturesAreSampledAndMeshChangesReupload)
+{
+    auto checker = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
+    checker->SetFilterMode(FilterMode::Point);
+    checker->SetWrapMode(TextureWrapMode::Clamp);
+    checker->SetPixel(0, 0, Color(1, 0, 0, 1));
+    checker->SetPixel(1, 0, Color(0, 1, 0, 1));
+    checker->SetPixel(0, 1, Color(0, 0, 1, 1));
+    checker->SetPixel(1, 1, Color(1, 1, 1, 1));
+    checker->Apply();
+    Material textured("Unlit/Texture");
+    textured.SetMainTexture(checker);
+    const auto quad = MakeQuad(4, 4, Color::White());
+    const DrawCall draws[] = {MakeDraw(*quad, textured, Matrix4x4::Identity())};
+    Render(draws);
+    auto pixels = Pixels();
+    ExpectColor(At(pixels, {-1, -1, 0}), Color(1, 0, 0, 1));
+    ExpectColor(At(pixels, {1, -1, 0}), Color(0, 1, 0, 1));
+    ExpectColor(At(pixels, {-1, 1, 0}), Color(0, 0, 1, 1));
+    ExpectColor(At(pixels, {1, 1, 0}), Color(1, 1, 1, 1));
+
+    checker->SetPixel(0, 0, Color(0, 0, 0, 1));
+    checker->Apply();
+    const Material vertexColored("Custom/VertexColor Unlit");
+    const DrawCall both[] = {MakeDraw(*quad, textured, Matrix4x4::Identity()),
+                             MakeDraw(*quad, vertexColored, Matrix4x4::Translate({0, 0, -1}))};
+    ASSERT_TRUE(quad->SetColors(std::vector<Color>(4, Color(0, 1, 1, 1))));
+    Render(both);
+    pixels = Pixels();
+    ExpectColor(At(pixels, {0, 0, -1}), Color(0, 1, 1, 1)); // new colours reached the GPU
+    Render(std::span<const DrawCall>(both, 1));
+    ExpectColor(At(Pixels(), {-1, -1, 0}), Color(0, 0, 0, 1)); // the re-applied texel
+}
+
+TEST_F(GlRenderBackendTest, SkyMultisamplingAndReadBackEdges)
+{
+    RenderTextureDescriptor descriptor(WIDTH, HEIGHT);
+    descriptor.msaaSamples = 4;
+    RenderTexture multisampled(descriptor);
+    mCamera.target = &multisampled;
+    mCamera.clearFlags = CameraClearFlags::Skybox;
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_SkyTint", Color(0.2f, 0.4f, 0.9f, 1));
+    sky->SetColor("_GroundColor", Color(0.4f, 0.3f, 0.2f, 1));
+    mSettings.skybox = sky;
+    const auto quad = MakeQuad(1, 1, Color::White());
+    const Material white = UnlitColor(Color::White());
+    const DrawCall draws[] = {MakeDraw(*quad, white, Matrix4x4::Identity())};
+    Render(draws);
+
+    const auto pixels = Gl().ReadPixels(&multisampled, 0, 0, WIDTH, HEIGHT);
+    const Color top = pixels[static_cast<size_t>((HEIGHT - 1) * WIDTH)];
+    const Color bottom = pixels[0];
+    EXPECT_GT(top.b, top.r);       // sky above
+    EXPECT_GT(bottom.r, bottom.b); // ground below
+    ExpectColor(At(pixels, {0, 0, 0}), Color::White());
+
+    // A rectangle half outside the picture: the outside part is transparent black.
+    const auto edge = Gl().ReadPixels(&multisampled, WIDTH - 2, HEIGHT - 2, 4, 4);
+    ASSERT_EQ(edge.size(), 16u);
+    EXPECT_GT(edge[0].a, 0.5f);
+    EXPECT_EQ(edge[15].a, 0.0f);
+    EXPECT_EQ(edge[3].r, 0.0f);
+    EXPECT_TRUE(Gl().ReadPixels(&multisampled, 0, 0, 0, 5).empty());
+
+    // Blit copies the resolved picture into another target through the material's tint.
+    Material tint("Hidden/Blit");
+    tint.SetMainColor(Color(0.5f, 1, 1, 1));
+    RenderTexture copy(WIDTH, HEIGHT, 0);
+    Gl().Blit(&multisampled, &copy, &tint);
+    const auto copied = Gl().ReadPixels(&copy, 0, 0, WIDTH, HEIGHT);
+    ExpectColor(At(copied, {0, 0, 0}), Color(0.5f, 1, 1, 1));
+}
+
+TEST_F(GlRenderBackendTest, TerrainLayersAreWeightedByTheControlMap)
+{
+    auto solid = [](const Color& color)
+    {
+        auto texture = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
+        texture->Fill(color);
+        texture->Apply();
+        return texture;
+    };
+    // Left half of the tile: layer 0 only; right half: layer 1 only.
+    auto control = std::make_shared<Texture2D>(2, 1, TextureFormat::RGBA32, false, true);
+    control->SetFilterMode(FilterMode::Point);
+    control->SetWrapMode(TextureWrapMode::Clamp);
+    control->SetPixel(0, 0, Color(1, 0, 0, 0));
+    control->SetPixel(1, 0, Color(0, 1, 0, 0));
+    control->Apply();
+    Material terrain("Nature/Terrain/Diffuse");
+    terrain.SetTexture("_Control", control);
+    terrain.SetTexture("_Splat0", solid(Color(1.0f, 0.5f, 0.0f, 1.0f)));
+    terrain.SetTexture("_Splat1", solid(Color(0.0f, 0.25f, 1.0f, 1.0f)));
+    terrain.SetTextureScale("_Splat0", {0.1f, 0.1f});
+    terrain.SetTextureScale("_Splat1", {0.1f, 0.1f});
+    LightInfo sun;
+    sun.direction = {0, 0, 1};
+    sun.intensity = 0.8f; // with the ambient 0.2 a surface facing the light shows its own colour
+    mEnvironment.lights = {sun};
+
+    const auto ground = MakeQuad(6, 4, Color::White());
+    const DrawCall draws[] = {MakeDraw(*ground, terrain, Matrix4x4::Identity())};
+    Render(draws);
+    const auto pixels = Pixels();
+    ExpectColor(At(pixels, {-1.5f, 0, 0}), Color(1.0f, 0.5f, 0.0f, 1.0f));
+    ExpectColor(At(pixels, {1.5f, 0, 0}), Color(0.0f, 0.25f, 1.0f, 1.0f));
+}
+
+TEST_F(GlRenderBackendTest, CamerasDrawToTheScreenWithAndWithoutMultisampling)
+{
+    const int screenWidth = Gl().GetScreenWidth();
+    const int screenHeight = Gl().GetScreenHeight();
+    const auto quad = MakeQuad(2, 2, Color::White());
+    const Material green = UnlitColor(Color(0, 1, 0, 1));
+    const DrawCall draws[] = {MakeDraw(*quad, green, Matrix4x4::Identity())};
+    mCamera.target = nullptr;
+    mCamera.pixelRect = Rect(0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight));
+    for (int samples : {0, 4})
+    {
+        SCOPED_TRACE(samples);
+        Gl().SetScreenMsaa(samples);
+        Render(draws);
+        const auto centre = Gl().ReadPixels(nullptr, screenWidth / 2, screenHeight / 2, 1, 1);
+        ASSERT_EQ(centre.size(), 1u);
+        ExpectColor(centre[0], Color(0, 1, 0, 1));
+        const auto corner = Gl().ReadPixels(nullptr, 0, 0, 1, 1);
+        ExpectColor(corner[0], mCamera.backgroundColor);
+    }
+    Gl().SetScreenMsaa(0);
+}
+
+TEST_F(GlRenderBackendTest, TheSunCastsShadowsWhenItsLightAsksForThem)
+{
+    const auto ground = MakeQuad(6, 4, Color::White());
+    const auto blocker = MakeQuad(1, 1, Color::White());
+    Material grey("Standard");
+    grey.SetMainColor(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    const Material black = UnlitColor(Color(0, 0, 0, 1));
+    // The sun shines along (1, 0, 1): the blocker 2 m in front of the ground at x = -1.5 throws
+    // its shadow onto x = 0.5 of the ground.
+    DrawCall draws[] = {MakeDraw(*ground, grey, Matrix4x4::Identity()),
+                        MakeDraw(*blocker, black, Matrix4x4::Translate({-1.5f, 0, -2}))};
+    const float lit = 0.5f * (0.2f + std::sqrt(0.5f));
+    const float shadowed = 0.5f * 0.2f;
+    struct ShadowCase
+    {
+        const char* what;
+        LightShadows shadows;
+        bool receive;
+        ShadowCastingMode cast;
+        float expected;
+    };
+    const ShadowCase cases[] = {
+        {"soft shadows", LightShadows::Soft, true, ShadowCastingMode::On, shadowed},
+        {"light without shadows", LightShadows::None, true, ShadowCastingMode::On, lit},
+        {"ground not receiving", LightShadows::Soft, false, ShadowCastingMode::On, lit},
+        {"blocker not casting", LightShadows::Soft, true, ShadowCastingMode::Off, lit},
+    };
+    for (const ShadowCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LightInfo sun;
+        sun.direction = Vector3(1, 0, 1);
+        sun.shadows = c.shadows;
+        mEnvironment.lights = {sun};
+        draws[0].receiveShadows = c.receive;
+        draws[1].shadowCasting = c.cast;
+        Render(draws);
+        const auto pixels = Pixels();
+        ExpectColor(At(pixels, {0.5f, 0, 0}), Color(c.expected, c.expected, c.expected, 1), 0.03f);
+        ExpectColor(At(pixels, {2.5f, 0, 0}), Color(lit, lit, lit, 1), 0.03f); // beside the shadow
+    }
+}
+
+TEST_F(GlRenderBackendTest, TheTextureLimitSkipsTheFinestMipLevels)
+{
+    auto checker = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, true);
+    checker->SetFilterMode(FilterMode::Point);
+    checker->SetPixel(0, 0, Color(1, 0, 0, 1));
+    checker->SetPixel(1, 0, Color(0, 1, 0, 1));
+    checker->SetPixel(0, 1, Color(0, 0, 1, 1));
+    checker->SetPixel(1, 1, Color(1, 1, 1, 1));
+    checker->Apply();
+    Material textured("Unlit/Texture");
+    textured.SetMainTexture(checker);
+    const auto quad = MakeQuad(4, 4, Color::White());
+    const DrawCall draws[] = {MakeDraw(*quad, textured, Matrix4x4::Identity())};
+
+    Gl().SetTextureLimit(1); // only the 1 x 1 level remains: the average of the four texels
+    Render(draws);
+    ExpectColor(At(Pixels(), {-1, -1, 0}), Color(0.5f, 0.5f, 0.5f, 1), 0.03f);
+    Gl().SetTextureLimit(0);
+    Render(draws);
+    ExpectColor(At(Pixels(), {-1, -1, 0}), Color(1, 0, 0, 1));
+}
+
+TEST_F(GlRenderBackendTest, LightMapsByIndexReplaceTheLighting)
+{
+    auto dim = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
+    dim->Fill(Color(0.25f, 0.5f, 1.0f, 1.0f));
+    dim->Apply();
+    Gl().SetLightmaps({nullptr, dim});
+    const auto quad = MakeQuad(4, 4, Color::White());
+    Material grey("Standard");
+    grey.SetMainColor(Color(0.8f, 0.8f, 0.8f, 1.0f));
+    ASSERT_TRUE(quad->SetUVs(1, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
+    DrawCall draw = MakeDraw(*quad, grey, Matrix4x4::Identity());
+    struct IndexCase
+    {
+        int index;
+        Color expected;
+    };
+    const IndexCase cases[] = {
+        {1, Color(0.2f, 0.4f, 0.8f, 1)},    // base × light map
+        {0, Color(0.16f, 0.16f, 0.16f, 1)}, // an empty slot: ambient only (no sun here)
+        {7, Color(0.16f, 0.16f, 0.16f, 1)}, // out of range
+        {-1, Color(0.16f, 0.16f, 0.16f, 1)},
+    };
+    for (const IndexCase& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        draw.lightmapIndex = c.index;
+        Render(std::span<const DrawCall>(&draw, 1));
+        ExpectColor(At(Pixels(), {0, 0, 0}), c.expected);
+    }
+    Gl().SetLightmaps({});
+}
+
+TEST_F(GlRenderBackendTest, ABrokenShaderFailsWithTheCompilerLog)
+{
+    auto program = GlProgram::Build("broken", "", "void main() { gl_Position = undefinedThing; }", "void main() {}");
+    ASSERT_FALSE(program);
+    EXPECT_NE(program.Error().find("shader 'broken' vertex stage"), std::string::npos) << program.Error();
+    EXPECT_NE(program.Error().find("undefinedThing"), std::string::npos) << program.Error();
+}
