@@ -21,6 +21,11 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
 endif()
 if(KORVELD_WERROR)
     list(APPEND KORVELD_FLAGS -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # g++ 12's flow-based warnings fire falsely inside the standard library at -O2 (optional strings, range
+        # inserts into empty vectors); they stay warnings, not errors.
+        list(APPEND KORVELD_FLAGS -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow)
+    endif()
 endif()
 if(KORVELD_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

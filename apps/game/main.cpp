@@ -7,6 +7,7 @@
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/bullet/BulletPhysicsWorld.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -141,6 +142,8 @@ int main(int argc, char** argv)
         return 1;
     }
     window.Value()->Install(loop);
+    BulletPhysicsWorld physics;
+    physics.Attach(loop);
 
     RegisterEngineComponents();
     auto area = LoadSampleArea(loop.GetScenes(), ContentFolder(content));
@@ -165,6 +168,7 @@ int main(int argc, char** argv)
     if (!screenshot.empty())
         WriteScreenshot(*window.Value(), screenshot);
     window.Value()->Uninstall();
+    physics.Detach();
     area->Unload(true);
     return code;
 }

@@ -35,6 +35,12 @@ void MeshCollider::CompleteHit(RaycastHit& hit) const
     {
         return;
     }
+    const std::vector<Vector2>& uv0 = mMesh->GetUVs(0);
+    const std::vector<Vector2>& uv1 = mMesh->GetUVs(1);
+    if (uv0.empty() && uv1.empty())
+    {
+        return;
+    }
     const int subMesh = mMesh->GetSubMeshOfTriangle(hit.triangleIndex);
     if (subMesh < 0)
     {
@@ -49,12 +55,10 @@ void MeshCollider::CompleteHit(RaycastHit& hit) const
     const int i0 = indices[first];
     const int i1 = indices[first + 1];
     const int i2 = indices[first + 2];
-    const std::vector<Vector2>& uv0 = mMesh->GetUVs(0);
     if (!uv0.empty())
     {
         hit.textureCoord = Interpolate(uv0, i0, i1, i2, hit.barycentricCoordinate);
     }
-    const std::vector<Vector2>& uv1 = mMesh->GetUVs(1);
     if (!uv1.empty())
     {
         hit.lightmapCoord = Interpolate(uv1, i0, i1, i2, hit.barycentricCoordinate);

@@ -116,7 +116,7 @@ void TriangleBvh::Build(const std::vector<Vector3>& vertices, const std::vector<
     mIndices.clear();
     mOrder.clear();
     mNodes.clear();
-    mCorners.clear();
+    mLeafTriangles.clear();
     const int vertexCount = static_cast<int>(vertices.size());
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
     {
@@ -143,14 +143,16 @@ void TriangleBvh::Build(const std::vector<Vector3>& vertices, const std::vector<
     {
         return;
     }
-    mNodes.reserve(2 * mOrder.size() / LEAF_SIZE + 2);
-    mNodes.emplace_back();
+    mNodes.reserve(mOrder.size() / LEAF_SIZE + 2);
+    mNodes.emplace_back(); // pair 0: the root (index 0) and an unused slot, so sibling pairs share a cache line
     BuildNode(0, 0, static_cast<int>(mOrder.size()), centroids);
-    // Corners copied in leaf order, so a leaf's triangles sit side by side in memory.
-    mCorners.resize(mOrder.size() * 3);
+    // Triangles copied in leaf order, so a leaf's triangles sit side by side in memory.
+    mLeafTriangles.resize(mOrder.size());
     for (std::size_t i = 0; i < mOrder.size(); ++i)
     {
-        GetTriangle(mOrder[i], mCorners[i * 3], mCorners[i * 3 + 1], mCorners[i * 3 + 2]);
+        LeafTriangle& leaf = mLeafTriangles[i];
+        GetTriangle(mOrder[i], leaf.a, leaf.b, leaf.c);
+        leaf.index = mOrder[i];
     }
 }
 
@@ -174,15 +176,15 @@ void TriangleBvh::BuildNode(int self, int begin, int end, const std::vector<Vect
     }
     // Pad so that a float box test can never reject a ray the double triangle test would accept.
     const Vector3 pad = (mx - mn) * 1e-5f + Vector3::One() * (1e-5f + 1e-6f * std::max(MaxAbs(mn), MaxAbs(mx)));
-    mNodes[static_cast<std::size_t>(self)].min = mn - pad;
-    mNodes[static_cast<std::size_t>(self)].max = mx + pad;
+    Mut(self).min = mn - pad;
+    Mut(self).max = mx + pad;
 
     const int count = end - begin;
     const Vector3 extent = cmax - cmin;
     if (count <= LEAF_SIZE || (extent.x <= 0.0f && extent.y <= 0.0f && extent.z <= 0.0f))
     {
-        mNodes[static_cast<std::size_t>(self)].first = begin;
-        mNodes[static_cast<std::size_t>(self)].count = count;
+        Mut(self).first = begin;
+        Mut(self).count = count;
         return;
     }
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
@@ -195,11 +197,10 @@ void TriangleBvh::BuildNode(int self, int begin, int end, const std::vector<Vect
                          const float cb = centroids[static_cast<std::size_t>(b)][axis];
                          return ca != cb ? ca < cb : a < b;
                      });
-    const int left = static_cast<int>(mNodes.size());
-    mNodes[static_cast<std::size_t>(self)].first = left;
-    mNodes[static_cast<std::size_t>(self)].count = 0;
+    const int left = 2 * static_cast<int>(mNodes.size());
     mNodes.emplace_back();
-    mNodes.emplace_back();
+    Mut(self).first = left;
+    Mut(self).count = 0;
     // Children are built depth first; the right child's slot was reserved next to the left one.
     BuildNode(left, begin, mid, centroids);
     BuildNode(left + 1, mid, end, centroids);
@@ -241,7 +242,7 @@ std::optional<TriangleBvh::Hit> TriangleBvh::Raycast(const Vector3& origin, cons
     };
     Entry stack[128];
     int top = 0;
-    const float rootEnter = SlabEnter(mNodes[0].min, mNodes[0].max, ray, limit);
+    const float rootEnter = SlabEnter(At(0).min, At(0).max, ray, limit);
     if (rootEnter < 0.0f)
     {
         return std::nullopt;
@@ -255,16 +256,16 @@ std::optional<TriangleBvh::Hit> TriangleBvh::Raycast(const Vector3& origin, cons
         {
             continue;
         }
-        const Node& node = mNodes[static_cast<std::size_t>(entry.node)];
+        const Node& node = At(entry.node);
         if (node.count > 0)
         {
             for (int i = node.first; i < node.first + node.count; ++i)
             {
-                const int t = mOrder[static_cast<std::size_t>(i)];
-                const Vector3* corner = &mCorners[static_cast<std::size_t>(i) * 3];
-                const Vector3& a = corner[0];
-                const Vector3& b = corner[1];
-                const Vector3& c = corner[2];
+                const LeafTriangle& leaf = mLeafTriangles[static_cast<std::size_t>(i)];
+                const int t = leaf.index;
+                const Vector3& a = leaf.a;
+                const Vector3& b = leaf.b;
+                const Vector3& c = leaf.c;
                 if (!MayHit(origin, direction, a, b, c, limit))
                 {
                     continue;
@@ -289,10 +290,9 @@ std::optional<TriangleBvh::Hit> TriangleBvh::Raycast(const Vector3& origin, cons
         }
         // Visit the nearer child first (pushed last); the order only affects speed, never the answer.
         const int left = node.first;
-        const float el = SlabEnter(mNodes[static_cast<std::size_t>(left)].min,
-                                   mNodes[static_cast<std::size_t>(left)].max, ray, limit);
-        const float er = SlabEnter(mNodes[static_cast<std::size_t>(left + 1)].min,
-                                   mNodes[static_cast<std::size_t>(left + 1)].max, ray, limit);
+        const NodePair& pair = mNodes[static_cast<std::size_t>(left >> 1)];
+        const float el = SlabEnter(pair.node[0].min, pair.node[0].max, ray, limit);
+        const float er = SlabEnter(pair.node[1].min, pair.node[1].max, ray, limit);
         if (el >= 0.0f && er >= 0.0f)
         {
             if (el <= er)

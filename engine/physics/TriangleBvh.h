@@ -51,14 +51,30 @@ private:
         int first = 0; ///< leaf: first entry in mOrder; inner: index of the left child (right = left + 1)
         int count = 0; ///< leaf: number of triangles; 0 for an inner node
     };
+    /// Siblings side by side in one cache line: a visit reads both child boxes at once.
+    struct alignas(64) NodePair
+    {
+        Node node[2];
+    };
+    const Node& At(int index) const { return mNodes[static_cast<std::size_t>(index >> 1)].node[index & 1]; }
+    Node& Mut(int index) { return mNodes[static_cast<std::size_t>(index >> 1)].node[index & 1]; }
 
     void BuildNode(int self, int begin, int end, const std::vector<Vector3>& centroids);
 
     std::vector<Vector3> mVertices;
     std::vector<int> mIndices;
     std::vector<int> mOrder; ///< triangle indices, grouped by leaf
-    std::vector<Node> mNodes;
-    std::vector<Vector3> mCorners; ///< three per entry of mOrder
+    /// A triangle as a leaf reads it: corners and index side by side (one cache line or two).
+    struct LeafTriangle
+    {
+        Vector3 a;
+        Vector3 b;
+        Vector3 c;
+        int index = 0;
+    };
+
+    std::vector<NodePair> mNodes;             ///< node i is mNodes[i / 2].node[i % 2]; the root is node 0
+    std::vector<LeafTriangle> mLeafTriangles; ///< one per entry of mOrder, in the same order
 };
 
 } // namespace korveld::engine

@@ -26,7 +26,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
 
 void PutTag(std::vector<uint8_t>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    // One byte at a time: g++ 12 at -O2 warns falsely about a range insert into an empty vector.
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 /// A WAV file built byte by byte: format chunk, an optional extra chunk, then the data.

@@ -1,0 +1,488 @@
+#include "game/course/SlalomTrackRenderer.h"
+
+#include "engine/async/FrameBudget.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "game/course/CourseParts.h"
+#include "game/course/TrackSurfaceCourse.h"
+#include "game/model/WeatherSetting.h"
+#include "game/world/ISegmentManager.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace korveld
+{
+
+using engine::Result;
+using engine::Task;
+using engine::Vector3;
+
+namespace
+{
+Result<void> Destroyed()
+{
+    return Result<void>::Fail("course renderer destroyed during a pass");
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Renderer
+
+SlalomTrackRenderer::SlalomTrackRenderer(const SlalomTrackRenderer& other)
+    : SlalomBaseRenderer(other), CenterMatIce(other.CenterMatIce), CenterMatSun(other.CenterMatSun),
+      CenterMatSnow(other.CenterMatSnow), BorderMatIce(other.BorderMatIce), BorderMatSun(other.BorderMatSun),
+      BorderMatSnow(other.BorderMatSnow), FlagPrefabRed(other.FlagPrefabRed), FlagPrefabBlue(other.FlagPrefabBlue),
+      mViewSettings(other.mViewSettings)
+{
+}
+
+SlalomTrackRenderer::~SlalomTrackRenderer() = default;
+
+Task<Result<void>> SlalomTrackRenderer::Initialize(TrackDefinition* trackDefinition,
+                                                   const WeatherSetting* weatherSettings,
+                                                   ITerrainManager* terrainManager, ISegmentManager* segmentManager)
+{
+    const WeatherType weather = weatherSettings != nullptr ? weatherSettings->Weather : WeatherType::Sun;
+    const CourseMaterials chosen = CourseParts::ChooseMaterials(weather, {CenterMatSun, CenterMatSnow, CenterMatIce},
+                                                                {BorderMatSun, BorderMatSnow, BorderMatIce});
+    mMatHigh = CourseParts::CopyMaterial(chosen.center, "course surface");
+    mMatLow = CourseParts::CopyMaterial(chosen.center, "course surface");
+    mMatBorder = CourseParts::CopyMaterial(chosen.border, "course border");
+    co_return co_await SlalomBaseRenderer::Initialize(trackDefinition, weatherSettings, terrainManager, segmentManager);
+}
+
+Task<Result<void>> SlalomTrackRenderer::Refresh()
+{
+    engine::Handle<SlalomTrackRenderer> self(this);
+    CourseParts::ApplyWeatherFloats(mWeatherSettings, mMatHigh.get(), mMatLow.get(), mMatBorder.get());
+    UpdateFlagData();
+    UpdateSupportPoints();
+
+    // One segment per span between support points. The support points are rebuilt before the segments are
+    // resized, since segments refer to them by index.
+    const int spans = static_cast<int>(mSupportPoints.size()) - 1;
+    while (!mTrackSegments.empty() && static_cast<int>(mTrackSegments.size()) > spans)
+    {
+        mTrackSegments.back()->Remove();
+        mTrackSegments.pop_back();
+    }
+    while (static_cast<int>(mTrackSegments.size()) < spans)
+    {
+        mTrackSegments.push_back(std::make_unique<Segment>(*this, -1));
+    }
+
+    UpdateFlagVisuals(1.0f, 0.0f);
+
+    if (auto spline = co_await RecalculateSpline(); !spline)
+    {
+        co_return spline;
+    }
+    if (!self)
+    {
+        co_return Destroyed();
+    }
+    if (auto line = co_await RecalculateRaceLine(); !line)
+    {
+        co_return line;
+    }
+    if (!self)
+    {
+        co_return Destroyed();
+    }
+    BuildRacePath();
+
+    engine::FrameBudget budget(BudgetClock(), MAX_TIME_PER_FRAME);
+    budget.Start();
+    const std::size_t count = mTrackSegments.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        mTrackSegments[i]->SetControlPointIndex(static_cast<int>(i));
+        co_await budget.YieldIfOverBudget();
+        if (!self)
+        {
+            co_return Destroyed();
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i >= mTrackSegments.size())
+        {
+            co_return Result<void>::Fail("course changed during the segment pass");
+        }
+        mTrackSegments[i]->Refresh();
+        co_await budget.YieldIfOverBudget();
+        if (!self)
+        {
+            co_return Destroyed();
+        }
+    }
+    CountBudgetWaits(budget.WaitCount());
+    co_return Result<void>::Ok();
+}
+
+Task<Result<void>> SlalomTrackRenderer::RefreshSinglePoint(TrackDefinition::ControlPoint* controlPoint)
+{
+    engine::Handle<SlalomTrackRenderer> self(this);
+    if (auto spline = co_await TrackRenderer::RefreshSinglePoint(controlPoint); !spline)
+    {
+        co_return spline;
+    }
+    if (!self)
+    {
+        co_return Destroyed();
+    }
+    if (controlPoint != nullptr)
+    {
+        const int sample = controlPoint->SampleIndex;
+        for (const auto& segment : mTrackSegments)
+        {
+            const TrackDefinition::ControlPoint* a = segment->PointStart();
+            const TrackDefinition::ControlPoint* b = segment->PointEnd();
+            if ((a != nullptr && a->SampleIndex == sample) || (b != nullptr && b->SampleIndex == sample))
+            {
+                segment->Refresh();
+            }
+        }
+    }
+    co_return Result<void>::Ok();
+}
+
+void SlalomTrackRenderer::UpdateVisibility(const Vector3& cameraPosition, const Vector3& cameraDirection)
+{
+    for (const auto& segment : mTrackSegments)
+    {
+        if (auto* own = dynamic_cast<Segment*>(segment.get()))
+        {
+            own->UpdateVisibility(cameraPosition, cameraDirection);
+        }
+    }
+    if (mSegmentManager != nullptr)
+    {
+        mSegmentManager->LodUpdate(cameraPosition);
+    }
+}
+
+void SlalomTrackRenderer::Release()
+{
+    SlalomBaseRenderer::Release();
+    mMatHigh.reset();
+    mMatLow.reset();
+    mMatBorder.reset();
+}
+
+const Flag* SlalomTrackRenderer::GetFlagPrefab(Flag::EFlagColor color) const
+{
+    switch (color)
+    {
+    case Flag::EFlagColor::Red:
+        return FlagPrefabRed;
+    case Flag::EFlagColor::Blue:
+        return FlagPrefabBlue;
+    case Flag::EFlagColor::None:
+        break;
+    }
+    return nullptr;
+}
+
+SlalomTrackRenderer::TurnData
+SlalomTrackRenderer::GetClosestFlag(const Vector3& playerPos, const Vector3& /*playerDir*/, int lastPassedGate) const
+{
+    TurnData result;
+    int bestRecord = -1;
+    float best = std::numeric_limits<float>::max();
+    const int n = static_cast<int>(mFlagData.size());
+    for (int i = std::max(0, lastPassedGate - 1); i < n; ++i)
+    {
+        const FlagData& e = mFlagData[static_cast<std::size_t>(i)];
+        // Strictly nearer only: on a tie the earlier record, and Pos1 before Pos2, wins.
+        for (const Vector3* pole : {&e.Pos1, &e.Pos2})
+        {
+            const float d = (playerPos - *pole).SqrMagnitude();
+            if (bestRecord < 0 || d < best)
+            {
+                best = d;
+                bestRecord = i;
+                result.Position = *pole;
+            }
+        }
+    }
+    if (bestRecord < 0)
+    {
+        engine::Log::Error("could not find closest gate");
+        return TurnData{};
+    }
+    result.CurveDirection = -mFlagData[static_cast<std::size_t>(bestRecord)].PassingSideSign;
+    return result;
+}
+
+float SlalomTrackRenderer::HighVisibility() const
+{
+    const float d =
+        mViewSettings != nullptr ? mViewSettings->TrackHighVisibleDistance() : FixedTrackViewSettings::DEFAULT_HIGH;
+    return d * d;
+}
+
+float SlalomTrackRenderer::LowVisibility() const
+{
+    const float d =
+        mViewSettings != nullptr ? mViewSettings->TrackLowVisibleDistance() : FixedTrackViewSettings::DEFAULT_LOW;
+    return d * d;
+}
+
+float SlalomTrackRenderer::MinGroundProperty() const
+{
+    return GetWeather() == WeatherType::Snow ? 0.0f : 0.5f;
+}
+
+float SlalomTrackRenderer::MaxGroundProperty() const
+{
+    return GetWeather() == WeatherType::Snow ? 0.5f : 1.0f;
+}
+
+SlalomTrackRenderer::Segment* SlalomTrackRenderer::GetSegment(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(mTrackSegments.size()))
+    {
+        return nullptr;
+    }
+    return dynamic_cast<Segment*>(mTrackSegments[static_cast<std::size_t>(i)].get());
+}
+
+void SlalomTrackRenderer::BuildRacePath()
+{
+    // Debug data only (authoring view); nothing in the game reads it. The race-line point nearest to each deviation
+    // point is searched among the race-line points of the samples around its support point, so the walk of the
+    // general course query (and its log lines) is not paid on every refresh.
+    mRacePath.clear();
+    mPathFlagIndices.clear();
+    const int n = static_cast<int>(mSamplePoints.size());
+    for (std::size_t k = 0; k < mOptimizedCps.size() && k < mSupportPoints.size() && n > 0; ++k)
+    {
+        const engine::Vector2 deviation(mOptimizedCps[k].x, mOptimizedCps[k].z);
+        const int centre = mSupportPoints[k].SampleIndex;
+        Vector3 onLine = mSamplePoints[static_cast<std::size_t>(std::clamp(centre, 0, n - 1))].RaceLinePos();
+        float best = std::numeric_limits<float>::max();
+        for (int i = std::max(0, centre - 10); i <= std::min(n - 1, centre + 10); ++i)
+        {
+            const Vector3 p = mSamplePoints[static_cast<std::size_t>(i)].RaceLinePos();
+            const float d = (engine::Vector2(p.x, p.z) - deviation).SqrMagnitude();
+            if (d < best)
+            {
+                best = d;
+                onLine = p;
+            }
+        }
+        mRacePath.push_back(ProjectToGround(onLine, 20000.0f).point);
+        int nearest = -1;
+        float nearestDistance = std::numeric_limits<float>::max();
+        for (std::size_t g = 0; g < mFlagPairs.size(); ++g)
+        {
+            const float d = (mFlagPairs[g].Center2d() - engine::Vector2(onLine.x, onLine.z)).SqrMagnitude();
+            if (d < nearestDistance)
+            {
+                nearestDistance = d;
+                nearest = static_cast<int>(g);
+            }
+        }
+        mPathFlagIndices.push_back(nearest);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Segment
+
+SlalomTrackRenderer::Segment::Segment(SlalomTrackRenderer& trackRenderer, int supportPointIndex)
+    : TrackSegment(trackRenderer, supportPointIndex), mSlalomTrackRenderer(&trackRenderer),
+      mTrackMeshHigh(std::make_shared<engine::Mesh>("TrackHigh")),
+      mTrackMeshLow(std::make_shared<engine::Mesh>("TrackLow")),
+      mBorderMeshLeft(std::make_shared<engine::Mesh>("BorderLeft")),
+      mBorderMeshRight(std::make_shared<engine::Mesh>("BorderRight"))
+{
+    engine::GameObject* root = trackRenderer.GetGameObject()->CreateChild("Segment");
+    mSegmentRoot = root;
+    const engine::Terrain* terrain = trackRenderer.GetTerrain();
+    const int layer = trackRenderer.TrackLayer;
+    // Every part gets a collider without a physics material; the coarse part's collider never receives a mesh.
+    mRendererHigh = CourseParts::CreatePart("TrackHigh", *root, trackRenderer.mMatHigh, mTrackMeshHigh, terrain,
+                                            nullptr, true, layer);
+    mRendererLow =
+        CourseParts::CreatePart("TrackLow", *root, trackRenderer.mMatLow, mTrackMeshLow, terrain, nullptr, true, layer);
+    mRendererBorderLeft = CourseParts::CreatePart("BorderLeft", *root, trackRenderer.mMatBorder, mBorderMeshLeft,
+                                                  terrain, nullptr, true, layer);
+    mRendererBorderRight = CourseParts::CreatePart("BorderRight", *root, trackRenderer.mMatBorder, mBorderMeshRight,
+                                                   terrain, nullptr, true, layer);
+    mVisibility = EVisibility::Off;
+}
+
+SlalomTrackRenderer::Segment::~Segment() = default;
+
+const SlalomTrackRenderer::SupportPoint* SlalomTrackRenderer::Segment::SpStart() const
+{
+    const auto& points = mSlalomTrackRenderer->SupportPoints();
+    if (mControlPointIndex < 0 || mControlPointIndex >= static_cast<int>(points.size()))
+    {
+        return nullptr;
+    }
+    return &points[static_cast<std::size_t>(mControlPointIndex)];
+}
+
+const SlalomTrackRenderer::SupportPoint* SlalomTrackRenderer::Segment::SpEnd() const
+{
+    const auto& points = mSlalomTrackRenderer->SupportPoints();
+    if (mControlPointIndex < 0 || mControlPointIndex + 1 >= static_cast<int>(points.size()))
+    {
+        return nullptr;
+    }
+    return &points[static_cast<std::size_t>(mControlPointIndex + 1)];
+}
+
+namespace
+{
+TrackDefinition::ControlPoint* ControlPointOf(const TrackRenderer& renderer, const SlalomSupportPoint* sp)
+{
+    const TrackDefinition* track = renderer.GetTrackDefinition();
+    if (sp == nullptr || track == nullptr || sp->ControlPointIndex < 0 ||
+        sp->ControlPointIndex >= static_cast<int>(track->ControlPoints().size()))
+    {
+        return nullptr;
+    }
+    return track->ControlPoints()[static_cast<std::size_t>(sp->ControlPointIndex)].get();
+}
+} // namespace
+
+TrackDefinition::ControlPoint* SlalomTrackRenderer::Segment::PointStart() const
+{
+    return ControlPointOf(*mSlalomTrackRenderer, SpStart());
+}
+
+TrackDefinition::ControlPoint* SlalomTrackRenderer::Segment::PointEnd() const
+{
+    return ControlPointOf(*mSlalomTrackRenderer, SpEnd());
+}
+
+float SlalomTrackRenderer::Segment::GetSignedCurveAngle(int pIdx) const
+{
+    return RaceSurfaceBuilder::SignedCurveAngle(TrackSurfaceCourse(*mSlalomTrackRenderer), pIdx);
+}
+
+SurfaceSpan SlalomTrackRenderer::Segment::MakeSpan() const
+{
+    const SupportPoint* spStart = SpStart();
+    const SupportPoint* spEnd = SpEnd();
+    const TrackDefinition::ControlPoint* a = PointStart();
+    const TrackDefinition::ControlPoint* b = PointEnd();
+    SurfaceSpan span;
+    span.s0 = spStart->SampleIndex;
+    span.s1 = spEnd->SampleIndex;
+    span.boundsSample = a->SampleIndex;
+    span.length = GetLength();
+    span.widthStart = TRACK_WIDTH;
+    span.widthEnd = TRACK_WIDTH;
+    span.iceStart = a->IceStrength;
+    span.iceEnd = b->IceStrength;
+    span.checkpointStart = a->IsCheckpoint;
+    // Kept on purpose: the segment index counts support points while CpCount counts control points, so with
+    // vertical gates more segments at the end count as special. Recorded runs depend on it.
+    span.special = IndexStart() <= 1 || IndexEnd() > CpCount() - 3;
+    span.markSide = ESurfaceMarkSide::CurveInside;
+    span.redNearSupportPoints = true;
+    span.supportStart = spStart->Position;
+    span.supportEnd = spEnd->Position;
+    span.weather = mSlalomTrackRenderer->GetWeather();
+    span.minGroundProperty = mSlalomTrackRenderer->MinGroundProperty();
+    span.maxGroundProperty = mSlalomTrackRenderer->MaxGroundProperty();
+    span.trackElevation = TrackElevation;
+    span.highRepeatsPerMetre = HIGH_REPEATS_PER_METRE;
+    span.borderRayLength = 20.0f;
+    return span;
+}
+
+void SlalomTrackRenderer::Segment::Refresh()
+{
+    const SupportPoint* spStart = SpStart();
+    const SupportPoint* spEnd = SpEnd();
+    const TrackDefinition::ControlPoint* a = PointStart();
+    if (spStart == nullptr || spEnd == nullptr || a == nullptr || PointEnd() == nullptr ||
+        !CourseParts::SamplesAreBuildable(*mSlalomTrackRenderer, spStart->SampleIndex, spEnd->SampleIndex) ||
+        !CourseParts::SamplesAreBuildable(*mSlalomTrackRenderer, a->SampleIndex, a->SampleIndex))
+    {
+        engine::Log::Error("slalom segment " + std::to_string(IndexStart()) + " has no samples to build on");
+        return;
+    }
+    UpdateHighMesh();
+    UpdateLowMesh();
+    UpdateBorders();
+    mVisibility = EVisibility::Off;
+    CourseParts::Show(mRendererHigh.Get(), false);
+    CourseParts::Show(mRendererLow.Get(), false);
+    CourseParts::Show(mRendererBorderLeft.Get(), false);
+    CourseParts::Show(mRendererBorderRight.Get(), false);
+}
+
+void SlalomTrackRenderer::Segment::UpdateHighMesh()
+{
+    const TrackSurfaceCourse course(*mSlalomTrackRenderer);
+    mBounds = RaceSurfaceBuilder::BuildHighMesh(course, MakeSpan(), *mTrackMeshHigh);
+    CourseParts::RebuildCollider(mRendererHigh.Get(), mTrackMeshHigh);
+}
+
+void SlalomTrackRenderer::Segment::UpdateLowMesh()
+{
+    const TrackSurfaceCourse course(*mSlalomTrackRenderer);
+    RaceSurfaceBuilder::BuildLowMesh(course, MakeSpan(), *mTrackMeshLow);
+}
+
+void SlalomTrackRenderer::Segment::UpdateBorders()
+{
+    const TrackSurfaceCourse course(*mSlalomTrackRenderer);
+    RaceSurfaceBuilder::BuildBorders(course, MakeSpan(), *mBorderMeshLeft, *mBorderMeshRight);
+    CourseParts::RebuildCollider(mRendererBorderLeft.Get(), mBorderMeshLeft);
+    CourseParts::RebuildCollider(mRendererBorderRight.Get(), mBorderMeshRight);
+}
+
+void SlalomTrackRenderer::Segment::UpdateVisibility(const Vector3& cameraPosition, const Vector3& /*cameraDirection*/)
+{
+    const float d = mBounds.SqrDistance(cameraPosition);
+    EVisibility level = EVisibility::Off;
+    if (d > mSlalomTrackRenderer->LowVisibility())
+    {
+        level = EVisibility::Off;
+    }
+    else if (d <= mSlalomTrackRenderer->HighVisibility())
+    {
+        level = EVisibility::High;
+    }
+    else
+    {
+        level = EVisibility::Low;
+    }
+    if (level == mVisibility)
+    {
+        return;
+    }
+    CourseParts::Show(mRendererHigh.Get(), level == EVisibility::High);
+    CourseParts::Show(mRendererBorderLeft.Get(), level == EVisibility::High);
+    CourseParts::Show(mRendererBorderRight.Get(), level == EVisibility::High);
+    CourseParts::Show(mRendererLow.Get(), level == EVisibility::Low);
+    mVisibility = level;
+}
+
+void SlalomTrackRenderer::Segment::Remove()
+{
+    CourseParts::RemovePart(mRendererHigh);
+    CourseParts::RemovePart(mRendererLow);
+    CourseParts::RemovePart(mRendererBorderLeft);
+    CourseParts::RemovePart(mRendererBorderRight);
+    CourseParts::DestroyObject(mSegmentRoot);
+    mTrackMeshHigh.reset();
+    mTrackMeshLow.reset();
+    mBorderMeshLeft.reset();
+    mBorderMeshRight.reset();
+}
+
+} // namespace korveld

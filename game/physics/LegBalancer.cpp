@@ -1,0 +1,219 @@
+#include "game/physics/LegBalancer.h"
+
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/terrain/Terrain.h"
+#include "game/physics/ISkierBalancer.h"
+#include "game/physics/SkierConstants.h"
+#include "game/physics/SkierTime.h"
+
+#include <span>
+
+namespace korveld
+{
+
+using engine::Mathf::Clamp;
+using engine::Mathf::Clamp01;
+using engine::Mathf::Max;
+using engine::Quaternion;
+using engine::Vector3;
+
+LegBalancer::LegBalancer(std::string name, ISkierBalancer* owner) : SkierBalancer(owner), Name(std::move(name))
+{
+    if (SkierBalancer != nullptr)
+    {
+        mSkierConstants = SkierBalancer->GetSkierConstants();
+        mLastSpringDistance = SkierBalancer->GetLegMaxLength();
+    }
+    mHit.normal = Vector3::Up();
+    mCachedTerrain = engine::FindFirst<engine::Terrain>();
+}
+
+LegBalancer::~LegBalancer() = default;
+
+float LegBalancer::MaxLength() const
+{
+    return SkierBalancer != nullptr ? SkierBalancer->GetLegMaxLength() : 0.0f;
+}
+
+float LegBalancer::Acceleration() const
+{
+    const float factor = mSkierConstants != nullptr ? mSkierConstants->LegNegativeAccelFactor : 1.0f;
+    return mAcceleration < 0.0f ? mAcceleration * factor : mAcceleration;
+}
+
+void LegBalancer::ResetSimulation()
+{
+    mFootTarget = Vector3::Zero();
+    mLastFootTarget = Vector3::Zero();
+    mInterpolatedFootTarget = Vector3::Zero();
+    mFootRotation = Quaternion::Identity();
+    mLastFootRotation = Quaternion::Identity();
+    mInterpolatedFootRotation = Quaternion::Identity();
+    mFootOnGround = false;
+    mHadHit = false;
+    mSkiForward = Vector3::Zero();
+    mAcceleration = 0.0f;
+    mLastSpringDistance = 0.0f;
+    mGroundProperty = 0.5f;
+    const float minLength = mSkierConstants != nullptr ? mSkierConstants->LegsMinLength : 0.0f;
+    mCurrentLegLength = (MaxLength() + minLength) * 0.5f;
+    mGroundDistance = 0.0f;
+}
+
+void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Vector3& skierForward,
+                       const Vector3& skierRight, float offset, bool /*jumping*/)
+{
+    const float dt = SkierTime::FixedStep();
+    const std::uint32_t groundLayer = mSkierConstants != nullptr ? mSkierConstants->GroundLayer : 0u;
+    const float ikLerp = mSkierConstants != nullptr ? mSkierConstants->IKLerpSpeed : 0.1f;
+
+    mFootOnGround = false;
+    mLastFootTarget = mFootTarget;
+    mLastFootRotation = mFootRotation;
+    mCurrentLegLength = MaxLength();
+
+    // The ray starts half a metre above the hip so a hip that sank into the ground still finds it.
+    const Vector3 origin = legOrigin - legDir * 0.5f;
+    const int hits =
+        engine::Physics::RaycastNonAlloc(origin, legDir, std::span<engine::RaycastHit>(mRaycastHits),
+                                         GROUND_RAY_LENGTH, groundLayer);
+    if (hits == 0)
+    {
+        mHadHit = false;
+        mFootRotation = Quaternion::Lerp(mFootRotation, Quaternion::LookRotation(skierForward, -legDir), ikLerp);
+        mFootTarget = legOrigin + legDir * MaxLength();
+        mGroundDistance = GROUND_RAY_LENGTH;
+    }
+    else
+    {
+        if (hits == 2)
+        {
+            // The course surface (a mesh) wins over the terrain beneath it.
+            mHit = mRaycastHits[0].colliderKind == engine::ColliderKind::Mesh ? mRaycastHits[0] : mRaycastHits[1];
+        }
+        else if (hits == 1)
+        {
+            mHit = mRaycastHits[0];
+        }
+        else
+        {
+            engine::Log::Warning("more than 2 hits");
+        }
+
+        engine::Terrain* terrain = mCachedTerrain.Get();
+        mLastLightmapUv =
+            terrain != nullptr ? terrain->LightmapCoordAt(terrain->WorldToNormalized(origin)) : engine::Vector2();
+        mHadHit = true;
+        mSkiForward = Vector3::Cross(skierRight, mHit.normal);
+        if (engine::Physics::Raycast(mHit.point + mSkiForward + Vector3::Up(), Vector3::Down(), mForwardHit, 2.0f,
+                                     groundLayer))
+        {
+            mSkiForward = (mForwardHit.point - mHit.point).Normalized();
+        }
+
+        const float maxLength = MaxLength();
+        const float distance = (legOrigin - mHit.point).Magnitude();
+        const float over = Max(0.0f, distance - maxLength);
+        if (distance <= maxLength)
+        {
+            mFootOnGround = true;
+            mCurrentLegLength = distance;
+            mFootTarget = mHit.point;
+            mGroundDistance = 0.0f;
+        }
+        else
+        {
+            // The leg pulls up to 80 % of its length as the ground falls away, fully at 2 m.
+            mFootTarget = legOrigin + legDir * (maxLength * ((1.0f - Clamp01(over * 0.5f)) * 0.2f + 0.8f));
+            mGroundDistance = over;
+        }
+        // On the ground the ski follows the surface; in the air it turns toward the heading over 10 m.
+        mFootRotation = Quaternion::LookRotation(Vector3::Lerp(mSkiForward, skierForward, Clamp01(over * 0.1f)),
+                                                 -legDir);
+    }
+
+    float acceleration = 0.0f;
+    if (mFootOnGround)
+    {
+        const float spring = mSkierConstants != nullptr ? mSkierConstants->LegSpringValue : 0.0f;
+        const float damper = mSkierConstants != nullptr ? mSkierConstants->LegDampenValue : 0.0f;
+        const float maxForce = mSkierConstants != nullptr ? mSkierConstants->LegSimMaxForce : 0.0f;
+        const float upperMass = mSkierConstants != nullptr ? mSkierConstants->UpperBodyMass : 1.0f;
+        const float force = -(mCurrentLegLength - offset) * spring -
+                            (mCurrentLegLength - mLastSpringDistance) / dt * damper;
+        acceleration = Clamp(force, -maxForce, maxForce) / upperMass;
+    }
+    else
+    {
+        // An upward push carries over into the air; a downward one is dropped.
+        acceleration = Max(0.0f, mAcceleration);
+    }
+    mAcceleration = acceleration;
+    mLastSpringDistance = mCurrentLegLength;
+
+    mGroundProperty = 0.0f;
+    if (mFootOnGround)
+    {
+        ReadGroundProperty();
+    }
+}
+
+void LegBalancer::ReadGroundProperty()
+{
+    auto* meshCollider = dynamic_cast<engine::MeshCollider*>(mHit.GetCollider());
+    if (meshCollider == nullptr)
+    {
+        // Terrain and every other collider carry no ground property.
+        mLastCollider.Reset();
+        return;
+    }
+    if (mLastCollider.Get() != meshCollider || mCachedMesh != meshCollider->GetSharedMesh())
+    {
+        mCachedMesh = meshCollider->GetSharedMesh();
+        mCachedTriangles = mCachedMesh ? mCachedMesh->GetTriangles() : std::vector<int>();
+        mCachedColors = mCachedMesh ? mCachedMesh->GetColors() : std::vector<engine::Color>();
+    }
+    mLastCollider = meshCollider;
+
+    // A mesh without colours (or a hit outside its lists) answers 0, as a surface without a property does.
+    const std::size_t base = static_cast<std::size_t>(mHit.triangleIndex) * 3u;
+    if (mHit.triangleIndex < 0 || base + 2u >= mCachedTriangles.size())
+    {
+        return;
+    }
+    const int i0 = mCachedTriangles[base];
+    const int i1 = mCachedTriangles[base + 1u];
+    const int i2 = mCachedTriangles[base + 2u];
+    const auto count = static_cast<int>(mCachedColors.size());
+    if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= count || i1 >= count || i2 >= count)
+    {
+        return;
+    }
+    const Vector3& b = mHit.barycentricCoordinate;
+    mGroundProperty = b.x * mCachedColors[static_cast<std::size_t>(i0)].a +
+                      b.y * mCachedColors[static_cast<std::size_t>(i1)].a +
+                      b.z * mCachedColors[static_cast<std::size_t>(i2)].a;
+}
+
+void LegBalancer::RenderUpdate(bool interpolate, bool paused, float factor)
+{
+    if (!interpolate)
+    {
+        return;
+    }
+    if (paused)
+    {
+        mInterpolatedFootTarget = mFootTarget;
+        mInterpolatedFootRotation = mFootRotation;
+        return;
+    }
+    mInterpolatedFootTarget = Vector3::Lerp(mLastFootTarget, mFootTarget, factor);
+    mInterpolatedFootRotation = Quaternion::Lerp(mLastFootRotation, mFootRotation, factor);
+}
+
+} // namespace korveld

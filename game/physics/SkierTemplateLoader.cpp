@@ -1,0 +1,492 @@
+#include "game/physics/SkierTemplateLoader.h"
+
+#include "engine/math/FloatCurve.h"
+#include "engine/scene/GameObject.h"
+#include "game/physics/GroundConstants.h"
+#include "game/physics/GroundConstantsV2.h"
+#include "game/physics/SkiParameters.h"
+#include "game/physics/SkiParametersV2.h"
+#include "game/physics/SkierBalancer3.h"
+#include "game/physics/SkierConstants.h"
+#include "game/physics/SkierPhysics4.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace korveld
+{
+
+using engine::Result;
+using Json = nlohmann::json;
+
+namespace
+{
+
+struct FloatField
+{
+    const char* name;
+    float SkierConstants::*member;
+};
+
+// Every float of SkierConstants by its template name.
+constexpr FloatField FLOAT_FIELDS[] = {
+    {"LegsMinLength", &SkierConstants::LegsMinLength},
+    {"LegsMinLengthHocke", &SkierConstants::LegsMinLengthHocke},
+    {"LegsMinLengthNeutral", &SkierConstants::LegsMinLengthNeutral},
+    {"LegsMaxLengthHocke", &SkierConstants::LegsMaxLengthHocke},
+    {"LegsMaxLengthNeutral", &SkierConstants::LegsMaxLengthNeutral},
+    {"LegsMaxLengthBreak", &SkierConstants::LegsMaxLengthBreak},
+    {"BodySpringValue", &SkierConstants::BodySpringValue},
+    {"BodyDampenValue", &SkierConstants::BodyDampenValue},
+    {"BodySimMaxForce", &SkierConstants::BodySimMaxForce},
+    {"LegSpringValue", &SkierConstants::LegSpringValue},
+    {"LegDampenValue", &SkierConstants::LegDampenValue},
+    {"LegSimMaxForce", &SkierConstants::LegSimMaxForce},
+    {"LegNegativeAccelFactor", &SkierConstants::LegNegativeAccelFactor},
+    {"OffsetStandingPose", &SkierConstants::OffsetStandingPose},
+    {"OffsetHockePose", &SkierConstants::OffsetHockePose},
+    {"OffsetJumpSuppressionChange", &SkierConstants::OffsetJumpSuppressionChange},
+    {"OffsetJumpSuppressionHocke", &SkierConstants::OffsetJumpSuppressionHocke},
+    {"OffsetJumpSuppressionNeutral", &SkierConstants::OffsetJumpSuppressionNeutral},
+    {"OffsetLeanCorrectionFactor", &SkierConstants::OffsetLeanCorrectionFactor},
+    {"FootForwardStandingPose", &SkierConstants::FootForwardStandingPose},
+    {"FootForwardHockePose", &SkierConstants::FootForwardHockePose},
+    {"FootForwardStretchFactor", &SkierConstants::FootForwardStretchFactor},
+    {"FootForwardLegMinLengthHocke", &SkierConstants::FootForwardLegMinLengthHocke},
+    {"FootForwardLegMaxLengthHocke", &SkierConstants::FootForwardLegMaxLengthHocke},
+    {"FootForwardLegMinLengthNeutral", &SkierConstants::FootForwardLegMinLengthNeutral},
+    {"FootForwardLegMaxLengthNeutral", &SkierConstants::FootForwardLegMaxLengthNeutral},
+    {"BodyAngleFactorStandingPose", &SkierConstants::BodyAngleFactorStandingPose},
+    {"BodyAngleFactorHockePose", &SkierConstants::BodyAngleFactorHockePose},
+    {"LeanInterpolationSpeed", &SkierConstants::LeanInterpolationSpeed},
+    {"LegStabilityFactor", &SkierConstants::LegStabilityFactor},
+    {"LeanFactorHocke", &SkierConstants::LeanFactorHocke},
+    {"LeanFactorNeutral", &SkierConstants::LeanFactorNeutral},
+    {"LeanFactorStanding", &SkierConstants::LeanFactorStanding},
+    {"MaxLeanGroundAngle", &SkierConstants::MaxLeanGroundAngle},
+    {"LeanLegDistReduction", &SkierConstants::LeanLegDistReduction},
+    {"IKLerpSpeed", &SkierConstants::IKLerpSpeed},
+    {"GroundAdaptionLerpSpeed", &SkierConstants::GroundAdaptionLerpSpeed},
+    {"MaxRotationStandingPose", &SkierConstants::MaxRotationStandingPose},
+    {"MaxRotationNeutralPose", &SkierConstants::MaxRotationNeutralPose},
+    {"MaxRotationHockePose", &SkierConstants::MaxRotationHockePose},
+    {"MaxBalanceAccelStandingPose", &SkierConstants::MaxBalanceAccelStandingPose},
+    {"MaxBalanceAccelHockePose", &SkierConstants::MaxBalanceAccelHockePose},
+    {"MaxBalanceSpeedStandingPose", &SkierConstants::MaxBalanceSpeedStandingPose},
+    {"MaxBalanceSpeedHockePose", &SkierConstants::MaxBalanceSpeedHockePose},
+    {"FullRotationControlSpeed", &SkierConstants::FullRotationControlSpeed},
+    {"SkierDragCoefficient", &SkierConstants::SkierDragCoefficient},
+    {"SkierAreaStandingPose", &SkierConstants::SkierAreaStandingPose},
+    {"SkierAreaHockePose", &SkierConstants::SkierAreaHockePose},
+    {"AirDensity", &SkierConstants::AirDensity},
+    {"SnowFrictionCoefficient", &SkierConstants::SnowFrictionCoefficient},
+    {"IceFrictionCoefficient", &SkierConstants::IceFrictionCoefficient},
+    {"EdgeFrictionCoefficientSnow", &SkierConstants::EdgeFrictionCoefficientSnow},
+    {"EdgeFrictionCoefficientIce", &SkierConstants::EdgeFrictionCoefficientIce},
+    {"SkierMass", &SkierConstants::SkierMass},
+    {"UpperBodyMass", &SkierConstants::UpperBodyMass},
+    {"PoseMaxInterpolationSpeed", &SkierConstants::PoseMaxInterpolationSpeed},
+    {"PoseVelocityChangeSpeed", &SkierConstants::PoseVelocityChangeSpeed},
+    {"MinSteepness", &SkierConstants::MinSteepness},
+    {"PushForceFactor", &SkierConstants::PushForceFactor},
+    {"PushMinForceFactor", &SkierConstants::PushMinForceFactor},
+    {"OffsetPushing", &SkierConstants::OffsetPushing},
+};
+
+Result<float> ReadFloat(const Json& value, const std::string& where)
+{
+    if (!value.is_number())
+    {
+        return Result<float>::Fail(where + " is not a number");
+    }
+    const auto number = value.get<double>();
+    const auto single = static_cast<float>(number);
+    if (!std::isfinite(single))
+    {
+        return Result<float>::Fail(where + " is not a finite float");
+    }
+    return Result<float>::Ok(single);
+}
+
+Result<std::vector<float>> ReadFloats(const Json& table, const char* key, std::size_t count, const std::string& where)
+{
+    const auto it = table.find(key);
+    if (it == table.end() || !it->is_array() || it->size() != count)
+    {
+        return Result<std::vector<float>>::Fail(where + "." + key + " must be an array of " + std::to_string(count) +
+                                                " numbers");
+    }
+    std::vector<float> values;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Result<float> value = ReadFloat((*it)[i], where + "." + key + "[" + std::to_string(i) + "]");
+        if (!value)
+        {
+            return Result<std::vector<float>>::Fail(value.Error());
+        }
+        values.push_back(value.Value());
+    }
+    return Result<std::vector<float>>::Ok(std::move(values));
+}
+
+/// A curve as [[time, value, inTangent, outTangent], ...] (tangents may be left out: 0).
+Result<engine::FloatCurve> ReadCurve(const Json& table, const char* key, const std::string& where)
+{
+    const auto it = table.find(key);
+    if (it == table.end() || !it->is_array() || it->empty())
+    {
+        return Result<engine::FloatCurve>::Fail(where + "." + key + " must be a non-empty array of keys");
+    }
+    std::vector<engine::Keyframe> keys;
+    for (std::size_t i = 0; i < it->size(); ++i)
+    {
+        const Json& entry = (*it)[i];
+        const std::string at = where + "." + key + "[" + std::to_string(i) + "]";
+        if (!entry.is_array() || (entry.size() != 2 && entry.size() != 4))
+        {
+            return Result<engine::FloatCurve>::Fail(where + " key " + std::to_string(i) +
+                                                    " must be [time, value] or [time, value, in, out]");
+        }
+        float parts[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::size_t p = 0; p < entry.size(); ++p)
+        {
+            Result<float> value = ReadFloat(entry[p], at);
+            if (!value)
+            {
+                return Result<engine::FloatCurve>::Fail(value.Error());
+            }
+            parts[p] = value.Value();
+        }
+        keys.push_back(engine::Keyframe{parts[0], parts[1], parts[2], parts[3]});
+    }
+    return Result<engine::FloatCurve>::Ok(engine::FloatCurve(std::move(keys)));
+}
+
+std::string Form(const Json& table)
+{
+    const auto it = table.find("form");
+    return it != table.end() && it->is_string() ? it->get<std::string>() : std::string("V1");
+}
+
+Result<void> ReadConstants(const Json& constants, SkierConstants& out)
+{
+    if (!constants.is_object())
+    {
+        return Result<void>::Fail("\"constants\" must be an object");
+    }
+    for (const auto& [key, value] : constants.items())
+    {
+        if (key == "GroundLayers")
+        {
+            if (!value.is_array())
+            {
+                return Result<void>::Fail("constants.GroundLayers must be an array of layer numbers");
+            }
+            std::uint32_t mask = 0u;
+            for (const Json& layer : value)
+            {
+                if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
+                {
+                    return Result<void>::Fail("constants.GroundLayers holds a layer outside 0..31");
+                }
+                mask |= 1u << static_cast<unsigned>(layer.get<int>());
+            }
+            out.GroundLayer = mask;
+            continue;
+        }
+        if (key == "Interpolate")
+        {
+            if (!value.is_boolean())
+            {
+                return Result<void>::Fail("constants.Interpolate must be true or false");
+            }
+            out.Interpolate = value.get<bool>();
+            continue;
+        }
+        bool known = false;
+        for (const FloatField& field : FLOAT_FIELDS)
+        {
+            if (key == field.name)
+            {
+                Result<float> number = ReadFloat(value, "constants." + key);
+                if (!number)
+                {
+                    return Result<void>::Fail(number.Error());
+                }
+                out.*(field.member) = number.Value();
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+        {
+            return Result<void>::Fail("unknown skier constant \"" + key + "\"");
+        }
+    }
+    return Result<void>::Ok();
+}
+
+Result<GroundConstantsBase*> ReadGround(const Json& table, engine::GameObject& object)
+{
+    if (!table.is_object())
+    {
+        return Result<GroundConstantsBase*>::Fail("\"groundTable\" must be an object");
+    }
+    const std::string form = Form(table);
+    if (form == "V1")
+    {
+        std::vector<float> values[4];
+        const char* keys[4] = {"TurnFactors", "MaxEdgeForces", "GlideCoefficients", "SnowRemovalResistances"};
+        for (int i = 0; i < 4; ++i)
+        {
+            Result<std::vector<float>> read = ReadFloats(table, keys[i], 3, "groundTable");
+            if (!read)
+            {
+                return Result<GroundConstantsBase*>::Fail(read.Error());
+            }
+            values[i] = read.Value();
+        }
+        auto* ground = object.AddComponent<GroundConstants>();
+        ground->TurnFactors = engine::Vector3(values[0][0], values[0][1], values[0][2]);
+        ground->MaxEdgeForces = engine::Vector3(values[1][0], values[1][1], values[1][2]);
+        ground->GlideCoefficients = engine::Vector3(values[2][0], values[2][1], values[2][2]);
+        ground->SnowRemovalResistances = engine::Vector3(values[3][0], values[3][1], values[3][2]);
+        if (table.contains("GlideCoefficientCurve"))
+        {
+            Result<engine::FloatCurve> curve = ReadCurve(table, "GlideCoefficientCurve", "groundTable");
+            if (!curve)
+            {
+                return Result<GroundConstantsBase*>::Fail(curve.Error());
+            }
+            ground->GlideCoefficientCurve = curve.Value();
+        }
+        return Result<GroundConstantsBase*>::Ok(ground);
+    }
+    if (form == "V2")
+    {
+        engine::FloatCurve curves[4];
+        const char* keys[4] = {"TurnFactors", "EdgeFactors", "SnowRemovalFactors", "GlideCoefficientCurve"};
+        for (int i = 0; i < 4; ++i)
+        {
+            Result<engine::FloatCurve> read = ReadCurve(table, keys[i], "groundTable");
+            if (!read)
+            {
+                return Result<GroundConstantsBase*>::Fail(read.Error());
+            }
+            curves[i] = read.Value();
+        }
+        auto* ground = object.AddComponent<GroundConstantsV2>();
+        ground->TurnFactors = curves[0];
+        ground->EdgeFactors = curves[1];
+        ground->SnowRemovalFactors = curves[2];
+        ground->GlideCoefficientCurve = curves[3];
+        return Result<GroundConstantsBase*>::Ok(ground);
+    }
+    return Result<GroundConstantsBase*>::Fail("groundTable.form must be \"V1\" or \"V2\"");
+}
+
+Result<SkiParametersBase*> ReadSki(const Json& table, engine::GameObject& object)
+{
+    if (!table.is_object())
+    {
+        return Result<SkiParametersBase*>::Fail("\"skiTable\" must be an object");
+    }
+    const std::string form = Form(table);
+    const char* keys[3] = {"TurnFactors", "EdgeFactors", "GlideFactors"};
+    if (form == "V1")
+    {
+        std::vector<float> values[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            Result<std::vector<float>> read = ReadFloats(table, keys[i], 2, "skiTable");
+            if (!read)
+            {
+                return Result<SkiParametersBase*>::Fail(read.Error());
+            }
+            values[i] = read.Value();
+        }
+        auto* ski = object.AddComponent<SkiParameters>();
+        ski->TurnFactors = engine::Vector2(values[0][0], values[0][1]);
+        ski->EdgeFactors = engine::Vector2(values[1][0], values[1][1]);
+        ski->GlideFactors = engine::Vector2(values[2][0], values[2][1]);
+        return Result<SkiParametersBase*>::Ok(ski);
+    }
+    if (form == "V2")
+    {
+        engine::FloatCurve curves[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            Result<engine::FloatCurve> read = ReadCurve(table, keys[i], "skiTable");
+            if (!read)
+            {
+                return Result<SkiParametersBase*>::Fail(read.Error());
+            }
+            curves[i] = read.Value();
+        }
+        auto* ski = object.AddComponent<SkiParametersV2>();
+        ski->TurnFactors = curves[0];
+        ski->EdgeFactors = curves[1];
+        ski->GlideFactors = curves[2];
+        return Result<SkiParametersBase*>::Ok(ski);
+    }
+    return Result<SkiParametersBase*>::Fail("skiTable.form must be \"V1\" or \"V2\"");
+}
+
+Result<Json> ParseObject(std::string_view jsonText)
+{
+    Json root = Json::parse(jsonText.begin(), jsonText.end(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+    {
+        return Result<Json>::Fail("skier template is not a JSON object");
+    }
+    return Result<Json>::Ok(std::move(root));
+}
+
+} // namespace
+
+bool SkierTemplateLoader::ParseRaceType(std::string_view text, TrackRaceType& raceType)
+{
+    const std::pair<std::string_view, TrackRaceType> names[] = {{"Downhill", TrackRaceType::Downhill},
+                                                                {"SuperG", TrackRaceType::SuperG},
+                                                                {"Slalom", TrackRaceType::Slalom},
+                                                                {"Free", TrackRaceType::Free}};
+    for (const auto& [name, type] : names)
+    {
+        if (text == name)
+        {
+            raceType = type;
+            return true;
+        }
+    }
+    return false;
+}
+
+Result<SkierTemplateLoader::Description> SkierTemplateLoader::Describe(std::string_view jsonText)
+{
+    Result<Json> parsed = ParseObject(jsonText);
+    if (!parsed)
+    {
+        return Result<Description>::Fail(parsed.Error());
+    }
+    const Json& root = parsed.Value();
+    Description description;
+    const auto name = root.find("name");
+    const auto raceType = root.find("raceType");
+    const auto implementation = root.find("implementation");
+    const auto version = root.find("physicsVersion");
+    if (name == root.end() || !name->is_string() || name->get<std::string>().empty())
+    {
+        return Result<Description>::Fail("skier template has no \"name\"");
+    }
+    description.Name = name->get<std::string>();
+    if (raceType == root.end() || !raceType->is_string() ||
+        !ParseRaceType(raceType->get<std::string>(), description.RaceType))
+    {
+        return Result<Description>::Fail("skier template " + description.Name + " has no valid \"raceType\"");
+    }
+    if (implementation == root.end() || !implementation->is_string())
+    {
+        return Result<Description>::Fail("skier template " + description.Name + " has no \"implementation\"");
+    }
+    description.Implementation = implementation->get<std::string>();
+    if (version == root.end() || !version->is_number_integer())
+    {
+        return Result<Description>::Fail("skier template " + description.Name + " has no integer \"physicsVersion\"");
+    }
+    description.PhysicsVersion = version->get<std::int32_t>();
+    const auto experimental = root.find("experimental");
+    description.Experimental = experimental != root.end() && experimental->is_boolean() && experimental->get<bool>();
+    return Result<Description>::Ok(description);
+}
+
+Result<void> SkierTemplateLoader::Validate(const SkierConstants& constants, const GroundConstantsBase& ground,
+                                           const SkiParametersBase& ski)
+{
+    if (!(constants.FullRotationControlSpeed > 0.0f))
+    {
+        return Result<void>::Fail("FullRotationControlSpeed must be positive (the turn rate divides by it)");
+    }
+    if (!(constants.SkierMass > 0.0f) || !(constants.UpperBodyMass > 0.0f))
+    {
+        return Result<void>::Fail("SkierMass and UpperBodyMass must be positive");
+    }
+    if (!(constants.MaxLeanGroundAngle > 0.0f))
+    {
+        return Result<void>::Fail("MaxLeanGroundAngle must be positive");
+    }
+    // The edge limit divides the edge demand: it must stay positive over every ground property and ski share.
+    // Sampling at a fine grid catches curves that dip to zero between keys as well as zero table entries.
+    for (int i = 0; i <= 20; ++i)
+    {
+        const float t = static_cast<float>(i) / 20.0f;
+        const float groundEdge = ground.EdgeFactor(t);
+        const float skiEdge = ski.EdgeFactor(t);
+        if (!(groundEdge > 0.0f) || !std::isfinite(groundEdge))
+        {
+            return Result<void>::Fail("ground edge factor must be positive, is " + std::to_string(groundEdge) +
+                                      " at ground property " + std::to_string(t));
+        }
+        if (!(skiEdge > 0.0f) || !std::isfinite(skiEdge))
+        {
+            return Result<void>::Fail("ski edge factor must be positive, is " + std::to_string(skiEdge) +
+                                      " at edge share " + std::to_string(t));
+        }
+    }
+    return Result<void>::Ok();
+}
+
+Result<SkierPhysicsBase*> SkierTemplateLoader::Build(std::string_view jsonText, engine::GameObject& object)
+{
+    Result<Description> description = Describe(jsonText);
+    if (!description)
+    {
+        return Result<SkierPhysicsBase*>::Fail(description.Error());
+    }
+    const std::string& name = description.Value().Name;
+    if (description.Value().Implementation != "SkierPhysics4")
+    {
+        return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": implementation \"" +
+                                               description.Value().Implementation + "\" is not available");
+    }
+    const Json root = ParseObject(jsonText).Value();
+    const auto constantsJson = root.find("constants");
+    const auto groundJson = root.find("groundTable");
+    const auto skiJson = root.find("skiTable");
+    if (constantsJson == root.end() || groundJson == root.end() || skiJson == root.end())
+    {
+        return Result<SkierPhysicsBase*>::Fail("skier template " + name +
+                                               " needs \"constants\", \"groundTable\" and \"skiTable\"");
+    }
+
+    auto* constants = object.AddComponent<SkierConstants>();
+    if (Result<void> read = ReadConstants(*constantsJson, *constants); !read)
+    {
+        return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": " + read.Error());
+    }
+    Result<GroundConstantsBase*> ground = ReadGround(*groundJson, object);
+    if (!ground)
+    {
+        return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": " + ground.Error());
+    }
+    Result<SkiParametersBase*> ski = ReadSki(*skiJson, object);
+    if (!ski)
+    {
+        return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": " + ski.Error());
+    }
+    if (Result<void> valid = Validate(*constants, *ground.Value(), *ski.Value()); !valid)
+    {
+        return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": " + valid.Error());
+    }
+    object.AddComponent<SkierBalancer3>();
+    auto* physics = object.AddComponent<SkierPhysics4>();
+    physics->PhysicsVersion = description.Value().PhysicsVersion;
+    physics->GroundConstants = ground.Value();
+    physics->SkiParameters = ski.Value();
+    return Result<SkierPhysicsBase*>::Ok(physics);
+}
+
+} // namespace korveld

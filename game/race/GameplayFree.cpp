@@ -1,0 +1,20 @@
+#include "game/race/GameplayFree.h"
+
+#include "game/race/PlayerLogicFree.h"
+#include "game/race/input/InputStream.h"
+
+namespace korveld
+{
+
+std::unique_ptr<PlayerLogicBase> GameplayFree::CreatePlayer(SkierPhysicsBase* prefab,
+                                                            std::shared_ptr<TrackPlayerSettings> settings,
+                                                            std::unique_ptr<InputStream> inputStream,
+                                                            const std::string& playerId, const std::string& playerName,
+                                                            bool isLive, bool isVisible,
+                                                            std::int32_t expectedFinishTimeMsec, std::int32_t season)
+{
+    return std::make_unique<PlayerLogicFree>(*this, prefab, std::move(settings), std::move(inputStream), playerId,
+                                             playerName, isLive, isVisible, expectedFinishTimeMsec, season);
+}
+
+} // namespace korveld

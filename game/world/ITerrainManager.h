@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/math/Vector3.h"
+
+#include <cstdint>
+
+namespace korveld::engine
+{
+class Terrain;
+}
+
+namespace korveld
+{
+
+class StartPosition;
+
+/// What the course renderers use of the ski area's terrain holder: the main terrain (its light map is handed to
+/// every course mesh), the terrain's extent (ground projections are clamped to it) and the start anchors.
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+
+    /// The area's main terrain object; may be null.
+    virtual engine::Terrain* GetTerrain() const = 0;
+    /// World corner of the terrain's extent with the smallest x and z, metres.
+    virtual engine::Vector3 GetMinBounds() const = 0;
+    /// World corner of the terrain's extent with the largest x and z, metres.
+    virtual engine::Vector3 GetMaxBounds() const = 0;
+    /// The first start anchor of the manager's list whose Id equals `id`; null when none has it.
+    virtual StartPosition* GetStartPosition(std::int32_t id) const = 0;
+};
+
+} // namespace korveld
