@@ -31,7 +31,8 @@ struct Row
     float width = 0.0f;
     float v = 0.0f;
     Vector3 pos;
-    /// Horizontal right of the course, not normalised: as long as the tangent's horizontal part.
+    /// Horizontal right of the course, deliberately not normalised: as long as the tangent's horizontal part, so
+    /// lateral offsets shrink by the cosine of the slope.
     Vector3 right;
     float raceLineDist = 0.0f;
     float ice = 0.0f;

@@ -388,7 +388,8 @@ void SpeedTrackRenderer::Segment::UpdateFlags()
     const auto& samples = mSpeedTrackRenderer->SamplePoints();
     const Vector3 c = samples[static_cast<std::size_t>(p->SampleIndex)].Position;
     const Vector3 t = mSpeedTrackRenderer->GetSamplePointTangent(p->SampleIndex);
-    // Not normalised: on a falling course the poles stand h × cos(slope) from the centre, measured horizontally.
+    // Kept on purpose, recorded runs depend on it: the right vector is not normalised, so on a falling course the
+    // poles stand h × cos(slope) from the centre, measured horizontally.
     const Vector3 r(t.z, 0.0f, -t.x);
     const int m = CpCount();
     const float h = m == mControlPointIndex + 3 ? FINISH_GATE_HALF_WIDTH : p->Width * 0.5f + GATE_WIDTH * 0.5f;

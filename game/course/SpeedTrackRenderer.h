@@ -150,8 +150,9 @@ public:
     engine::Task<engine::Result<void>> Refresh() override;
     /// The base single-point refresh, then the segments that start or end at the point's sample.
     engine::Task<engine::Result<void>> RefreshSinglePoint(TrackDefinition::ControlPoint* controlPoint) override;
-    /// Gate `idx` in course order; null (logged) outside the list.
+    /// Gate `idx` in course order; null (logged) outside the list. Valid until the next refresh.
     FlagPair* GetFlagPair(int idx) override;
+    /// The gates on the course in course order, rebuilt by every refresh (pointers into it last until then).
     const std::vector<FlagPair>* GetFlagPairs() const override { return &mFlagPairs; }
     void UpdateVisibility(const engine::Vector3& cameraPosition, const engine::Vector3& cameraDirection) override;
     /// Segments removed (base), then the material copies dropped.

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/PerlinNoise.h"
+#include "engine/physics/PhysicMaterial.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -508,6 +509,26 @@ TEST_F(SpeedTrackRendererTest, DestroyingTheRendererTakesItsPiecesAlong)
     EXPECT_FALSE(root);
     EXPECT_FALSE(pole);
     EXPECT_FALSE(ReadGroundProperty(0.0f, 50.0f).has_value()) << "no course collider is left";
+}
+
+TEST_F(SpeedTrackRendererTest, CopiesOfTheTemplateKeepTheirSceneData)
+{
+    engine::Scene store("renderer templates");
+    auto* templ = store.CreateGameObject("SuperG")->AddComponent<SuperGTrackRenderer>();
+    templ->FlagPrefabRed = RedPole;
+    templ->FlagPrefabBlue = BluePole;
+    templ->CenterMatIce = std::make_shared<engine::Material>("Korveld/CourseSurface");
+    templ->PhysicsMaterial = std::make_shared<engine::PhysicMaterial>("snow");
+    templ->TrackLayer = TRACK_LAYER;
+    auto* copy = engine::Instantiate(*templ);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, templ);
+    EXPECT_EQ(copy->FlagPrefabRed, RedPole);
+    EXPECT_EQ(copy->FlagPrefabBlue, BluePole);
+    EXPECT_EQ(copy->CenterMatIce, templ->CenterMatIce);
+    EXPECT_EQ(copy->PhysicsMaterial, templ->PhysicsMaterial);
+    EXPECT_EQ(copy->TrackLayer, TRACK_LAYER);
+    EXPECT_TRUE(copy->GetFlagPairs()->empty());
 }
 
 } // namespace
