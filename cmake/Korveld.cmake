@@ -36,6 +36,9 @@ if(KORVELD_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Where the content builder writes the bundles and built-in resources of this build (content/CMakeLists.txt).
+set(KORVELD_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
+
 # korveld_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...])
 # One static library from the .cpp files of the current folder (not its subfolders).
 # Headers are included from the repository root: #include "engine/math/Vector3.h".
