@@ -2,6 +2,7 @@
 
 #include "apps/contentbuilder/AreaTerrain.h"
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "apps/contentbuilder/CoreContent.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/AtomicFile.h"
@@ -149,6 +150,9 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
             return Result<BuiltContent>::Fail(name.Error());
         built.bundles.push_back(name.Value());
     }
+
+    if (auto core = BuildCoreContent(source / "core", bundles, builtin, built.bundles); !core)
+        return Result<BuiltContent>::Fail(core.Error());
 
     // Every bundle we build ships with the application; downloaded ones come from the content host.
     std::string list;

@@ -1,0 +1,191 @@
+#include "game/core/CoreComponents.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/SceneArchive.h"
+#include "game/core/AreaDB.h"
+#include "game/core/AudioService.h"
+#include "game/core/CoreSceneSetup.h"
+#include "game/core/DynaRes.h"
+#include "game/core/EditorSceneSetup.h"
+#include "game/core/FrameTimer.h"
+#include "game/core/FrameTimerDisplay.h"
+#include "game/core/HelpDB.h"
+#include "game/core/MenuManager.h"
+#include "game/core/MenuSceneManager.h"
+#include "game/core/RaceSceneSetup.h"
+#include "game/core/ResourceService.h"
+#include "game/core/Startup.h"
+#include "game/core/TranslationDB.h"
+#include "game/model/ServerDB.h"
+
+namespace korveld
+{
+
+using engine::SceneArchive;
+
+namespace
+{
+/// Scene-file forms of the catalogue records (the records themselves stay plain).
+struct BundleInfoRecord
+{
+    ResourceService::BundleInfo v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("Name", v.Name);
+        a.Field("Bundles", v.Bundles);
+        a.Field("Scenes", v.Scenes);
+    }
+};
+
+struct AreaRecord
+{
+    AreaData v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("Id", v.Id);
+        a.Field("Name", v.Name);
+        a.Field("BundleListPreview", v.BundleListPreview);
+        a.Field("BundleListRace", v.BundleListRace);
+        a.Field("BundleListEditor", v.BundleListEditor);
+        a.Field("ImageName", v.ImageName);
+        a.Field("Availability", v.Availability);
+        a.Field("Visibility", v.Visibility);
+        a.Field("ItemId", v.ItemId);
+        a.Field("Version", v.Version);
+        a.Field("CountryCode", v.CountryCode);
+    }
+};
+
+/// A phrase as its texts in language order; `Count` says how many entries the phrase has.
+struct PhraseRecord
+{
+    TranslationDB::Phrase v;
+    void Serialize(SceneArchive& a)
+    {
+        std::vector<std::string> texts;
+        int count = 0;
+        if (!a.IsReading())
+        {
+            for (const auto& t : v.Translations)
+            {
+                texts.push_back(t.value_or(""));
+            }
+            count = static_cast<int>(v.Translations.size());
+        }
+        a.Field("Texts", texts);
+        a.Field("Count", count);
+        if (a.IsReading())
+        {
+            v.Translations.assign(static_cast<std::size_t>(std::max(count, 0)), std::nullopt);
+            for (std::size_t i = 0; i < v.Translations.size() && i < texts.size(); ++i)
+            {
+                v.Translations[i] = texts[i];
+            }
+        }
+    }
+};
+
+struct HelpEntryRecord
+{
+    HelpDB::Entry v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("Name", v.Name);
+        a.Field("Title", v.Title);
+        a.Field("TextFile", v.TextFile);
+        a.Field("ImageFile", v.ImageFile);
+    }
+};
+
+template <class W, class T> void ListField(SceneArchive& a, std::string_view name, std::vector<T>& values)
+{
+    std::vector<W> wrapped;
+    if (!a.IsReading())
+    {
+        for (const auto& value : values)
+        {
+            wrapped.push_back(W{value});
+        }
+    }
+    a.Field(name, wrapped);
+    if (a.IsReading() && a.Has(name))
+    {
+        values.clear();
+        for (auto& w : wrapped)
+        {
+            values.push_back(std::move(w.v));
+        }
+    }
+}
+
+struct HelpCategoryRecord
+{
+    HelpDB::Category v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("Name", v.Name);
+        a.Field("Title", v.Title);
+        a.Field("PageId", v.PageId);
+        ListField<HelpEntryRecord>(a, "Pages", v.Pages);
+    }
+};
+} // namespace
+
+void RegisterCoreComponents()
+{
+    auto& registry = engine::ComponentRegistry::Get();
+    registry.Register<ResourceService>("ResourceService",
+                                       [](ResourceService& c, SceneArchive& a)
+                                       {
+                                           ListField<BundleInfoRecord>(a, "Bundles", c.Bundles);
+                                           ListField<BundleInfoRecord>(a, "AreaTemplates", c.AreaTemplates);
+                                           a.Ref("Background", c.Background);
+                                           a.Ref("LoadingScreen", c.LoadingScreen);
+                                           a.Ref("Logo", c.Logo);
+                                       });
+    registry.Register<Startup>("Startup",
+                               [](Startup& c, SceneArchive& a)
+                               {
+                                   a.Field("MobileBundleList", c.MobileBundleList);
+                                   a.Field("DesktopBundleList", c.DesktopBundleList);
+                                   a.Field("MinimalBundleList", c.MinimalBundleList);
+                                   a.Field("EditorLanguage", c.EditorLanguage);
+                                   a.Field("EditorMenu", c.EditorMenu);
+                               });
+    registry.Register<TranslationDB>("TranslationDB", [](TranslationDB& c, SceneArchive& a)
+                                     { ListField<PhraseRecord>(a, "Phrases", c.Phrases); });
+    registry.Register<AreaDB>("AreaDB", [](AreaDB& c, SceneArchive& a) { ListField<AreaRecord>(a, "Areas", c.Areas); });
+    registry.Register<HelpDB>("HelpDB", [](HelpDB& c, SceneArchive& a)
+                              { ListField<HelpCategoryRecord>(a, "Categories", c.Categories); });
+    // Server entries come from the installation settings, never from scene data.
+    registry.Register<ServerDB>("ServerDB");
+    registry.Register<AudioService>("AudioService");
+    registry.Register<MenuManager>("MenuManager");
+    registry.Register<MenuSceneManager>("MenuSceneManager",
+                                        [](MenuSceneManager& c, SceneArchive& a)
+                                        {
+                                            a.Ref("SceneRoot", c.SceneRoot);
+                                            a.Ref("CameraObject", c.CameraObject);
+                                        });
+    registry.Register<FrameTimer>("FrameTimer");
+    registry.Register<DynaRes>("DynaRes",
+                               [](DynaRes& c, SceneArchive& a)
+                               {
+                                   a.Field("checkForScreenSizeChange", c.checkForScreenSizeChange);
+                                   a.Ref("FrameTimer", c.Timer);
+                                   a.Field("Dynamic", c.Dynamic);
+                                   a.Field("ChangesPerSecond", c.ChangesPerSecond);
+                               });
+    registry.Register<FrameTimerDisplay>("FrameTimerDisplay",
+                                         [](FrameTimerDisplay& c, SceneArchive& a)
+                                         {
+                                             a.Field("Width", c.Width);
+                                             a.Field("Height", c.Height);
+                                             a.Ref("FrameTimer", c.Timer);
+                                         });
+    registry.Register<CoreSceneSetup>("CoreSceneSetup");
+    registry.Register<EditorSceneSetup>("EditorSceneSetup");
+    registry.Register<RaceSceneSetup>("RaceSceneSetup");
+}
+
+} // namespace korveld

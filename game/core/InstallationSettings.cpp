@@ -1,0 +1,245 @@
+#include "game/core/InstallationSettings.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/AtomicFile.h"
+
+#include <nlohmann/json.hpp>
+
+namespace korveld
+{
+
+namespace
+{
+InstallationSettings& CurrentStorage()
+{
+    static InstallationSettings settings;
+    return settings;
+}
+
+void ReadText(const nlohmann::json& node, const char* key, std::string& out)
+{
+    auto it = node.find(key);
+    if (it != node.end() && it->is_string())
+    {
+        out = it->get<std::string>();
+    }
+}
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+    {
+        if (c >= 'A' && c <= 'Z')
+        {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+} // namespace
+
+InstallationSettings::InstallationSettings() : Servers(DefaultServers()) {}
+
+std::vector<ServerDB::ServerConfig> InstallationSettings::DefaultServers()
+{
+    ServerDB::ServerConfig local;
+    local.Description = "local";
+    local.Hosts = {"127.0.0.1"};
+    local.Port = 7350;
+    local.UseTls = false;
+    local.Live = true;
+    return {local};
+}
+
+bool InstallationSettings::IsAllowedContentHost(std::string_view url)
+{
+    const std::string lower = LowerAscii(url);
+    if (lower.rfind("https://", 0) == 0)
+    {
+        return lower.size() > 8;
+    }
+    if (lower.rfind("http://", 0) != 0)
+    {
+        return false;
+    }
+    std::string_view rest = std::string_view(lower).substr(7);
+    const std::size_t end = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, end);
+    if (authority.find('@') != std::string_view::npos)
+    {
+        return false;
+    }
+    std::string_view host = authority;
+    if (!host.empty() && host.front() == '[')
+    {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos)
+        {
+            return false;
+        }
+        return host.substr(1, close - 1) == "::1";
+    }
+    host = host.substr(0, host.find(':'));
+    if (host == "localhost")
+    {
+        return true;
+    }
+    // 127.0.0.0/8: four dotted decimal parts, the first 127.
+    if (host.rfind("127.", 0) != 0)
+    {
+        return false;
+    }
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size())
+    {
+        std::size_t dot = host.find('.', start);
+        std::string_view part = host.substr(start, dot == std::string_view::npos ? host.size() - start : dot - start);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos ||
+            std::stoi(std::string(part)) > 255)
+        {
+            return false;
+        }
+        ++parts;
+        if (dot == std::string_view::npos)
+        {
+            break;
+        }
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+InstallationSettings InstallationSettings::LoadFromText(std::string_view text)
+{
+    InstallationSettings settings;
+    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+    {
+        engine::Log::Error("installation settings are not a JSON object; using defaults");
+        return settings;
+    }
+    std::string host = settings.ContentHostUrl;
+    ReadText(root, "contentHost", host);
+    ReadText(root, "guestUser", settings.GuestUser);
+    ReadText(root, "guestPass", settings.GuestPass);
+    ReadText(root, "trainerId", settings.TrainerId);
+    ReadText(root, "forumUrl", settings.ForumUrl);
+    ReadText(root, "discordUrl", settings.DiscordUrl);
+    ReadText(root, "supportAddress", settings.SupportAddress);
+    ReadText(root, "applicationId", settings.ApplicationId);
+    ReadText(root, "applicationVersion", settings.ApplicationVersion);
+    ReadText(root, "encryptionPassword", settings.EncryptionPassword);
+    ReadText(root, "encryptionSalt", settings.EncryptionSalt);
+    ReadText(root, "encryptionIv", settings.EncryptionIv);
+
+    if (!host.empty() && host.back() != '/')
+    {
+        host += '/';
+    }
+    if (host.size() < 8 || host.compare(host.size() - 8, 8, "bundles/") != 0)
+    {
+        host += "bundles/";
+    }
+    if (IsAllowedContentHost(host))
+    {
+        settings.ContentHostUrl = host;
+    }
+    else
+    {
+        engine::Log::Error("installation settings: the content host must use https unless it is on loopback; "
+                           "bundle downloads are disabled");
+        settings.ContentHostUrl.clear();
+    }
+
+    auto servers = root.find("servers");
+    if (servers != root.end() && servers->is_array())
+    {
+        std::vector<ServerDB::ServerConfig> entries;
+        for (const auto& node : *servers)
+        {
+            if (!node.is_object())
+            {
+                continue;
+            }
+            ServerDB::ServerConfig entry;
+            ReadText(node, "description", entry.Description);
+            auto hosts = node.find("hosts");
+            if (hosts != node.end() && hosts->is_array())
+            {
+                for (const auto& h : *hosts)
+                {
+                    if (h.is_string())
+                    {
+                        entry.Hosts.push_back(h.get<std::string>());
+                    }
+                }
+            }
+            auto port = node.find("port");
+            if (port != node.end() && port->is_number_integer())
+            {
+                entry.Port = port->get<std::int32_t>();
+            }
+            auto tls = node.find("tls");
+            if (tls != node.end() && tls->is_boolean())
+            {
+                entry.UseTls = tls->get<bool>();
+            }
+            auto live = node.find("live");
+            if (live != node.end() && live->is_boolean())
+            {
+                entry.Live = live->get<bool>();
+            }
+            ReadText(node, "serverKey", entry.ServerKey);
+            ReadText(node, "passwordResetUrl", entry.PasswordResetUrl);
+            ReadText(node, "userNameCheckUrl", entry.UserNameCheckUrl);
+            ReadText(node, "newsUrl", entry.NewsUrl);
+            entries.push_back(std::move(entry));
+        }
+        if (!entries.empty())
+        {
+            settings.Servers = std::move(entries);
+        }
+    }
+    return settings;
+}
+
+InstallationSettings InstallationSettings::LoadFromFile(const std::filesystem::path& file)
+{
+    auto contents = engine::AtomicFile::Read(file, MAX_FILE_BYTES);
+    if (!contents)
+    {
+        engine::Log::Error("installation settings could not be read; using defaults");
+        return InstallationSettings();
+    }
+    if (!contents.Value().exists)
+    {
+        engine::Log::Info("no installation settings file; using defaults");
+        return InstallationSettings();
+    }
+    return LoadFromText(contents.Value().bytes);
+}
+
+InstallationSettings InstallationSettings::LoadInstalled()
+{
+    return LoadFromFile(engine::Platform::Get().Folders().config / FILE_NAME);
+}
+
+const InstallationSettings& InstallationSettings::Current()
+{
+    return CurrentStorage();
+}
+
+void InstallationSettings::Install(InstallationSettings settings)
+{
+    CurrentStorage() = std::move(settings);
+}
+
+void InstallationSettings::Reset()
+{
+    CurrentStorage() = InstallationSettings();
+}
+
+} // namespace korveld

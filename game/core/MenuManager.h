@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/async/Task.h"
+#include "engine/scene/Component.h"
+
+#include <string>
+
+namespace korveld
+{
+
+class MenuSceneManager;
+
+/// The menu manager as the application core needs it: the bootstrap of the menu scene. Its start-up registers the
+/// services in order (StateService, ConfigService, SceneService, AudioService), loads and applies the settings,
+/// picks the server entry, binds the controller registry, installs the low-memory and critical-error callbacks,
+/// registers AnalyticsService and switches to Menu2d without a loading bar. The pages, popups and controllers come
+/// with the menu screens.
+class MenuManager : public engine::Component
+{
+public:
+    KV_COMPONENT_CLONE(MenuManager)
+    std::string TypeName() const override { return "MenuManager"; }
+
+    /// The menu manager of the loaded scenes; logs "could not find MenuManager" and answers null when absent.
+    static MenuManager* Get();
+    /// Like Get without the error line (used while polling for it).
+    static MenuManager* Find();
+    static void ResetInstance();
+
+    /// True once the start-up sequence has finished.
+    bool IsInitialized() const { return mInitialized; }
+
+    /// The 3D menu scene's manager once it has registered itself, else null.
+    korveld::MenuSceneManager* MenuSceneManager = nullptr;
+
+    /// Shows a critical error: sets StateService.ErrorState and logs the message.
+    void OnCriticalError(const std::string& message);
+
+protected:
+    void Start() override;
+
+private:
+    engine::Task<void> Initialize();
+    void OnLowMemory();
+
+    bool mInitialized = false;
+};
+
+} // namespace korveld

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/async/Task.h"
+#include "game/core/ResourceService.h"
+#include "game/model/IService.h"
+#include "game/model/ModelEnums.h"
+
+#include <string>
+
+namespace korveld
+{
+
+class StateService;
+
+/// Moves the application between its scene states (Menu2d, Menu3d, Tracks, Editor, Race) for a ski area: releases
+/// the bundle lists the target no longer needs, loads the ones it needs, finds the scene setups and records the new
+/// state in GameStateData; on a loading failure it reloads what it released and keeps the previous state.
+/// Switches are serialised by GameStateData.IsChangingScenes, which is cleared on every exit path.
+class SceneService : public IService
+{
+public:
+    /// Name of the 3D menu scene's bundle list.
+    static constexpr const char* MENU_3D_SCENE = "menu3d_scene";
+    /// Seconds of focused time a switch waits for a previous one (and a refresh for a running switch).
+    static constexpr float SWITCH_WAIT_TIMEOUT = 30.0f;
+
+    /// Uses StateService::Get() unless a state holder is given (tests).
+    explicit SceneService(StateService* state = nullptr);
+
+    /// Switches to `targetState` for `areaId` (< 0: the current area). `showLoading` asks for the loading overlay
+    /// while something loads. Answers the result of the last load, an empty result when nothing was loaded, the
+    /// failing result after a loading error, or the time-out result when a previous switch never finished.
+    engine::Task<ResourceService::LoadingResult> SwitchScenes(ESceneState targetState, bool showLoading, int areaId);
+    /// Re-runs the current state after a configuration change; at most one refresh waits for a running switch.
+    engine::Task<void> OnConfigChange();
+
+    bool IsWaitingForRefresh() const { return mWaitingForRefresh; }
+
+private:
+    StateService& State() const;
+
+    StateService* mState = nullptr;
+    bool mWaitingForRefresh = false;
+};
+
+} // namespace korveld
