@@ -1,11 +1,12 @@
-// The game executable: opens the window (off screen when there is no display) and shows the sample ski area
-// from the installed content, until the application start-up takes over this place.
+// The game executable: opens the window (off screen when there is no display), starts the application from its
+// first scene and, until the menus draw themselves, shows the sample ski area behind them.
 //
 //     korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/SceneLoader.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/bullet/BulletPhysicsWorld.h"
 #include "engine/core/Clock.h"
@@ -20,6 +21,8 @@
 #include "engine/prefs/AtomicFile.h"
 #include "engine/render/Texture2D.h"
 #include "engine/sdl/ApplicationWindow.h"
+#include "game/core/CoreComponents.h"
+#include "game/core/InstallationSettings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -146,9 +149,22 @@ int main(int argc, char** argv)
     physics.Attach(loop);
 
     RegisterEngineComponents();
+    korveld::RegisterCoreComponents();
+    korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());
     auto area = LoadSampleArea(loop.GetScenes(), ContentFolder(content));
     if (area == nullptr)
         return 1;
+
+    // The application starts from its first scene, a built-in one: it loads the menu bundles and switches to the
+    // 2D menu state.
+    SceneLoader::SetBuiltInScenes({"Startup"});
+    auto startup = SceneLoader::ReadScene("Startup");
+    if (!startup)
+    {
+        Log::Error("cannot start the application: " + startup.Error());
+        return 1;
+    }
+    loop.GetScenes().LoadScene(std::move(startup).Value());
 
     RenderSettings& look = RenderSettings::Get();
     look.fog = true;
