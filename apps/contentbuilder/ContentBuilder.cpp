@@ -3,7 +3,10 @@
 #include "apps/contentbuilder/AreaTerrain.h"
 #include "apps/contentbuilder/BundleBuilder.h"
 #include "apps/contentbuilder/CoreContent.h"
+#include "apps/contentbuilder/CourseContent.h"
+#include "apps/contentbuilder/WorldContent.h"
 #include "engine/assets/EngineComponents.h"
+#include "game/world/area/WorldComponents.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/math/PerlinNoise.h"
@@ -119,6 +122,9 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles)
     light->SetType(LightType::Directional);
     light->SetIntensity(1.0f);
     AddAreaTerrain(scene, field);
+    if (auto world = AddWorldContent(area, settings, scene); !world)
+        return Result<std::string>::Fail(world.Error());
+    AddCourseAnchors(area.value("id", -1), settings, scene);
     builder.AddScene(scene);
     return builder.Write(bundles);
 }
@@ -127,6 +133,7 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles)
 Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
 {
     RegisterEngineComponents();
+    RegisterWorldComponents();
     auto areas = ReadJson(source / "areas.json");
     if (!areas)
         return Result<BuiltContent>::Fail(areas.Error());
@@ -145,12 +152,14 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
     BuiltContent built;
     for (const json& area : areas.Value()["areas"])
     {
-        auto name = BuildArea(area, bundles);
+        auto name = BuildArea(WithWorld(area, source / "world"), bundles);
         if (!name)
             return Result<BuiltContent>::Fail(name.Error());
         built.bundles.push_back(name.Value());
     }
 
+    if (auto course = BuildCourseContent(source / "course", bundles, built.bundles); !course)
+        return Result<BuiltContent>::Fail(course.Error());
     if (auto core = BuildCoreContent(source / "core", bundles, builtin, built.bundles); !core)
         return Result<BuiltContent>::Fail(core.Error());
 

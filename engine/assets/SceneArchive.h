@@ -104,13 +104,14 @@ public:
             const nlohmann::json* list = Find(name);
             if (list == nullptr || !list->is_array())
                 return;
+            // Read in place: references inside records are bound to the elements' addresses, so the vector
+            // is sized first and never moves afterwards.
             values.clear();
-            for (const auto& item : *list)
+            values.resize(list->size());
+            for (size_t i = 0; i < list->size(); ++i)
             {
-                T value{};
-                SceneArchive inner(item, mSource, mPending);
-                inner.Field("", value);
-                values.push_back(std::move(value));
+                SceneArchive inner((*list)[i], mSource, mPending);
+                inner.Field("", values[i]);
             }
         }
         else

@@ -184,3 +184,46 @@ TEST_F(SceneFileTest, DeepNestingIsRefusedWithoutOverflow)
     auto read = SceneFile::ReadText(text, scene, nullptr);
     EXPECT_FALSE(read);
 }
+
+namespace
+{
+struct Link
+{
+    GameObject* target = nullptr;
+    float weight = 0.0f;
+    void Serialize(SceneArchive& a)
+    {
+        a.Ref("target", target);
+        a.Field("weight", weight);
+    }
+};
+
+class Linker : public Component
+{
+public:
+    KV_COMPONENT_CLONE(Linker)
+    std::vector<Link> links;
+};
+} // namespace
+
+TEST_F(SceneFileTest, ReferencesInsideListedRecordsSurviveReading)
+{
+    ComponentRegistry::Get().Register<Linker>("Linker", [](Linker& l, SceneArchive& a) { a.Field("links", l.links); });
+    Scene source("S");
+    GameObject* a = source.CreateGameObject("A");
+    GameObject* b = source.CreateGameObject("B");
+    GameObject* c = source.CreateGameObject("C");
+    auto* linker = a->AddComponent<Linker>();
+    linker->links = {{b, 1.0f}, {c, 2.0f}, {a, 3.0f}};
+
+    nlohmann::json file = SceneFile::Write("S", {a, b, c}, nullptr);
+    Scene copy("S");
+    ASSERT_TRUE(SceneFile::Read(file, copy, nullptr));
+    auto* read = copy.GetRoot(0)->GetComponent<Linker>();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->links.size(), 3u);
+    EXPECT_EQ(read->links[0].target, copy.GetRoot(1));
+    EXPECT_EQ(read->links[1].target, copy.GetRoot(2));
+    EXPECT_EQ(read->links[2].target, copy.GetRoot(0));
+    EXPECT_EQ(read->links[2].weight, 3.0f);
+}

@@ -1,0 +1,233 @@
+#include "apps/contentbuilder/WorldContent.h"
+
+#include "engine/prefs/AtomicFile.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/terrain/Terrain.h"
+#include "game/course/FinishArea.h"
+#include "game/course/StartArea.h"
+#include "game/world/CameraTower.h"
+#include "game/world/SingleObject.h"
+#include "game/world/area/SegmentGroupManager.h"
+#include "game/world/area/SegmentManager.h"
+#include "game/world/area/SegmentObjectGroup.h"
+#include "game/world/area/SlopeSegment.h"
+#include "game/world/area/SnowEdgePlacement.h"
+#include "game/world/area/TerrainManager.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korveld::content
+{
+
+using engine::GameObject;
+using engine::Result;
+using engine::Vector2;
+using engine::Vector3;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr std::size_t MAX_WORLD_SOURCE = 4u << 20;
+
+bool ReadPoint(const json& node, Vector2& out)
+{
+    if (!node.is_array() || node.size() != 2 || !node[0].is_number() || !node[1].is_number())
+        return false;
+    out = Vector2(node[0].get<float>(), node[1].get<float>());
+    return true;
+}
+
+Vector3 OnGround(const AreaTerrainSettings& settings, const Vector2& p, float above = 0.0f)
+{
+    return Vector3(p.x, AreaHeight(settings, p.x, p.y) + above, p.y);
+}
+
+/// Mean terrain height of an outline's corners (what SlopeSegment::Height answers once projected).
+float MeanHeight(const AreaTerrainSettings& settings, const SlopeSegment& segment)
+{
+    float sum = 0.0f;
+    for (const Vector2& p : segment.Points)
+        sum += AreaHeight(settings, p.x, p.y);
+    return segment.Points.empty() ? 0.0f : sum / static_cast<float>(segment.Points.size());
+}
+
+SlopeSegment::AttachedSegmentData* LinkTo(SlopeSegment& from, const SlopeSegment* to)
+{
+    for (auto& link : from.AttachedSegments)
+        if (link.Segment == to)
+            return &link;
+    return nullptr;
+}
+
+Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, SegmentObjectGroup& group)
+{
+    const std::string type = node.value("type", std::string());
+    const std::string name = node.value("name", type);
+    GameObject* object = group.GetGameObject()->CreateChild(name);
+    Vector2 at;
+    if (node.contains("at") && !ReadPoint(node["at"], at))
+        return Result<void>::Fail("object " + name + " has a bad position");
+    object->GetTransform()->SetPosition(OnGround(settings, at));
+    if (type == "single")
+    {
+        auto* single = object->AddComponent<SingleObject>();
+        single->Radius = node.value("radius", 0.0f);
+        single->Intersectable = single->Radius > 0.0f;
+    }
+    else if (type == "tower")
+    {
+        auto* tower = object->AddComponent<CameraTower>();
+        GameObject* pivot = object->CreateChild("pivot");
+        pivot->GetTransform()->SetLocalPosition(Vector3(0.0f, node.value("height", 10.0f), 0.0f));
+        tower->CamPivotTransform = pivot->GetTransform();
+    }
+    else if (type == "start")
+    {
+        object->AddComponent<StartArea>()->Id = node.value("id", 0);
+    }
+    else if (type == "finish")
+    {
+        object->AddComponent<FinishArea>()->Id = node.value("id", 0);
+    }
+    else if (type == "snowEdge")
+    {
+        auto* edge = object->AddComponent<SnowEdgePlacement>();
+        for (const json& p : node.value("points", json::array()))
+        {
+            Vector2 q;
+            if (!ReadPoint(p, q))
+                return Result<void>::Fail("snow edge " + name + " has a bad point");
+            edge->Points.push_back(OnGround(settings, q));
+        }
+        if (node.contains("scale") && !ReadPoint(node["scale"], edge->Scale))
+            return Result<void>::Fail("snow edge " + name + " has a bad scale");
+    }
+    else
+    {
+        return Result<void>::Fail("object " + name + " has an unknown type '" + type + "'");
+    }
+    if (node.contains("neighbour"))
+    {
+        const std::int32_t neighbour = node["neighbour"].get<std::int32_t>();
+        for (auto& entry : group.AttachedSegments)
+        {
+            if (entry.SegmentId == neighbour)
+            {
+                entry.UsedWhenInactive.push_back(object);
+                return Result<void>::Ok();
+            }
+        }
+        group.AttachedSegments.push_back({neighbour, {object}});
+        return Result<void>::Ok();
+    }
+    group.UsedWhenActive.push_back(object);
+    return Result<void>::Ok();
+}
+
+} // namespace
+
+json WithWorld(const json& area, const fs::path& worldSource)
+{
+    json out = area;
+    const fs::path file = worldSource / ("area" + std::to_string(area.value("id", -1)) + ".json");
+    auto contents = engine::AtomicFile::Read(file, MAX_WORLD_SOURCE);
+    if (!contents || !contents.Value().exists)
+        return out;
+    json world = json::parse(contents.Value().bytes, nullptr, false);
+    out["world"] = world.is_discarded() ? json("invalid JSON in " + file.string()) : world;
+    return out;
+}
+
+Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settings, engine::Scene& scene)
+{
+    if (!area.contains("world"))
+        return Result<void>::Ok();
+    const json& world = area["world"];
+    if (!world.is_object())
+        return Result<void>::Fail("area world: " + (world.is_string() ? world.get<std::string>() : "not an object"));
+
+    GameObject* root = scene.CreateGameObject("Segments");
+    auto* manager = root->AddComponent<SegmentManager>();
+    std::map<std::int32_t, SlopeSegment*> byId;
+    for (const json& node : world.value("segments", json::array()))
+    {
+        const std::int32_t id = node.value("id", -1);
+        if (id < 0 || byId.count(id) != 0)
+            return Result<void>::Fail("area world: segment ids must be unique and 0 or more");
+        auto* segment = root->CreateChild("Segment " + std::to_string(id) + " " + node.value("description", ""))
+                            ->AddComponent<SlopeSegment>();
+        segment->Id = id;
+        segment->Description = node.value("description", std::string());
+        segment->Disabled = node.value("disabled", false);
+        for (const json& p : node.value("outline", json::array()))
+        {
+            Vector2 q;
+            if (!ReadPoint(p, q))
+                return Result<void>::Fail("area world: segment " + std::to_string(id) + " has a bad point");
+            segment->Points.push_back(q);
+        }
+        if (segment->Points.size() < 3)
+            return Result<void>::Fail("area world: segment " + std::to_string(id) + " needs three points");
+        segment->CalculateBounds();
+        manager->Segments.push_back(segment);
+        byId[id] = segment;
+    }
+    // Links by the derivation rules, with the levels taken from the terrain function (no physics at build time).
+    for (std::size_t a = 0; a < manager->Segments.size(); ++a)
+    {
+        for (std::size_t b = a + 1; b < manager->Segments.size(); ++b)
+        {
+            SlopeSegment& sa = *manager->Segments[a];
+            SlopeSegment& sb = *manager->Segments[b];
+            if (!sa.DoesShareEdgeWith(sb))
+                continue;
+            const bool bHigher = MeanHeight(settings, sa) < MeanHeight(settings, sb);
+            sa.AttachedSegments.push_back(
+                {&sb, bHigher ? SlopeSegment::ELevel::Higher : SlopeSegment::ELevel::Lower, sa.GetSharedEdgeIdx(sb)});
+            sb.AttachedSegments.push_back(
+                {&sa, bHigher ? SlopeSegment::ELevel::Lower : SlopeSegment::ELevel::Higher, sb.GetSharedEdgeIdx(sa)});
+        }
+    }
+    for (const json& pair : world.value("equalLinks", json::array()))
+    {
+        if (!pair.is_array() || pair.size() != 2 || byId.count(pair[0].get<int>()) == 0 ||
+            byId.count(pair[1].get<int>()) == 0)
+            return Result<void>::Fail("area world: bad equal link");
+        SlopeSegment* a = byId[pair[0].get<int>()];
+        SlopeSegment* b = byId[pair[1].get<int>()];
+        auto* ab = LinkTo(*a, b);
+        auto* ba = LinkTo(*b, a);
+        if (ab == nullptr || ba == nullptr)
+            return Result<void>::Fail("area world: equal link between segments that share no edge");
+        ab->Level = SlopeSegment::ELevel::Equal;
+        ba->Level = SlopeSegment::ELevel::Equal;
+    }
+
+    GameObject* groupsRoot = scene.CreateGameObject("SegmentObjectGroups");
+    groupsRoot->AddComponent<SegmentGroupManager>();
+    for (const json& node : world.value("groups", json::array()))
+    {
+        const std::int32_t id = node.value("segment", -1);
+        if (byId.count(id) == 0)
+            return Result<void>::Fail("area world: group for unknown segment " + std::to_string(id));
+        auto* group = groupsRoot->CreateChild("Group " + byId[id]->Description)->AddComponent<SegmentObjectGroup>();
+        group->SegmentId = id;
+        for (const json& object : node.value("objects", json::array()))
+        {
+            if (auto added = AddObject(object, settings, *group); !added)
+                return Result<void>::Fail("area world: " + added.Error());
+        }
+    }
+
+    auto* terrainManager = scene.CreateGameObject("TerrainManager")->AddComponent<TerrainManager>();
+    terrainManager->Terrain = scene.FindFirst<engine::Terrain>(true);
+    return Result<void>::Ok();
+}
+
+} // namespace korveld::content

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/math/Vector3.h"
+
+#include <vector>
+
+namespace korveld::engine
+{
+class GameObject;
+}
+
+namespace korveld::placement
+{
+
+/// Sum of the 3D distances between consecutive points, metres.
+float LineLength(const std::vector<engine::Vector3>& points);
+/// The root child `name` of `owner`, created at the world origin without rotation when `root` is null, so meshes
+/// built in world coordinates are drawn where they were computed.
+engine::GameObject* EnsureRoot(engine::GameObject& owner, engine::GameObject*& root, const char* name);
+/// Destroys the mesh renderer, then the mesh holder, of `object` (nothing when it has none).
+void ReleaseMesh(engine::GameObject* object);
+/// Resamples the (x, z) of `points` into `count` points on a parametric cubic spline (ends on the line's ends);
+/// heights start at the first point's. False (logged) when the fit fails.
+bool Resample(const std::vector<engine::Vector3>& points, int count, std::vector<engine::Vector3>& out);
+
+} // namespace korveld::placement
