@@ -11,18 +11,18 @@
 namespace korveld
 {
 
+using engine::Vector3;
 using engine::Mathf::Clamp;
 using engine::Mathf::InverseLerp;
 using engine::Mathf::Lerp;
-using engine::Vector3;
 
 FinishController::FinishController(ISkierRaceContext* gamePlay, const FinishSpline* finishSpline)
     : mGamePlay(gamePlay), mFinishSpline(finishSpline)
 {
 }
 
-void FinishController::HandleSteering(SkierPhysicsBase& physics, float& forward, float& steering,
-                                      float& desiredSpeed, Vector3& position, Vector3& direction)
+void FinishController::HandleSteering(SkierPhysicsBase& physics, float& forward, float& steering, float& desiredSpeed,
+                                      Vector3& position, Vector3& direction)
 {
     if (mFinishSpline == nullptr || !mFinishSpline->IsValid())
     {

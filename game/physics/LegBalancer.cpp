@@ -16,11 +16,11 @@
 namespace korveld
 {
 
+using engine::Quaternion;
+using engine::Vector3;
 using engine::Mathf::Clamp;
 using engine::Mathf::Clamp01;
 using engine::Mathf::Max;
-using engine::Quaternion;
-using engine::Vector3;
 
 LegBalancer::LegBalancer(std::string name, ISkierBalancer* owner) : SkierBalancer(owner), Name(std::move(name))
 {
@@ -79,9 +79,8 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
 
     // The ray starts half a metre above the hip so a hip that sank into the ground still finds it.
     const Vector3 origin = legOrigin - legDir * 0.5f;
-    const int hits =
-        engine::Physics::RaycastNonAlloc(origin, legDir, std::span<engine::RaycastHit>(mRaycastHits),
-                                         GROUND_RAY_LENGTH, groundLayer);
+    const int hits = engine::Physics::RaycastNonAlloc(origin, legDir, std::span<engine::RaycastHit>(mRaycastHits),
+                                                      GROUND_RAY_LENGTH, groundLayer);
     if (hits == 0)
     {
         mHadHit = false;
@@ -133,8 +132,8 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
             mGroundDistance = over;
         }
         // On the ground the ski follows the surface; in the air it turns toward the heading over 10 m.
-        mFootRotation = Quaternion::LookRotation(Vector3::Lerp(mSkiForward, skierForward, Clamp01(over * 0.1f)),
-                                                 -legDir);
+        mFootRotation =
+            Quaternion::LookRotation(Vector3::Lerp(mSkiForward, skierForward, Clamp01(over * 0.1f)), -legDir);
     }
 
     float acceleration = 0.0f;
@@ -144,8 +143,8 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
         const float damper = mSkierConstants != nullptr ? mSkierConstants->LegDampenValue : 0.0f;
         const float maxForce = mSkierConstants != nullptr ? mSkierConstants->LegSimMaxForce : 0.0f;
         const float upperMass = mSkierConstants != nullptr ? mSkierConstants->UpperBodyMass : 1.0f;
-        const float force = -(mCurrentLegLength - offset) * spring -
-                            (mCurrentLegLength - mLastSpringDistance) / dt * damper;
+        const float force =
+            -(mCurrentLegLength - offset) * spring - (mCurrentLegLength - mLastSpringDistance) / dt * damper;
         acceleration = Clamp(force, -maxForce, maxForce) / upperMass;
     }
     else

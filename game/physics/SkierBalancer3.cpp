@@ -10,6 +10,8 @@
 namespace korveld
 {
 
+using engine::Quaternion;
+using engine::Vector3;
 using engine::Mathf::Abs;
 using engine::Mathf::Clamp;
 using engine::Mathf::InverseLerp;
@@ -17,8 +19,6 @@ using engine::Mathf::Lerp;
 using engine::Mathf::Max;
 using engine::Mathf::Min;
 using engine::Mathf::Sign;
-using engine::Quaternion;
-using engine::Vector3;
 
 SkierBalancer3::SkierBalancer3(const SkierBalancer3& other)
     : engine::Component(other), ISkierBalancer(other), InputForwardPose(other.InputForwardPose),
@@ -195,8 +195,8 @@ void SkierBalancer3::UpdatePoseIK(Vector3& velocity, const Vector3& direction)
     const float q = (fp + 1.0f) * 0.5f;
     const float jumpOffset = Lerp(c.OffsetJumpSuppressionNeutral, c.OffsetJumpSuppressionHocke, fpPlus);
     const float footForward = Lerp(c.FootForwardStandingPose, c.FootForwardHockePose, q);
-    const float leanFactor =
-        fp < 0.0f ? Lerp(c.LeanFactorNeutral, c.LeanFactorStanding, -fp) : Lerp(c.LeanFactorNeutral, c.LeanFactorHocke, fp);
+    const float leanFactor = fp < 0.0f ? Lerp(c.LeanFactorNeutral, c.LeanFactorStanding, -fp)
+                                       : Lerp(c.LeanFactorNeutral, c.LeanFactorHocke, fp);
     const float legMin = Lerp(c.LegsMinLengthNeutral, c.LegsMinLengthHocke, fpPlus);
     const float rest = 1.0f + jumpOffset * InputJumpSuppression;
     const float push = c.OffsetPushing * InputPushing;

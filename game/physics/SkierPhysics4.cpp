@@ -1,8 +1,8 @@
 #include "game/physics/SkierPhysics4.h"
 
 #include "engine/core/Log.h"
-#include "engine/math/Mathf.h"
 #include "engine/math/MathFormat.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -30,6 +30,8 @@ namespace korveld
 {
 
 using engine::Log;
+using engine::Quaternion;
+using engine::Vector3;
 using engine::Mathf::Abs;
 using engine::Mathf::Clamp;
 using engine::Mathf::Clamp01;
@@ -38,8 +40,6 @@ using engine::Mathf::Lerp;
 using engine::Mathf::Max;
 using engine::Mathf::Min;
 using engine::Mathf::Sign;
-using engine::Quaternion;
-using engine::Vector3;
 
 namespace
 {
@@ -500,16 +500,14 @@ void SkierPhysics4::PhysicsUpdate()
 
         // 13.5 Gravity along the slope.
         const float down = Clamp(Vector3::Dot(SlopeFromNormal(n), d), -1.0f, 1.0f);
-        const float steep =
-            Max(engine::Mathf::Acos(Clamp01(Vector3::Dot(n, Vector3::Up()))), c.MinSteepness);
+        const float steep = Max(engine::Mathf::Acos(Clamp01(Vector3::Dot(n, Vector3::Up()))), c.MinSteepness);
         Downward = down;
         Steepness = steep;
         force += d * (-engine::Mathf::Sin(down * steep) * m * gy);
 
         // 13.6 Edge grip against sideways motion, capped at three times the weight.
         const float ec = EdgeFrictionCoefficient(gp);
-        const float edgeMax =
-            Min((g + 1.0f) * ec * Lerp(3.0f, 2.0f, Abs(y)) * m * gy * (-1.3f), m * gy * (-3.0f));
+        const float edgeMax = Min((g + 1.0f) * ec * Lerp(3.0f, 2.0f, Abs(y)) * m * gy * (-1.3f), m * gy * (-3.0f));
         const float lat = Vector3::Dot(r, Velocity);
         const float demand = (q + 1.0f) * lat * lat * 500.0f;
         force -= l * (Sign(lat) * Min(demand, edgeMax));
@@ -626,8 +624,7 @@ void SkierPhysics4::ApplyKeyframes(std::uint32_t frame)
     }
 }
 
-void SkierPhysics4::CheckReplayErrors(const Vector3& position, const Vector3* velocity,
-                                      const Vector3* direction) const
+void SkierPhysics4::CheckReplayErrors(const Vector3& position, const Vector3* velocity, const Vector3* direction) const
 {
     const Vector3 model = mSkierBalancer->ModelPosition;
     const float ep = (model - position).Magnitude();
@@ -699,8 +696,7 @@ void SkierPhysics4::OnCollision(const engine::Collision& collision)
     {
         const engine::Collider* other = contact.otherCollider != nullptr ? contact.otherCollider : collision.collider;
         const int layer = other != nullptr ? other->GetLayer() : 0;
-        const bool ground =
-            course != nullptr && (layer == course->TrackLayer || InMask(layer, course->TerrainLayer));
+        const bool ground = course != nullptr && (layer == course->TrackLayer || InMask(layer, course->TerrainLayer));
         if (mIsCrashing)
         {
             // Snow flies while the crashed body tumbles on snow.

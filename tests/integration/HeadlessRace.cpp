@@ -1,0 +1,541 @@
+#include "tests/integration/HeadlessRace.h"
+
+#include "apps/contentbuilder/AreaTerrain.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsRegistry.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "game/course/DownhillTrackRenderer.h"
+#include "game/course/FinishSpline.h"
+#include "game/course/Flag.h"
+#include "game/course/FlagPair.h"
+#include "game/course/FreeTrackRenderer.h"
+#include "game/course/StartPosition.h"
+#include "game/course/SuperGTrackRenderer.h"
+#include "game/model/TrackPlayerSettings.h"
+#include "game/physics/FinishController.h"
+#include "game/physics/ISkierBalancer.h"
+#include "game/physics/SkierPhysicsBase.h"
+#include "game/physics/SkierTemplateLoader.h"
+#include "game/race/GameplayDownhill.h"
+#include "game/race/GameplayFree.h"
+#include "game/race/GameplaySuperG.h"
+#include "game/race/IRaceArea.h"
+#include "game/race/IRaceCamera.h"
+#include "game/race/PlayerLogicBase.h"
+#include "game/race/SkierFactory.h"
+#include "game/world/ITerrainManager.h"
+#include "tests/support/CourseFakes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace korveld::test
+{
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace
+{
+
+constexpr int TERRAIN_LAYER = 8;
+constexpr int TRACK_LAYER = 9;
+constexpr std::int32_t FREE_FINISH_ID = 1;
+/// Terrain mesh extent and spacing (the courses stay inside), metres.
+constexpr float TERRAIN_X0 = 600.0f;
+constexpr float TERRAIN_X1 = 1400.0f;
+constexpr float TERRAIN_Z0 = 0.0f;
+constexpr float TERRAIN_Z1 = 2600.0f;
+constexpr float TERRAIN_STEP = 5.0f;
+/// Frames after which a race that has not ended is abandoned (the race-time cap is far longer).
+constexpr int MAX_STEPS = 20000;
+
+SampleCourse::Point P(float x, float z)
+{
+    return SampleCourse::Point{x, z};
+}
+
+std::string ReadCourseText(const std::string& file)
+{
+    std::ifstream in(std::string(KORVELD_SOURCE_DIR) + "/content/course/courses/" + file);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+} // namespace
+
+SampleCourse SampleDownhill()
+{
+    SampleCourse course;
+    course.RaceType = TrackRaceType::Downhill;
+    course.Name = "Sample Downhill";
+    course.CourseText = ReadCourseText("downhill.txt");
+    return course;
+}
+
+SampleCourse SampleSuperG()
+{
+    SampleCourse course;
+    course.RaceType = TrackRaceType::SuperG;
+    course.Name = "Sample Super-G";
+    course.CourseText = ReadCourseText("superg.txt");
+    return course;
+}
+
+SampleCourse SampleFreeRide()
+{
+    SampleCourse course;
+    course.RaceType = TrackRaceType::Free;
+    course.Name = "Sample Free Ride";
+    course.CourseText = ReadCourseText("freeride.txt");
+    // The area's free-ride start (anchor 4, upper right) and its main finish (finish 1), as content/world places
+    // them; the driver swings down between them and crosses the finish line within its 6 m.
+    course.Start = P(1200.0f, 1950.0f);
+    course.Finish = P(950.0f, 340.0f);
+    const int legs = 16;
+    for (int i = 1; i <= legs; ++i)
+    {
+        const float u = static_cast<float>(i) / static_cast<float>(legs);
+        const float x = 1200.0f + (950.0f - 1200.0f) * u + 45.0f * std::sin(u * 9.0f) * (1.0f - u);
+        const float z = 1950.0f + (340.0f - 1950.0f) * u;
+        course.Waypoints.push_back(P(x, z));
+    }
+    course.Waypoints.push_back(P(950.0f, 250.0f));
+    return course;
+}
+
+/// One slope segment everywhere; its finish area (free ride) at the bottom.
+struct HeadlessRace::Area : public IRaceArea
+{
+    std::int32_t GetSegmentId(const Vector2& /*position2d*/, std::int32_t /*lastSegmentId*/) const override
+    {
+        return 0;
+    }
+    bool PlayStartBeep() override { return true; }
+    bool PlayStartSounds() override { return true; }
+    void PlayFinishSound(bool /*isWin*/) override {}
+    void InitFinishSpline() override
+    {
+        if (RunOut != nullptr)
+        {
+            RunOut->Init();
+        }
+    }
+    std::shared_ptr<FinishController> CreateFinishController(ISkierRaceContext& gamePlay) override
+    {
+        return std::make_shared<FinishController>(&gamePlay, RunOut);
+    }
+    std::shared_ptr<FinishController> CreateFinishController(ISkierRaceContext& gamePlay,
+                                                             std::int32_t /*segmentId*/) override
+    {
+        return CreateFinishController(gamePlay);
+    }
+    bool HasObjectGroup(std::int32_t /*segmentId*/) const override { return false; }
+    std::int32_t GetFinishAreaId(std::int32_t /*segmentId*/) const override { return FinishId; }
+    bool GetFinishPosition(std::int32_t finishId, Vector3& position, Vector3& forward, Vector3& right) const override
+    {
+        if (finishId != FinishId || finishId < 0)
+        {
+            return false;
+        }
+        position = FinishPosition;
+        forward = Vector3(0.0f, 0.0f, -1.0f);
+        right = Vector3(-1.0f, 0.0f, 0.0f);
+        return true;
+    }
+    std::vector<std::vector<Vector2>> GetEdgePolylines(std::int32_t /*segmentId*/) const override { return {}; }
+
+    FinishSpline* RunOut = nullptr;
+    std::int32_t FinishId = -1;
+    Vector3 FinishPosition;
+};
+
+struct HeadlessRace::Terrain
+{
+    test_support::FakeTerrainManager Manager;
+};
+
+struct HeadlessRace::Camera : public IRaceCamera
+{
+    void SetData(IRaceCourse* /*trackRenderer*/, GameplayBase* /*gamePlay*/) override {}
+    void SetPlayer(PlayerLogicBase* /*player*/) override {}
+};
+
+HeadlessRace::HeadlessRace(const SampleCourse& course, const std::string& templatePath)
+    : mCourse(course), mTemplatePath(templatePath)
+{
+    engine::PhysicsRegistry::Reset();
+    engine::LayerMask::Reset();
+    mScene = &mHost.GetScenes().CreateScene("race");
+    mWorld = std::make_unique<engine::BulletPhysicsWorld>();
+    mWorld->MakeCurrent();
+    mTemplates = std::make_unique<engine::Scene>("templates");
+    mArea = std::make_unique<Area>();
+    mTerrainManager = std::make_unique<Terrain>();
+    mCamera = std::make_unique<Camera>();
+}
+
+HeadlessRace::~HeadlessRace()
+{
+    if (mDriver != nullptr)
+    {
+        mDriver->RemoveAllPlayers();
+    }
+    mHost.GetScenes().UnloadAllButPersistent();
+    mWorld.reset();
+}
+
+Vector3 HeadlessRace::Ground(float x, float z) const
+{
+    return Vector3(x, content::AreaHeight(content::AreaTerrainSettings(), x, z), z);
+}
+
+void HeadlessRace::BuildTerrain()
+{
+    const int nx = static_cast<int>((TERRAIN_X1 - TERRAIN_X0) / TERRAIN_STEP) + 1;
+    const int nz = static_cast<int>((TERRAIN_Z1 - TERRAIN_Z0) / TERRAIN_STEP) + 1;
+    std::vector<Vector3> vertices;
+    vertices.reserve(static_cast<std::size_t>(nx * nz));
+    for (int i = 0; i < nx; ++i)
+    {
+        for (int j = 0; j < nz; ++j)
+        {
+            vertices.push_back(Ground(TERRAIN_X0 + TERRAIN_STEP * static_cast<float>(i),
+                                      TERRAIN_Z0 + TERRAIN_STEP * static_cast<float>(j)));
+        }
+    }
+    std::vector<int> triangles;
+    triangles.reserve(static_cast<std::size_t>((nx - 1) * (nz - 1) * 6));
+    for (int i = 0; i + 1 < nx; ++i)
+    {
+        for (int j = 0; j + 1 < nz; ++j)
+        {
+            const int a = i * nz + j;     // (x, z)
+            const int b = i * nz + j + 1; // (x, z + 1)
+            const int c = a + nz;         // (x + 1, z)
+            const int d = b + nz;         // (x + 1, z + 1)
+            triangles.insert(triangles.end(), {a, b, c, c, b, d});
+        }
+    }
+    auto mesh = std::make_shared<engine::Mesh>("area 0 terrain");
+    mesh->SetVertices(std::move(vertices));
+    (void)mesh->SetTriangles(std::move(triangles));
+    engine::GameObject* object = mScene->CreateGameObject("terrain");
+    object->SetLayer(TERRAIN_LAYER);
+    object->AddComponent<engine::MeshCollider>()->SetSharedMesh(mesh);
+}
+
+bool HeadlessRace::Prepare()
+{
+    BuildTerrain();
+
+    std::ifstream file(mTemplatePath);
+    if (!file)
+    {
+        mError = "cannot read " + mTemplatePath;
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    engine::GameObject* templateObject = mTemplates->CreateGameObject("skier");
+    auto built = SkierTemplateLoader::Build(text.str(), *templateObject);
+    if (!built)
+    {
+        mError = built.Error();
+        return false;
+    }
+    mFactory = mScene->CreateGameObject("factory")->AddComponent<SkierFactory>();
+    const SkierFactory::SkierVersion entry{built.Value()->PhysicsVersion, built.Value(), false};
+    mFactory->Downhill.push_back(entry);
+    mFactory->SuperG.push_back(entry);
+    mFactory->Free.push_back(entry);
+
+    // The course, projected onto the terrain by the renderer.
+    auto decoded = TrackDefinition::FromText(mCourse.CourseText);
+    if (!decoded)
+    {
+        mError = "sample course " + mCourse.Name + " does not decode: " + decoded.Error();
+        return false;
+    }
+    mTrack = std::make_unique<TrackDefinition>(std::move(decoded.Value()));
+    mWeather.Weather = WeatherType::Sun;
+    engine::GameObject* courseObject = mScene->CreateGameObject("course");
+    engine::GameObject* poleObject = mTemplates->CreateGameObject("pole");
+    Flag* pole = poleObject->AddComponent<Flag>();
+    switch (mCourse.RaceType)
+    {
+    case TrackRaceType::Downhill:
+    {
+        auto* renderer = courseObject->AddComponent<DownhillTrackRenderer>();
+        renderer->FlagPrefab = pole;
+        mRenderer = renderer;
+        mDriver = mScene->CreateGameObject("gameplay")->AddComponent<GameplayDownhill>();
+        break;
+    }
+    case TrackRaceType::SuperG:
+    {
+        auto* renderer = courseObject->AddComponent<SuperGTrackRenderer>();
+        renderer->FlagPrefabRed = pole;
+        renderer->FlagPrefabBlue = pole;
+        mRenderer = renderer;
+        mDriver = mScene->CreateGameObject("gameplay")->AddComponent<GameplaySuperG>();
+        break;
+    }
+    default:
+    {
+        mRenderer = courseObject->AddComponent<FreeTrackRenderer>();
+        mDriver = mScene->CreateGameObject("gameplay")->AddComponent<GameplayFree>();
+
+        const SampleCourse::Point& start = mCourse.Start;
+        engine::GameObject* anchor = mScene->CreateGameObject("start");
+        mStart = anchor->AddComponent<StartPosition>();
+        mStart->Id = mTrack->StartAnchorId;
+        anchor->GetTransform()->SetPositionAndRotation(Ground(start.x, start.z),
+                                                       engine::Quaternion::LookRotation(Vector3(0, 0, -1)));
+        mTerrainManager->Manager.Starts.push_back(mStart);
+        mTerrainManager->Manager.StartIds.push_back(mTrack->StartAnchorId);
+        mArea->FinishId = FREE_FINISH_ID;
+        mArea->FinishPosition = Ground(mCourse.Finish.x, mCourse.Finish.z);
+        break;
+    }
+    }
+    mRenderer->TerrainLayer = 1u << TERRAIN_LAYER;
+    mRenderer->TrackLayer = TRACK_LAYER;
+    static engine::ManualMillisecondClock stillClock;
+    mRenderer->SetBudgetClock(&stillClock);
+    auto init = test_support::RunTask(
+        mHost, mRenderer->Initialize(mTrack.get(), &mWeather, &mTerrainManager->Manager, nullptr));
+    if (!init.value || !*init.value)
+    {
+        mError = "course initialisation failed: " + (init.value ? init.value->Error() : std::string("not ended"));
+        return false;
+    }
+
+    // The run-out: 160 m on from the finish, down the fall line into the flat.
+    Vector3 finish;
+    if (mCourse.RaceType == TrackRaceType::Free)
+    {
+        finish = mArea->FinishPosition;
+    }
+    else
+    {
+        const auto& cps = mTrack->ControlPoints();
+        finish = cps[cps.size() - 2]->Position;
+    }
+    mRunOut = mScene->CreateGameObject("run-out")->AddComponent<FinishSpline>();
+    mRunOut->Points = {finish, Ground(finish.x, finish.z - 80.0f), Ground(finish.x + 10.0f, finish.z - 160.0f)};
+    mArea->RunOut = mRunOut;
+
+    // Every gate must lie below the one before it (the sample courses run straight down the fall line).
+    if (const std::vector<FlagPair>* gates = mRenderer->GetFlagPairs())
+    {
+        for (std::size_t i = 1; i < gates->size(); ++i)
+        {
+            if (!((*gates)[i].Center2d().y < (*gates)[i - 1].Center2d().y - 5.0f))
+            {
+                mError = "course renderer placed gate " + std::to_string(i) + " at z " +
+                         std::to_string((*gates)[i].Center2d().y) + " after gate " + std::to_string(i - 1) + " at z " +
+                         std::to_string((*gates)[i - 1].Center2d().y);
+                return false;
+            }
+        }
+    }
+    mDriver->Init(mCamera.get(), mRenderer, mFactory, mArea.get());
+    return true;
+}
+
+RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& style)
+{
+    RaceOutcome outcome;
+    mDriver->RemoveAllPlayers();
+    if (live)
+    {
+        mDriver->AddLivePlayer("me", "Me", std::make_shared<TrackPlayerSettings>());
+    }
+    else if (mGhostReplay)
+    {
+        mDriver->SetReplays({*mGhostReplay});
+    }
+    if (mDriver->GetPlayers().empty())
+    {
+        return outcome;
+    }
+    auto setup = test_support::RunTask(mHost, mDriver->SetupPlayers());
+    if (!setup.value || !*setup.value)
+    {
+        return outcome;
+    }
+    PlayerLogicBase* racer = mDriver->GetPlayers().front().get();
+    mDriver->ResetToStart();
+
+    engine::LogCapture log;
+    mDriver->StartRace(
+        [&](RaceEndReason reason, std::int32_t ms)
+        {
+            outcome.Ended = true;
+            outcome.Reason = reason;
+            outcome.TimeMsec = ms;
+        },
+        [](bool, float) {}, [](std::int32_t, float) {}, [] {}, [](float) {}, [] {});
+
+    if (std::getenv("KORVELD_RACE_TRACE") != nullptr && mRenderer->GetFlagPairs() != nullptr)
+    {
+        for (const FlagPair& gate : *mRenderer->GetFlagPairs())
+        {
+            std::printf("gate %.1f %.1f\n", gate.Center2d().x, gate.Center2d().y);
+        }
+    }
+    std::size_t waypoint = 0;
+    double speedSum = 0.0;
+    int speedSamples = 0;
+    const float frameSeconds = 0.02f * static_cast<float>(stepsPerFrame);
+    for (int frame = 0; frame * stepsPerFrame < MAX_STEPS && !outcome.Ended; ++frame)
+    {
+        SkierPhysicsBase* physics = racer->Physics();
+        if (physics == nullptr)
+        {
+            break;
+        }
+        if (live)
+        {
+            // The closed loop: aim at the next gate (free ride: the next waypoint) from the skier's own state.
+            const Vector3 position = physics->GetPosition();
+            Vector2 target(position.x, position.z - 50.0f);
+            Vector2 afterTarget = target;
+            bool hasAfter = false;
+            const std::vector<FlagPair>* gates = mRenderer->GetFlagPairs();
+            const std::int32_t next = racer->NextFlagPairIndex();
+            if (mCourse.RaceType == TrackRaceType::Free)
+            {
+                while (waypoint + 1 < mCourse.Waypoints.size() && mCourse.Waypoints[waypoint].z > position.z - 5.0f)
+                {
+                    ++waypoint;
+                }
+                target = Vector2(mCourse.Waypoints[waypoint].x, mCourse.Waypoints[waypoint].z);
+            }
+            else if (gates != nullptr && next >= 0 && static_cast<std::size_t>(next) < gates->size())
+            {
+                const FlagPair& gate = (*gates)[static_cast<std::size_t>(next)];
+                target = gate.Center2d();
+                if (static_cast<std::size_t>(next) + 1 < gates->size())
+                {
+                    afterTarget = (*gates)[static_cast<std::size_t>(next) + 1].Center2d();
+                    hasAfter = true;
+                    // Close to the gate, start the next turn: aim a little toward the gate after it.
+                    const float close = Vector2::Distance(target, Vector2(position.x, position.z));
+                    const float lead = engine::Mathf::Clamp01((15.0f - close) / 15.0f) * 0.35f;
+                    target = target + (afterTarget - target) * lead;
+                }
+            }
+            const Vector3 velocity = physics->GetVelocity();
+            Vector2 heading(velocity.x, velocity.z);
+            if (heading.Magnitude() < 2.0f)
+            {
+                heading = Vector2(physics->ForwardVector().x, physics->ForwardVector().z);
+            }
+            heading = heading.Normalized();
+            const Vector2 toTarget = (target - Vector2(position.x, position.z)).Normalized();
+            // Positive steering turns +z toward +x: the sign of cross(heading, target).y.
+            const float cross = heading.y * toTarget.x - heading.x * toTarget.y;
+            const float dot = heading.x * toTarget.x + heading.y * toTarget.y;
+            const float error = std::atan2(cross, dot);
+            const float steer = engine::Mathf::Clamp(error * style.SteerGain, -1.0f, 1.0f);
+            // Tuck only on a straight: heading on the gate and the line beyond it turning little.
+            float bend = 0.0f;
+            if (hasAfter)
+            {
+                const Vector2 onward = (afterTarget - target).Normalized();
+                bend = std::atan2(heading.y * onward.x - heading.x * onward.y,
+                                  heading.x * onward.x + heading.y * onward.y);
+            }
+            const float distance = Vector2::Distance(target, Vector2(position.x, position.z));
+            const bool straight = std::fabs(error) < 0.06f && (distance > 35.0f || std::fabs(bend) < 0.15f);
+            const float pose = straight ? style.StraightPose : style.TurnPose;
+            if (pose > 0.5f)
+            {
+                ++outcome.TuckFrames;
+            }
+            if (mDriver->RaceTime() >= 0.5f)
+            {
+                mDriver->SetLiveInput(steer, pose, false);
+            }
+        }
+        mHost.Step(static_cast<double>(frameSeconds));
+        // What the visuals do every frame: the interpolated state the driver reads next.
+        physics->RenderUpdate(true);
+        if (ISkierBalancer* balancer = physics->GetSkierBalancer())
+        {
+            balancer->RenderUpdate(true);
+        }
+        if (std::getenv("KORVELD_RACE_TRACE") != nullptr && frame % 25 == 0)
+        {
+            const Vector3 p = physics->GetPosition();
+            const Vector3 v = physics->GetVelocity();
+            const Vector3 d = physics->ForwardVector();
+            std::printf("f %d gate %d pos %.1f %.1f %.1f vel %.1f %.1f %.1f dir %.2f %.2f crash %d\n",
+                        static_cast<int>(mDriver->Frame()), racer->NextFlagPairIndex(), p.x, p.y, p.z, v.x, v.y, v.z,
+                        d.x, d.z, physics->IsCrashing());
+        }
+        if (!racer->HasFinished && physics->GetSpeedMps() > 0.0f)
+        {
+            const float kmh = physics->GetSpeedMps() * 3.6f;
+            speedSum += static_cast<double>(kmh);
+            ++speedSamples;
+            outcome.MaxSpeedKmh = std::max(outcome.MaxSpeedKmh, kmh);
+        }
+        if (racer->HasFinished && !outcome.Ended)
+        {
+            // A ghost race reports its end when every racer is through; keep stepping until then.
+            continue;
+        }
+    }
+    outcome.FinishFrame = racer->FinishFrame;
+    if (SkierPhysicsBase* physics = racer->Physics())
+    {
+        outcome.EndPosition = physics->GetPosition();
+        outcome.NextGate = racer->NextFlagPairIndex();
+    }
+    if (!outcome.Ended)
+    {
+        outcome.TimeMsec = racer->FinishTimeMsec;
+    }
+    outcome.SplitTimes = racer->SplitTimes;
+    outcome.Crashed = racer->CrashedAtLeastOnce;
+    outcome.MissedGate = racer->MissedAtLeastOneFlag;
+    if (SkierPhysicsBase* physics = racer->Physics())
+    {
+        outcome.PositionDrift = physics->GetPositionDrift();
+    }
+    outcome.ReplayErrorsLogged = log.Contains("Replay Errors");
+    outcome.AverageSpeedKmh = speedSamples > 0 ? static_cast<float>(speedSum / speedSamples) : 0.0f;
+    if (live)
+    {
+        outcome.Replay = mDriver->GetLivePlayerReplay();
+    }
+    return outcome;
+}
+
+RaceOutcome HeadlessRace::RunLive(int stepsPerFrame, const DriverStyle& style)
+{
+    return Run(true, stepsPerFrame, style);
+}
+
+RaceOutcome HeadlessRace::RunGhost(const ReplayData& replay, int stepsPerFrame)
+{
+    mGhostReplay = replay;
+    return Run(false, stepsPerFrame, DriverStyle{});
+}
+
+} // namespace korveld::test

@@ -1,0 +1,142 @@
+#pragma once
+
+// The headless race on the sample area "Test" (id 0): its generated terrain as a mesh collider, a race course
+// renderer of the discipline on it, the race driver with a skier factory of the content's skier templates, a
+// run-out behind the finish, and a scripted closed-loop driver that races the course through the race driver's
+// live input. A recorded run can be raced again as a ghost.
+
+#include "engine/bullet/BulletPhysicsWorld.h"
+#include "engine/math/Vector3.h"
+#include "engine/null/HeadlessHost.h"
+#include "engine/scene/Scene.h"
+#include "game/model/ModelEnums.h"
+#include "game/model/ReplayData.h"
+#include "game/model/TrackDefinition.h"
+#include "game/model/WeatherSetting.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korveld
+{
+class FinishSpline;
+class GameplayBase;
+class SkierFactory;
+class StartPosition;
+class TrackRenderer;
+} // namespace korveld
+
+namespace korveld::test
+{
+
+/// One sample course of area 0: its course text (content/course/courses) and, for free ride, the start anchor,
+/// finish and the waypoints the driver follows.
+struct SampleCourse
+{
+    TrackRaceType RaceType = TrackRaceType::Downhill;
+    std::string Name;
+    /// The encoded course.
+    std::string CourseText;
+    /// Ground (x, z).
+    struct Point
+    {
+        float x = 0.0f;
+        float z = 0.0f;
+    };
+    Point Start;
+    Point Finish;
+    std::vector<Point> Waypoints;
+};
+
+/// The sample courses of area 0 for downhill, super-G and free ride.
+SampleCourse SampleDownhill();
+SampleCourse SampleSuperG();
+SampleCourse SampleFreeRide();
+
+/// What one race gave.
+struct RaceOutcome
+{
+    bool Ended = false;
+    RaceEndReason Reason = RaceEndReason::Cancelled;
+    std::int32_t TimeMsec = 0;
+    std::uint32_t FinishFrame = 0;
+    std::vector<double> SplitTimes;
+    /// The racer's replay correction sum along its direction, metres.
+    float PositionDrift = 0.0f;
+    bool ReplayErrorsLogged = false;
+    bool Crashed = false;
+    bool MissedGate = false;
+    /// Mean speed from the start to the finish line, km/h; the highest speed, km/h.
+    float AverageSpeedKmh = 0.0f;
+    float MaxSpeedKmh = 0.0f;
+    /// The live run for upload (live races only).
+    std::optional<ReplayData> Replay;
+    /// Where the racer was when the race ended (or was abandoned) and the gate it had to pass next.
+    engine::Vector3 EndPosition;
+    std::int32_t NextGate = 0;
+    /// How the driver posed: ticks in a tuck and ticks upright.
+    int TuckFrames = 0;
+};
+
+/// How the scripted driver skis.
+struct DriverStyle
+{
+    /// Forward pose on straights (1 = tuck) and in turns.
+    float StraightPose = 1.0f;
+    float TurnPose = 0.0f;
+    /// Gain from heading error (radians) to steering.
+    float SteerGain = 2.0f;
+};
+
+class HeadlessRace
+{
+public:
+    /// `templatePath`: the skier template file of the discipline (content/skier/...).
+    HeadlessRace(const SampleCourse& course, const std::string& templatePath);
+    ~HeadlessRace();
+    HeadlessRace(const HeadlessRace&) = delete;
+    HeadlessRace& operator=(const HeadlessRace&) = delete;
+
+    /// Builds terrain, course and driver; false (with the reason in Error) when something failed.
+    bool Prepare();
+    const std::string& Error() const { return mError; }
+
+    /// The scripted live race with `stepsPerFrame` fixed steps per rendered frame.
+    RaceOutcome RunLive(int stepsPerFrame, const DriverStyle& style = {});
+    /// The recorded run raced as a ghost (no live racer).
+    RaceOutcome RunGhost(const ReplayData& replay, int stepsPerFrame);
+
+    GameplayBase* Driver() const { return mDriver; }
+
+private:
+    RaceOutcome Run(bool live, int stepsPerFrame, const DriverStyle& style);
+    void BuildTerrain();
+    engine::Vector3 Ground(float x, float z) const;
+
+    SampleCourse mCourse;
+    std::string mTemplatePath;
+    std::string mError;
+    engine::HeadlessHost mHost;
+    std::unique_ptr<engine::BulletPhysicsWorld> mWorld;
+    engine::Scene* mScene = nullptr;
+    std::unique_ptr<engine::Scene> mTemplates;
+    std::unique_ptr<TrackDefinition> mTrack;
+    WeatherSetting mWeather;
+    TrackRenderer* mRenderer = nullptr;
+    SkierFactory* mFactory = nullptr;
+    GameplayBase* mDriver = nullptr;
+    FinishSpline* mRunOut = nullptr;
+    StartPosition* mStart = nullptr;
+    struct Area;
+    std::unique_ptr<Area> mArea;
+    struct Terrain;
+    std::unique_ptr<Terrain> mTerrainManager;
+    struct Camera;
+    std::unique_ptr<Camera> mCamera;
+    std::optional<ReplayData> mGhostReplay;
+};
+
+} // namespace korveld::test
