@@ -22,6 +22,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/sdl/ApplicationWindow.h"
 #include "game/core/CoreComponents.h"
+#include "game/course/CourseComponents.h"
+#include "game/world/area/WorldComponents.h"
 #include "game/core/InstallationSettings.h"
 
 #include <charconv>
@@ -150,6 +152,8 @@ int main(int argc, char** argv)
 
     RegisterEngineComponents();
     korveld::RegisterCoreComponents();
+    korveld::RegisterWorldComponents();
+    korveld::RegisterCourseComponents();
     korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());
     auto area = LoadSampleArea(loop.GetScenes(), ContentFolder(content));
     if (area == nullptr)
