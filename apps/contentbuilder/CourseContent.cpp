@@ -1,4 +1,8 @@
 #include "apps/contentbuilder/CourseContent.h"
+#include "game/core/CoreComponents.h"
+#include "game/core/RaceSceneSetup.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 
 #include "apps/contentbuilder/BundleBuilder.h"
 #include "engine/core/Log.h"
@@ -680,12 +684,11 @@ Result<void> BuildRenderer(Scene& scene, const RendererSources& sources, const s
     builder.AddTemplate(type, *t.Root());
     return Result<void>::Ok();
 }
-Result<void> AddRendererTemplates(const json& doc, BundleBuilder& builder)
+Result<void> AddRendererTemplates(const json& doc, BundleBuilder& builder, Scene& scene)
 {
     auto sources = ReadSources(doc);
     if (!sources)
         return Result<void>::Fail(sources.Error());
-    Scene scene("course_shared_templates");
     for (const auto& [key, spec] : doc["renderers"].items())
     {
         if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
@@ -697,6 +700,90 @@ Result<void> AddRendererTemplates(const json& doc, BundleBuilder& builder)
     return BuildRenderer(scene, sources.Value(), "FreeTrackRenderer", json::object(), builder);
 }
 } // namespace
+
+/// The weather looks of content/course/weather.json.
+Result<std::vector<WeatherSetting>> ReadWeatherLooks(const fs::path& courseSource)
+{
+    using R = Result<std::vector<WeatherSetting>>;
+    fs::path path = courseSource / "weather.json";
+    auto contents = AtomicFile::Read(path, MAX_RENDERERS_SIZE);
+    if (!contents || !contents.Value().exists)
+        return R::Fail("cannot read " + path.string());
+    json doc = json::parse(contents.Value().bytes, nullptr, false);
+    if (doc.is_discarded() || !doc.contains("weather") || !doc["weather"].is_array())
+        return R::Fail(path.string() + " has no weather list");
+    std::vector<WeatherSetting> looks;
+    try
+    {
+        for (const json& entry : doc["weather"])
+        {
+            WeatherSetting look;
+            look.Name = entry.value("Name", std::string());
+            std::string weather = entry.value("Weather", std::string("Sun"));
+            look.Weather = weather == "Snow" ? WeatherType::Snow : weather == "Ice" ? WeatherType::Ice : WeatherType::Sun;
+            look.FogMode = static_cast<engine::FogMode>(entry.value("FogMode", 0));
+            look.FogColor = ColorOf(entry.value("FogColor", json::array({0, 0, 0, 0})));
+            look.FogDist = entry.value("FogDist", 0.0f);
+            look.ShadowStrength = entry.value("ShadowStrength", 0.0f);
+            look.Lightness = entry.value("Lightness", 0.0f);
+            look.LightnessHard = entry.value("LightnessHard", 0.0f);
+            look.LightOffset = entry.value("LightOffset", 0.0f);
+            look.DirectionalLightColor = ColorOf(entry.value("DirectionalLightColor", json::array({0, 0, 0, 0})));
+            look.AmbientLightColor = ColorOf(entry.value("AmbientLightColor", json::array({0, 0, 0, 0})));
+            look.CamFlSpline = entry.value("CamFlSpline", 0.0f);
+            look.CamFlStart = entry.value("CamFlStart", 0.0f);
+            look.CamFlNear = entry.value("CamFlNear", 0.0f);
+            look.CamFlFar = entry.value("CamFlFar", 0.0f);
+            look.CamFlFpv = entry.value("CamFlFpv", 0.0f);
+            look.CamFlReplayMin = entry.value("CamFlReplayMin", 0.0f);
+            look.CamFlReplayMax = entry.value("CamFlReplayMax", 0.0f);
+            look.ParticleColor = ColorOf(entry.value("ParticleColor", json::array({0, 0, 0, 0})));
+            look.TracksColor = ColorOf(entry.value("TracksColor", json::array({0, 0, 0, 0})));
+            looks.push_back(std::move(look));
+        }
+    }
+    catch (const json::exception& error)
+    {
+        return R::Fail(path.string() + ": " + error.what());
+    }
+    return R::Ok(std::move(looks));
+}
+
+/// The race scene of area 0 ("Test_race" in bundle "test_race"): the race scene setup with the weather looks and
+/// a copy of every race renderer template, indexed by race type, under an inactive "RaceRenderers" object so the
+/// copies never run themselves.
+Result<std::string> BuildRaceScene(const fs::path& courseSource, const Scene& templates, const fs::path& bundles)
+{
+    using R = Result<std::string>;
+    auto looks = ReadWeatherLooks(courseSource);
+    if (!looks)
+        return R::Fail(looks.Error());
+    RegisterCoreComponents();
+    Scene scene("Test_race");
+    GameObject* setupObject = scene.CreateGameObject("RaceSceneSetup");
+    auto* setup = setupObject->AddComponent<RaceSceneSetup>();
+    setup->WeatherSettings = std::move(looks).Value();
+    setup->PreviewAnchorId = AreaAnchors::START_FREERIDE;
+    GameObject* renderers = setupObject->CreateChild("RaceRenderers");
+    renderers->SetActive(false);
+    SceneManager copier;
+    const char* byRaceType[] = {"DownhillTrackRenderer", "SuperGTrackRenderer", "SlalomTrackRenderer",
+                                "FreeTrackRenderer"};
+    for (const char* name : byRaceType)
+    {
+        GameObject* original = templates.FindRoot(name);
+        if (original == nullptr)
+            return R::Fail(std::string("race renderer template ") + name + " was not built");
+        GameObject* copy = copier.Instantiate(*original, scene);
+        if (copy == nullptr)
+            return R::Fail(std::string("cannot copy race renderer template ") + name);
+        copy->GetTransform()->SetParent(renderers->GetTransform(), false);
+        setup->TrackRaceRendererPrefabs.push_back(copy);
+    }
+    BundleBuilder builder("test_race");
+    builder.AddScene(scene);
+    return builder.Write(bundles);
+}
 
 Result<void> BuildCourseContent(const fs::path& courseSource, const fs::path& bundles,
                                 std::vector<std::string>& bundleNames)
@@ -711,9 +798,10 @@ Result<void> BuildCourseContent(const fs::path& courseSource, const fs::path& bu
         return Result<void>::Fail(path.string() + " is not valid JSON");
     BundleBuilder builder("course_shared");
     Result<void> templates = Result<void>::Ok();
+    Scene templateScene("course_shared_templates");
     try
     {
-        templates = AddRendererTemplates(doc, builder);
+        templates = AddRendererTemplates(doc, builder, templateScene);
     }
     catch (const json::exception& error)
     {
@@ -734,6 +822,11 @@ Result<void> BuildCourseContent(const fs::path& courseSource, const fs::path& bu
     if (!written)
         return Result<void>::Fail(written.Error());
     bundleNames.push_back(written.Value());
+
+    auto race = BuildRaceScene(courseSource, templateScene, bundles);
+    if (!race)
+        return Result<void>::Fail(race.Error());
+    bundleNames.push_back(race.Value());
     return Result<void>::Ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -151,6 +152,9 @@ struct ColliderEntry
     std::uint64_t geometryVersion = 0;
     std::uint64_t buildSerial = 0;
     int layer = 0;
+    /// Layer the queries filter by: refreshed at each sync and whenever any object's layer changes (`layer` stays
+    /// the one the Bullet object was placed with, so a sync still notices the change).
+    int queryLayer = 0;
     bool trigger = false;
     bool kinematic = false;
     Rigidbody* body = nullptr;
@@ -293,6 +297,71 @@ std::optional<double> RaySphere(const D3& o, const D3& d, const D3& c, double r)
     }
     return -b - std::sqrt(disc);
 }
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+/// Bit of `layer` in a layer mask; no bit for a layer outside 0..31 (such a collider is never hit).
+std::uint32_t LayerBit(int layer)
+{
+    return layer >= 0 && layer < 32 ? 1u << static_cast<unsigned>(layer) : 0u;
+}
+
+/// Node of the bounds tree over the static colliders. Boxes are the union of the colliders' query boxes, padded
+/// far beyond rounding so the quick box test below never drops a collider the exact per-collider test accepts.
+struct QueryNode
+{
+    Vector3 min;
+    Vector3 max;
+    std::uint32_t layers = 0; ///< union of the layer bits below
+    int first = 0;            ///< leaf: first entry in the item list; inner: index of the right child (left = next)
+    int count = 0;            ///< leaf: number of colliders; 0 for an inner node
+};
+
+/// A ray prepared for many box tests (double precision, reciprocal per axis).
+struct QueryRay
+{
+    double origin[3];
+    double inverse[3];
+    bool flat[3]; ///< direction component zero on this axis
+    double maxT;
+
+    QueryRay(const Vector3& o, const Vector3& d, float maxDistance) : maxT(maxDistance)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            origin[axis] = o[axis];
+            flat[axis] = d[axis] == 0.0f;
+            inverse[axis] = flat[axis] ? 0.0 : 1.0 / static_cast<double>(d[axis]);
+        }
+    }
+
+    bool Crosses(const Vector3& mn, const Vector3& mx) const
+    {
+        double enter = 0.0;
+        double exit = maxT;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const double lo = mn[axis];
+            const double hi = mx[axis];
+            if (flat[axis])
+            {
+                if (origin[axis] < lo || origin[axis] > hi)
+                {
+                    return false;
+                }
+                continue;
+            }
+            const double t0 = (lo - origin[axis]) * inverse[axis];
+            const double t1 = (hi - origin[axis]) * inverse[axis];
+            enter = std::max(enter, std::min(t0, t1));
+            exit = std::min(exit, std::max(t0, t1));
+        }
+        return enter <= exit;
+    }
+};
 
 } // namespace
 
@@ -578,6 +647,8 @@ struct BulletPhysicsWorld::Impl
         const std::vector<Collider*>& registered = PhysicsRegistry::Colliders();
         const std::vector<Rigidbody*>& bodiesNow = PhysicsRegistry::Rigidbodies();
         const std::uint64_t pass = ++syncPass;
+        // Every layer is read below: changes made so far need no separate refresh.
+        seenLayerChanges = GameObject::LayerChangeCount();
         for (Collider* c : registered)
         {
             if (c == nullptr || !c->IsAlive() || c->GetTransform() == nullptr)
@@ -606,9 +677,14 @@ struct BulletPhysicsWorld::Impl
             const bool kinematic = rb != nullptr && rb->IsKinematic();
             const bool attachmentChanged = inserted || rb != e.body || c->GetLayer() != e.layer ||
                                            c->IsTrigger() != e.trigger || kinematic != e.kinematic;
+            if (attachmentChanged || e.queryLayer != c->GetLayer())
+            {
+                queryDirty = true;
+            }
             e.body = rb;
             e.bodyId = rb != nullptr ? rb->GetInstanceId() : 0;
             e.layer = c->GetLayer();
+            e.queryLayer = e.layer;
             e.trigger = c->IsTrigger();
             e.kinematic = kinematic;
 
@@ -626,6 +702,11 @@ struct BulletPhysicsWorld::Impl
             if (rebuild || moved)
             {
                 UpdateQueryPose(e, *c->GetTransform());
+                // Colliders on bodies are tested from a plain list with their live boxes; static ones sit in the tree.
+                if (e.body == nullptr)
+                {
+                    queryDirty = true;
+                }
             }
             if (attachmentChanged)
             {
@@ -643,6 +724,7 @@ struct BulletPhysicsWorld::Impl
             {
                 RemoveObject(it->second);
                 it = colliders.erase(it);
+                queryDirty = true;
             }
             else
             {
@@ -1417,24 +1499,210 @@ struct BulletPhysicsWorld::Impl
         return hit;
     }
 
-    void Collect(const Vector3& origin, const Vector3& dir, float maxDistance, const QueryFilter& filter,
-                 bool nearestOnly, std::vector<RaycastHit>& out)
+    /// Rebuilds the query index: colliders in id order, the mesh and terrain ones, the tree over the static ones
+    /// and the list of the ones on bodies.
+    void BuildQueryIndex()
     {
-        // A mesh or terrain grid edited since the last sync is rebuilt before it answers.
-        for (const auto& [id, e] : colliders)
+        queryEntries.clear();
+        meshEntries.clear();
+        terrainEntries.clear();
+        staticItems.clear();
+        movingItems.clear();
+        queryNodes.clear();
+        for (auto& [id, e] : colliders)
         {
-            if (GeometryVersion(e) != e.geometryVersion)
+            const int index = static_cast<int>(queryEntries.size());
+            queryEntries.push_back(&e);
+            if (e.kind == ColliderKind::Mesh)
             {
-                Sync();
+                meshEntries.push_back(&e);
+            }
+            else if (e.kind == ColliderKind::Terrain)
+            {
+                terrainEntries.push_back(&e);
+            }
+            // A box that is not finite cannot be placed in the tree: such a collider is tested on every ray.
+            if (e.body == nullptr && IsFinite(e.boundsMin) && IsFinite(e.boundsMax))
+            {
+                staticItems.push_back(index);
+            }
+            else
+            {
+                movingItems.push_back(index);
+            }
+        }
+        if (!staticItems.empty())
+        {
+            queryNodes.reserve(2 * staticItems.size());
+            BuildQueryNode(0, static_cast<int>(staticItems.size()));
+        }
+        queryDirty = false;
+    }
+
+    int BuildQueryNode(int begin, int end)
+    {
+        const int nodeIndex = static_cast<int>(queryNodes.size());
+        queryNodes.emplace_back();
+        const float big = std::numeric_limits<float>::max();
+        Vector3 mn(big, big, big);
+        Vector3 mx = -mn;
+        Vector3 cmin = mn;
+        Vector3 cmax = mx;
+        std::uint32_t layers = 0;
+        for (int i = begin; i < end; ++i)
+        {
+            const ColliderEntry& e = *queryEntries[static_cast<std::size_t>(staticItems[static_cast<std::size_t>(i)])];
+            mn = Vector3::Min(mn, e.boundsMin);
+            mx = Vector3::Max(mx, e.boundsMax);
+            const Vector3 centre = (e.boundsMin + e.boundsMax) * 0.5f;
+            cmin = Vector3::Min(cmin, centre);
+            cmax = Vector3::Max(cmax, centre);
+            layers |= LayerBit(e.queryLayer);
+        }
+        // Far above the rounding of the box test in double (and of the float sums here), relative to the size
+        // and the distance from the origin.
+        const Vector3 pad = (mx - mn) * 1e-5f + Vector3::One() * (1e-3f + 1e-5f * std::max(MaxAbs(mn), MaxAbs(mx)));
+        queryNodes[static_cast<std::size_t>(nodeIndex)].min = mn - pad;
+        queryNodes[static_cast<std::size_t>(nodeIndex)].max = mx + pad;
+        queryNodes[static_cast<std::size_t>(nodeIndex)].layers = layers;
+        const int count = end - begin;
+        const Vector3 extent = cmax - cmin;
+        if (count <= QUERY_LEAF_SIZE || (extent.x <= 0.0f && extent.y <= 0.0f && extent.z <= 0.0f))
+        {
+            queryNodes[static_cast<std::size_t>(nodeIndex)].first = begin;
+            queryNodes[static_cast<std::size_t>(nodeIndex)].count = count;
+            return nodeIndex;
+        }
+        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+        const int mid = begin + count / 2;
+        // Median split; ties by id order so the tree is the same in every run.
+        std::nth_element(staticItems.begin() + begin, staticItems.begin() + mid, staticItems.begin() + end,
+                         [this, axis](int a, int b)
+                         {
+                             const ColliderEntry& ea = *queryEntries[static_cast<std::size_t>(a)];
+                             const ColliderEntry& eb = *queryEntries[static_cast<std::size_t>(b)];
+                             const float ca = (ea.boundsMin[axis] + ea.boundsMax[axis]) * 0.5f;
+                             const float cb = (eb.boundsMin[axis] + eb.boundsMax[axis]) * 0.5f;
+                             return ca != cb ? ca < cb : a < b;
+                         });
+        BuildQueryNode(begin, mid);
+        const int right = BuildQueryNode(mid, end);
+        queryNodes[static_cast<std::size_t>(nodeIndex)].first = right;
+        queryNodes[static_cast<std::size_t>(nodeIndex)].count = 0;
+        return nodeIndex;
+    }
+
+    /// Brings the query copy up to date: a mesh or terrain grid edited since the last sync is rebuilt, and layers
+    /// changed since then are taken over. Per ray this costs a few counter reads while nothing changed.
+    void RefreshForQuery()
+    {
+        if (queryDirty)
+        {
+            BuildQueryIndex();
+        }
+        bool geometryChanged = false;
+        for (const ColliderEntry* e : terrainEntries)
+        {
+            if (GeometryVersion(*e) != e->geometryVersion)
+            {
+                geometryChanged = true;
                 break;
             }
         }
-        float limit = maxDistance;
-        for (auto& [id, e] : colliders)
+        const std::uint64_t meshChanges = Mesh::GlobalChangeCount();
+        if (!geometryChanged && meshChanges != seenMeshChanges)
         {
-            // The live layer: objects may change layers between syncs.
-            const int layer = e.collider->GetLayer();
-            if (!LayerAllowed(filter.layerMask, layer) || (e.trigger && !filter.hitTriggers))
+            for (const ColliderEntry* e : meshEntries)
+            {
+                if (GeometryVersion(*e) != e->geometryVersion)
+                {
+                    geometryChanged = true;
+                    break;
+                }
+            }
+        }
+        if (geometryChanged)
+        {
+            Sync();
+        }
+        // Every mesh collider's copy is now as current as its mesh.
+        seenMeshChanges = meshChanges;
+        if (GameObject::LayerChangeCount() != seenLayerChanges)
+        {
+            seenLayerChanges = GameObject::LayerChangeCount();
+            for (auto& [id, e] : colliders)
+            {
+                const int layer = e.collider->GetLayer();
+                if (layer != e.queryLayer)
+                {
+                    e.queryLayer = layer;
+                    queryDirty = true;
+                }
+            }
+        }
+        if (queryDirty)
+        {
+            BuildQueryIndex();
+        }
+    }
+
+    /// Indices (id order) of the colliders whose layer the filter sees and whose box the ray may cross.
+    void GatherCandidates(const Vector3& origin, const Vector3& dir, float maxDistance, std::uint32_t layerMask)
+    {
+        candidates.clear();
+        for (const int item : movingItems)
+        {
+            if (LayerAllowed(layerMask, queryEntries[static_cast<std::size_t>(item)]->queryLayer))
+            {
+                candidates.push_back(item);
+            }
+        }
+        if (queryNodes.empty())
+        {
+            return;
+        }
+        const QueryRay ray(origin, dir, maxDistance);
+        int stack[64];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0)
+        {
+            const int nodeIndex = stack[--top];
+            const QueryNode& node = queryNodes[static_cast<std::size_t>(nodeIndex)];
+            if ((node.layers & layerMask) == 0u || !ray.Crosses(node.min, node.max))
+            {
+                continue;
+            }
+            if (node.count > 0)
+            {
+                for (int i = node.first; i < node.first + node.count; ++i)
+                {
+                    const int item = staticItems[static_cast<std::size_t>(i)];
+                    if (LayerAllowed(layerMask, queryEntries[static_cast<std::size_t>(item)]->queryLayer))
+                    {
+                        candidates.push_back(item);
+                    }
+                }
+                continue;
+            }
+            // A median split over n items is at most log2(n) + 1 deep: 64 slots hold any tree.
+            stack[top++] = node.first;
+            stack[top++] = nodeIndex + 1;
+        }
+        // Colliders are tried in id order, exactly as a walk over all of them would.
+        std::sort(candidates.begin(), candidates.end());
+    }
+
+    void Collect(const Vector3& origin, const Vector3& dir, float maxDistance, const QueryFilter& filter,
+                 bool nearestOnly, std::vector<RaycastHit>& out)
+    {
+        RefreshForQuery();
+        GatherCandidates(origin, dir, maxDistance, filter.layerMask);
+        float limit = maxDistance;
+        for (const int item : candidates)
+        {
+            ColliderEntry& e = *queryEntries[static_cast<std::size_t>(item)];
+            if (e.trigger && !filter.hitTriggers)
             {
                 continue;
             }
@@ -1450,7 +1718,7 @@ struct BulletPhysicsWorld::Impl
             }
             hit->collider = e.handle;
             hit->colliderId = e.id;
-            hit->layer = layer;
+            hit->layer = e.queryLayer;
             out.push_back(*hit);
             if (nearestOnly)
             {
@@ -1494,6 +1762,19 @@ struct BulletPhysicsWorld::Impl
     std::vector<std::unique_ptr<MeshGeometry>> retiredMeshes;
     std::uint64_t syncedVersion = 0;
     std::uint64_t syncPass = 0;
+
+    // Query index (see BuildQueryIndex); entry pointers stay valid until the next rebuild, which any removal forces.
+    static constexpr int QUERY_LEAF_SIZE = 2;
+    std::vector<ColliderEntry*> queryEntries; ///< every collider, id order
+    std::vector<ColliderEntry*> meshEntries;
+    std::vector<ColliderEntry*> terrainEntries;
+    std::vector<int> staticItems; ///< indices into queryEntries, grouped by tree leaf
+    std::vector<int> movingItems; ///< indices into queryEntries of colliders tested on every ray
+    std::vector<QueryNode> queryNodes;
+    std::vector<int> candidates;
+    bool queryDirty = true;
+    std::uint64_t seenLayerChanges = 0;
+    std::uint64_t seenMeshChanges = 0;
     std::uint64_t serialCounter = 0;
     int meshBuilds = 0;
 };

@@ -15,8 +15,11 @@ namespace korveld::engine
 /// - Contacts: simulated bodies with anything; kinematic bodies with simulated bodies and with static colliders
 ///   (reported, no response); never kinematic with kinematic or static with static. The layer collision matrix
 ///   applies per object (a body counts with its own object's layer).
-/// - Ray queries run our own code on our copies of the geometry (mesh triangles through Bullet's BVH, terrain
-///   grids cell by cell), in double precision in a fixed order, so answers are the same in every build.
+/// - Ray queries run our own code on our copies of the geometry (mesh triangles through our own tree, terrain
+///   grids cell by cell), in double precision in a fixed order, so answers are the same in every build. A box
+///   tree over the static colliders (with the union of their layers per node) and a list of the colliders on
+///   bodies pick the colliders a ray can meet; layers, mesh and terrain edits are noticed through change counters
+///   without visiting every collider on every ray.
 /// - One Simulate is one Bullet step of exactly dt (no sub-stepping, no interpolation); bodies are created in
 ///   instance-id order, so the same scene steps the same way in every run.
 class BulletPhysicsWorld final : public PhysicsWorld

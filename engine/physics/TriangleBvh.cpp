@@ -3,13 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/core/Log.h"
 
 namespace korveld::engine
 {
 namespace
 {
 
-constexpr int LEAF_SIZE = 8;
+constexpr int LEAF_SIZE = 8; // at most 15: a leaf link keeps the count in 4 bits
+
+std::int32_t LeafLink(int first, int count)
+{
+    return -1 - (first << 4 | count);
+}
 
 /// The ray with its per-axis reciprocals, for box tests.
 struct RayBox
@@ -108,6 +120,61 @@ float MaxAbs(const Vector3& v)
     return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z)));
 }
 
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+/// Four boxes side by side, one row per bound (16-byte aligned rows).
+struct BoxRows
+{
+    const float* minX;
+    const float* minY;
+    const float* minZ;
+    const float* maxX;
+    const float* maxY;
+    const float* maxZ;
+};
+
+/// Entry parameters of the ray into the four boxes within [0, maxT]; negative where it misses.
+void SlabEnter4(const BoxRows& w, const RayBox& r, float maxT, float* enters)
+{
+#if defined(__SSE2__)
+    // The scalar SlabEnter on four boxes at once, lane by lane the same operations in the same order (min / max
+    // operands placed so that even NaN lanes pick what std::min / std::max pick), so the answers are identical.
+    __m128 enter = _mm_setzero_ps();
+    __m128 exit = _mm_set1_ps(maxT);
+    __m128 miss = _mm_setzero_ps();
+    const auto axis = [&](const float* mnRow, const float* mxRow, float o, float inv, bool flat)
+    {
+        const __m128 mn = _mm_load_ps(mnRow);
+        const __m128 mx = _mm_load_ps(mxRow);
+        const __m128 origin = _mm_set1_ps(o);
+        if (flat)
+        {
+            miss = _mm_or_ps(miss, _mm_or_ps(_mm_cmplt_ps(origin, mn), _mm_cmpgt_ps(origin, mx)));
+            return;
+        }
+        const __m128 scale = _mm_set1_ps(inv);
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(mn, origin), scale);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(mx, origin), scale);
+        enter = _mm_max_ps(_mm_min_ps(b, a), enter);
+        exit = _mm_min_ps(_mm_max_ps(b, a), exit);
+    };
+    axis(w.minX, w.maxX, r.ox, r.ix, r.zx);
+    axis(w.minY, w.maxY, r.oy, r.iy, r.zy);
+    axis(w.minZ, w.maxZ, r.oz, r.iz, r.zz);
+    const __m128 met = _mm_andnot_ps(miss, _mm_cmple_ps(enter, exit));
+    _mm_storeu_ps(enters, _mm_or_ps(_mm_and_ps(met, enter), _mm_andnot_ps(met, _mm_set1_ps(-1.0f))));
+#else
+    for (int k = 0; k < 4; ++k)
+    {
+        enters[k] =
+            SlabEnter(Vector3(w.minX[k], w.minY[k], w.minZ[k]), Vector3(w.maxX[k], w.maxY[k], w.maxZ[k]), r, maxT);
+    }
+#endif
+}
+
 } // namespace
 
 void TriangleBvh::Build(const std::vector<Vector3>& vertices, const std::vector<int>& indices)
@@ -116,6 +183,7 @@ void TriangleBvh::Build(const std::vector<Vector3>& vertices, const std::vector<
     mIndices.clear();
     mOrder.clear();
     mNodes.clear();
+    mWide.clear();
     mLeafTriangles.clear();
     const int vertexCount = static_cast<int>(vertices.size());
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
@@ -136,6 +204,10 @@ void TriangleBvh::Build(const std::vector<Vector3>& vertices, const std::vector<
         const Vector3& a = mVertices[static_cast<std::size_t>(idx[0])];
         const Vector3& b = mVertices[static_cast<std::size_t>(idx[1])];
         const Vector3& c = mVertices[static_cast<std::size_t>(idx[2])];
+        if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c))
+        {
+            continue; // a corner at infinity or NaN: no ray meets it at a finite distance
+        }
         centroids[static_cast<std::size_t>(t)] = (a + b + c) * (1.0f / 3.0f);
         mOrder.push_back(t);
     }
@@ -143,9 +215,20 @@ void TriangleBvh::Build(const std::vector<Vector3>& vertices, const std::vector<
     {
         return;
     }
+    if (mOrder.size() > static_cast<std::size_t>(MAX_TRIANGLES))
+    {
+        Log::Error("mesh collider of " + std::to_string(mOrder.size()) + " triangles exceeds the limit of " +
+                   std::to_string(MAX_TRIANGLES) + "; it hits nothing");
+        mOrder.clear();
+        return;
+    }
     mNodes.reserve(mOrder.size() / LEAF_SIZE + 2);
     mNodes.emplace_back(); // pair 0: the root (index 0) and an unused slot, so sibling pairs share a cache line
     BuildNode(0, 0, static_cast<int>(mOrder.size()), centroids);
+    mWide.reserve(mNodes.size() / 2 + 1);
+    Collapse(0);
+    mNodes.clear();
+    mNodes.shrink_to_fit();
     // Triangles copied in leaf order, so a leaf's triangles sit side by side in memory.
     mLeafTriangles.resize(mOrder.size());
     for (std::size_t i = 0; i < mOrder.size(); ++i)
@@ -180,23 +263,27 @@ void TriangleBvh::BuildNode(int self, int begin, int end, const std::vector<Vect
     Mut(self).max = mx + pad;
 
     const int count = end - begin;
-    const Vector3 extent = cmax - cmin;
-    if (count <= LEAF_SIZE || (extent.x <= 0.0f && extent.y <= 0.0f && extent.z <= 0.0f))
+    if (count <= LEAF_SIZE)
     {
         Mut(self).first = begin;
         Mut(self).count = count;
         return;
     }
-    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    const Vector3 extent = cmax - cmin;
     const int mid = begin + count / 2;
-    // Median split; ties ordered by triangle index so the tree is the same in every build.
-    std::nth_element(mOrder.begin() + begin, mOrder.begin() + mid, mOrder.begin() + end,
-                     [&centroids, axis](int a, int b)
-                     {
-                         const float ca = centroids[static_cast<std::size_t>(a)][axis];
-                         const float cb = centroids[static_cast<std::size_t>(b)][axis];
-                         return ca != cb ? ca < cb : a < b;
-                     });
+    // (All centroids equal: halves in the current order, so a leaf never outgrows its 4-bit count.)
+    if (extent.x > 0.0f || extent.y > 0.0f || extent.z > 0.0f)
+    {
+        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+        // Median split; ties ordered by triangle index so the tree is the same in every build.
+        std::nth_element(mOrder.begin() + begin, mOrder.begin() + mid, mOrder.begin() + end,
+                         [&centroids, axis](int a, int b)
+                         {
+                             const float ca = centroids[static_cast<std::size_t>(a)][axis];
+                             const float cb = centroids[static_cast<std::size_t>(b)][axis];
+                             return ca != cb ? ca < cb : a < b;
+                         });
+    }
     const int left = 2 * static_cast<int>(mNodes.size());
     mNodes.emplace_back();
     Mut(self).first = left;
@@ -214,10 +301,92 @@ void TriangleBvh::GetTriangle(int index, Vector3& a, Vector3& b, Vector3& c) con
     c = mVertices[static_cast<std::size_t>(mIndices[base + 2])];
 }
 
+int TriangleBvh::Collapse(int binary)
+{
+    const int index = static_cast<int>(mWide.size());
+    mWide.emplace_back();
+    // Children of the wide node: the binary node's grandchildren, or a child itself where it is a leaf.
+    int slots[4];
+    int slotCount = 0;
+    const Node& node = At(binary);
+    if (node.count > 0)
+    {
+        slots[slotCount++] = binary; // a root that is a leaf
+    }
+    else
+    {
+        for (int child = node.first; child <= node.first + 1; ++child)
+        {
+            const Node& c = At(child);
+            if (c.count > 0)
+            {
+                slots[slotCount++] = child;
+            }
+            else
+            {
+                slots[slotCount++] = c.first;
+                slots[slotCount++] = c.first + 1;
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        WideNode& w = mWide[static_cast<std::size_t>(index)];
+        if (k >= slotCount)
+        {
+            // Unused: a point at the far corner of float space, which no finite ray segment reaches (and were
+            // one to, the slot is an empty leaf).
+            const float big = std::numeric_limits<float>::max();
+            w.minX[k] = w.minY[k] = w.minZ[k] = big;
+            w.maxX[k] = w.maxY[k] = w.maxZ[k] = big;
+            w.link[k] = LeafLink(0, 0);
+            continue;
+        }
+        const Node& c = At(slots[k]);
+        w.minX[k] = c.min.x;
+        w.minY[k] = c.min.y;
+        w.minZ[k] = c.min.z;
+        w.maxX[k] = c.max.x;
+        w.maxY[k] = c.max.y;
+        w.maxZ[k] = c.max.z;
+        w.link[k] = LeafLink(c.first, c.count);
+        if (c.count == 0)
+        {
+            const int sub = Collapse(slots[k]); // may move mWide: index again below
+            mWide[static_cast<std::size_t>(index)].link[k] = sub;
+        }
+    }
+    return index;
+}
+
+void TriangleBvh::Prefetch(std::int32_t link) const
+{
+    if (link >= 0)
+    {
+        const char* p = reinterpret_cast<const char*>(&mWide[static_cast<std::size_t>(link)]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        return;
+    }
+    const int code = -1 - link;
+    const int first = code >> 4;
+    const int count = code & 15;
+    if (count == 0)
+    {
+        return;
+    }
+    const char* p = reinterpret_cast<const char*>(&mLeafTriangles[static_cast<std::size_t>(first)]);
+    const char* end = p + static_cast<std::size_t>(count) * sizeof(LeafTriangle);
+    for (; p < end; p += 64)
+    {
+        __builtin_prefetch(p);
+    }
+}
+
 std::optional<TriangleBvh::Hit> TriangleBvh::Raycast(const Vector3& origin, const Vector3& direction, float maxT,
                                                      bool mirrored, bool hitBackFaces) const
 {
-    if (mNodes.empty())
+    if (mWide.empty())
     {
         return std::nullopt;
     }
@@ -233,33 +402,31 @@ std::optional<TriangleBvh::Hit> TriangleBvh::Raycast(const Vector3& origin, cons
     ray.iz = ray.zz ? 0.0f : 1.0f / direction.z;
     std::optional<Hit> best;
     float limit = maxT;
-    // Depth is at most log2(triangles) + 1 and each level pushes at most two nodes. Entries carry the node's
-    // entry distance, so a node popped after a nearer hit was found is skipped without a second box test.
+    // Each wide level pushes at most four entries and the depth is at most (log2(triangles) + 2) / 2, so the
+    // stack never holds more than about 3 * 15 + 1 entries. Entries carry their box's entry distance, so an entry
+    // popped after a nearer hit was found is skipped without a second box test.
     struct Entry
     {
-        int node;
+        std::int32_t link;
         float enter;
     };
     Entry stack[128];
     int top = 0;
-    const float rootEnter = SlabEnter(At(0).min, At(0).max, ray, limit);
-    if (rootEnter < 0.0f)
-    {
-        return std::nullopt;
-    }
-    stack[top++] = Entry{0, rootEnter};
+    stack[top++] = Entry{0, 0.0f};
     while (top > 0)
     {
         const Entry entry = stack[--top];
-        // Strictly beyond the best: a node at exactly the best distance may still hold a lower triangle index.
+        // Strictly beyond the best: a box at exactly the best distance may still hold a lower triangle index.
         if (entry.enter > limit)
         {
             continue;
         }
-        const Node& node = At(entry.node);
-        if (node.count > 0)
+        if (entry.link < 0)
         {
-            for (int i = node.first; i < node.first + node.count; ++i)
+            const int code = -1 - entry.link;
+            const int first = code >> 4;
+            const int last = first + (code & 15);
+            for (int i = first; i < last; ++i)
             {
                 const LeafTriangle& leaf = mLeafTriangles[static_cast<std::size_t>(i)];
                 const int t = leaf.index;
@@ -270,7 +437,12 @@ std::optional<TriangleBvh::Hit> TriangleBvh::Raycast(const Vector3& origin, cons
                 {
                     continue;
                 }
-                const std::optional<TriangleRayHit> hit = IntersectRayTriangle(origin, direction, a, b, c, limit, true);
+                // Once a hit is known, the exact test runs to the next float above its distance: a triangle whose
+                // distance rounds to the same float must still be seen, so the lower index wins the tie.
+                const float exactLimit =
+                    best ? std::min(std::nextafter(limit, std::numeric_limits<float>::infinity()), maxT) : limit;
+                const std::optional<TriangleRayHit> hit =
+                    IntersectRayTriangle(origin, direction, a, b, c, exactLimit, true);
                 if (!hit)
                 {
                     continue;
@@ -288,31 +460,32 @@ std::optional<TriangleBvh::Hit> TriangleBvh::Raycast(const Vector3& origin, cons
             }
             continue;
         }
-        // Visit the nearer child first (pushed last); the order only affects speed, never the answer.
-        const int left = node.first;
-        const NodePair& pair = mNodes[static_cast<std::size_t>(left >> 1)];
-        const float el = SlabEnter(pair.node[0].min, pair.node[0].max, ray, limit);
-        const float er = SlabEnter(pair.node[1].min, pair.node[1].max, ray, limit);
-        if (el >= 0.0f && er >= 0.0f)
+        const WideNode& w = mWide[static_cast<std::size_t>(entry.link)];
+        float enters[4];
+        SlabEnter4(BoxRows{w.minX, w.minY, w.minZ, w.maxX, w.maxY, w.maxZ}, ray, limit, enters);
+        // Children met, nearest last so it is popped first; the order only affects speed, never the answer.
+        Entry met[4];
+        int metCount = 0;
+        for (int k = 0; k < 4; ++k)
         {
-            if (el <= er)
+            const float enter = enters[k];
+            if (enter < 0.0f)
             {
-                stack[top++] = Entry{left + 1, er};
-                stack[top++] = Entry{left, el};
+                continue;
             }
-            else
+            int at = metCount++;
+            while (at > 0 && met[at - 1].enter < enter)
             {
-                stack[top++] = Entry{left, el};
-                stack[top++] = Entry{left + 1, er};
+                met[at] = met[at - 1];
+                --at;
             }
+            met[at] = Entry{w.link[k], enter};
         }
-        else if (el >= 0.0f)
+        for (int k = 0; k < metCount; ++k)
         {
-            stack[top++] = Entry{left, el};
-        }
-        else if (er >= 0.0f)
-        {
-            stack[top++] = Entry{left + 1, er};
+            // Start the loads of what each child reads while the nearer ones are worked on.
+            Prefetch(met[k].link);
+            stack[top++] = met[k];
         }
     }
     return best;

@@ -18,6 +18,9 @@ namespace korveld::engine
 class TriangleBvh
 {
 public:
+    /// Largest triangle count a tree holds (a leaf link keeps its first entry in 27 bits).
+    static constexpr int MAX_TRIANGLES = (1 << 27) - 1;
+
     /// Answer of Raycast: ray parameter, triangle index, barycentric weights and the side that was hit.
     struct Hit
     {
@@ -29,10 +32,11 @@ public:
         Vector3 normal;
     };
 
-    /// Builds over `vertices` and `indices` (three per triangle; triangles with an index out of range are left
-    /// out). Both are copied.
+    /// Builds over `vertices` and `indices` (three per triangle; triangles with an index out of range or a
+    /// corner that is not finite are left out). Both are copied. More than MAX_TRIANGLES triangles are refused
+    /// (logged; the tree stays empty and hits nothing).
     void Build(const std::vector<Vector3>& vertices, const std::vector<int>& indices);
-    bool IsEmpty() const { return mNodes.empty(); }
+    bool IsEmpty() const { return mWide.empty(); }
     int TriangleCount() const { return static_cast<int>(mIndices.size() / 3); }
 
     /// Nearest triangle met by origin + direction * t, 0 <= t <= maxT. With `mirrored` (a transform with negative
@@ -61,6 +65,24 @@ private:
 
     void BuildNode(int self, int begin, int end, const std::vector<Vector3>& centroids);
 
+    /// What queries walk: the binary tree collapsed two levels into one, four child boxes side by side (two cache
+    /// lines), so a random ray waits for half as many dependent loads. Same leaves, same boxes as the binary tree.
+    struct alignas(64) WideNode
+    {
+        float minX[4];
+        float minY[4];
+        float minZ[4];
+        float maxX[4];
+        float maxY[4];
+        float maxZ[4];
+        /// >= 0: another wide node; < 0: a leaf, -1 - (first entry << 4 | count). Unused slots hold an empty leaf.
+        std::int32_t link[4];
+    };
+    /// Appends the wide node for binary node `binary` (and, depth first, everything below it); answers its index.
+    int Collapse(int binary);
+    /// Asks the cache for the memory a visit of `link` reads first.
+    void Prefetch(std::int32_t link) const;
+
     std::vector<Vector3> mVertices;
     std::vector<int> mIndices;
     std::vector<int> mOrder; ///< triangle indices, grouped by leaf
@@ -73,7 +95,8 @@ private:
         int index = 0;
     };
 
-    std::vector<NodePair> mNodes;             ///< node i is mNodes[i / 2].node[i % 2]; the root is node 0
+    std::vector<NodePair> mNodes;             ///< binary tree while building: node i is mNodes[i / 2].node[i % 2]
+    std::vector<WideNode> mWide;              ///< the query tree; the root is mWide[0]
     std::vector<LeafTriangle> mLeafTriangles; ///< one per entry of mOrder, in the same order
 };
 

@@ -31,6 +31,28 @@ std::uint64_t Mesh::NextInstanceId()
     return next.fetch_add(1);
 }
 
+namespace
+{
+
+std::atomic<std::uint64_t>& GlobalChanges()
+{
+    static std::atomic<std::uint64_t> changes{0};
+    return changes;
+}
+
+} // namespace
+
+std::uint64_t Mesh::GlobalChangeCount()
+{
+    return GlobalChanges().load(std::memory_order_relaxed);
+}
+
+void Mesh::Touch()
+{
+    ++mChangeCount;
+    GlobalChanges().fetch_add(1, std::memory_order_relaxed);
+}
+
 Mesh::~Mesh()
 {
     RenderSystem::NotifyMeshDestroyed(mInstanceId);

@@ -146,6 +146,9 @@ public:
     // --- bookkeeping ---------------------------------------------------------------------
     /// Increases by at least one on every change of vertices, streams, indices or bounds.
     std::uint64_t GetChangeCount() const { return mChangeCount; }
+    /// Increases on every change of any mesh in the process, so caches over many meshes (the physics world's
+    /// collider copies) can skip asking each mesh while nothing changed.
+    static std::uint64_t GlobalChangeCount();
     /// Meshes always stay readable on the CPU; kept for callers that ask.
     bool IsReadable() const { return true; }
     /// Hint that the mesh changes often (the GL backend then streams it).
@@ -168,7 +171,7 @@ private:
         MeshTopology topology = MeshTopology::Triangles;
     };
 
-    void Touch() { ++mChangeCount; }
+    void Touch();
     static std::uint64_t NextInstanceId();
 
     std::string mName;

@@ -1,11 +1,23 @@
 #include "engine/scene/GameObject.h"
 
+#include <atomic>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
 namespace korveld::engine
 {
+namespace
+{
+
+std::atomic<std::uint64_t>& LayerChanges()
+{
+    static std::atomic<std::uint64_t> changes{0};
+    return changes;
+}
+
+} // namespace
 
 GameObject::GameObject(std::string name) : mName(std::move(name))
 {
@@ -30,7 +42,16 @@ void GameObject::SetLayer(int layer)
 {
     KV_GUARD_VOID(layer >= 0 && layer <= 31,
                   "layer " + std::to_string(layer) + " of '" + mName + "' out of range 0..31");
-    mLayer = layer;
+    if (mLayer != layer)
+    {
+        mLayer = layer;
+        LayerChanges().fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+std::uint64_t GameObject::LayerChangeCount()
+{
+    return LayerChanges().load(std::memory_order_relaxed);
 }
 
 bool GameObject::IsActiveInHierarchy() const

@@ -5,6 +5,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
     int GetLayer() const { return mLayer; }
     /// Sets the layer; values outside 0..31 are refused (logged).
     void SetLayer(int layer);
+    /// Increases whenever any object's layer changes (SetLayer with a different value), so caches of layers (the
+    /// physics world's) notice a change without asking every object.
+    static std::uint64_t LayerChangeCount();
 
     /// The object's own switch.
     bool IsActiveSelf() const { return mActiveSelf; }

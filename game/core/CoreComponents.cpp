@@ -131,6 +131,41 @@ struct HelpCategoryRecord
 };
 } // namespace
 
+namespace
+{
+/// A weather look as stored in scene files (every field by its name; the skybox and terrain material as bundle
+/// assets). The particle template and post-processing profile are scene data the race scene wires at run time.
+struct WeatherSettingFields
+{
+    WeatherSetting setting;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("Name", setting.Name);
+        a.Field("Weather", setting.Weather);
+        a.Asset("Skybox", setting.Skybox);
+        a.Field("FogMode", setting.FogMode);
+        a.Field("FogColor", setting.FogColor);
+        a.Field("FogDist", setting.FogDist);
+        a.Field("ShadowStrength", setting.ShadowStrength);
+        a.Field("Lightness", setting.Lightness);
+        a.Field("LightnessHard", setting.LightnessHard);
+        a.Field("LightOffset", setting.LightOffset);
+        a.Field("DirectionalLightColor", setting.DirectionalLightColor);
+        a.Field("AmbientLightColor", setting.AmbientLightColor);
+        a.Field("CamFlSpline", setting.CamFlSpline);
+        a.Field("CamFlStart", setting.CamFlStart);
+        a.Field("CamFlNear", setting.CamFlNear);
+        a.Field("CamFlFar", setting.CamFlFar);
+        a.Field("CamFlFpv", setting.CamFlFpv);
+        a.Field("CamFlReplayMin", setting.CamFlReplayMin);
+        a.Field("CamFlReplayMax", setting.CamFlReplayMax);
+        a.Field("ParticleColor", setting.ParticleColor);
+        a.Field("TracksColor", setting.TracksColor);
+        a.Asset("TerrainMaterial", setting.TerrainMaterial);
+    }
+};
+} // namespace
+
 void RegisterCoreComponents()
 {
     auto& registry = engine::ComponentRegistry::Get();
@@ -185,7 +220,26 @@ void RegisterCoreComponents()
                                          });
     registry.Register<CoreSceneSetup>("CoreSceneSetup");
     registry.Register<EditorSceneSetup>("EditorSceneSetup");
-    registry.Register<RaceSceneSetup>("RaceSceneSetup");
+    registry.Register<RaceSceneSetup>("RaceSceneSetup",
+                                      [](RaceSceneSetup& s, SceneArchive& a)
+                                      {
+                                          a.Refs("TrackRaceRendererPrefabs", s.TrackRaceRendererPrefabs);
+                                          std::vector<WeatherSettingFields> looks;
+                                          for (const auto& look : s.WeatherSettings)
+                                              looks.push_back(WeatherSettingFields{look});
+                                          a.Field("WeatherSettings", looks);
+                                          if (a.IsReading())
+                                          {
+                                              s.WeatherSettings.clear();
+                                              for (auto& look : looks)
+                                                  s.WeatherSettings.push_back(std::move(look.setting));
+                                          }
+                                          a.Asset("TerrainRaceMaterial", s.TerrainRaceMaterial);
+                                          a.Asset("WeatherAffectedMaterials", s.WeatherAffectedMaterials);
+                                          a.Asset("LightLookupTexture", s.LightLookupTexture);
+                                          a.Refs("HighBuildings", s.HighBuildings);
+                                          a.Field("PreviewAnchorId", s.PreviewAnchorId);
+                                      });
 }
 
 } // namespace korveld

@@ -1,14 +1,19 @@
 #include "engine/bullet/BulletPhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/math/Random.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/terrain/HeightfieldBuilder.h"
 #include "engine/terrain/TerrainCollider.h"
@@ -373,6 +378,147 @@ TEST_F(BulletPhysicsWorldTest, BallRestsOnTheTerrainSurfaceThatRaysReport)
     const float gap = p.y - ground->point.y;
     EXPECT_GT(gap, 0.24f);
     EXPECT_LT(gap, 0.5f);
+}
+
+// The query index (a box tree over static colliders, a list of the ones on bodies) must see exactly what a walk
+// over every collider sees: checked against an analytic slab test on 80 axis-aligned boxes on six layers.
+TEST_F(BulletPhysicsWorldTest, IndexedRaysAnswerLikeTestingEveryCollider)
+{
+    struct Placed
+    {
+        std::uint64_t id;
+        int layer;
+        Vector3 min;
+        Vector3 max;
+    };
+    Random random(5);
+    std::vector<Placed> boxes;
+    for (int i = 0; i < 80; ++i)
+    {
+        const float x = random.Range(-50.0f, 50.0f);
+        const float y = random.Range(-50.0f, 50.0f);
+        const float z = random.Range(-50.0f, 50.0f);
+        const float sx = random.Range(1.0f, 10.0f);
+        const float sy = random.Range(1.0f, 10.0f);
+        const float sz = random.Range(1.0f, 10.0f);
+        const int layer = random.Range(0, 6);
+        BoxCollider* box = MakeBox("box", Vector3(x, y, z), Vector3(sx, sy, sz), layer);
+        if (i % 10 == 0)
+        {
+            // A few on kinematic bodies: they are tested from the list, not the tree.
+            box->GetGameObject()->AddComponent<Rigidbody>()->SetKinematic(true);
+        }
+        const Vector3 half(sx * 0.5f, sy * 0.5f, sz * 0.5f);
+        boxes.push_back(Placed{box->GetInstanceId(), layer, Vector3(x, y, z) - half, Vector3(x, y, z) + half});
+    }
+    int hitCount = 0;
+    for (int r = 0; r < 300; ++r)
+    {
+        const float ox = random.Range(-70.0f, 70.0f);
+        const float oy = random.Range(-70.0f, 70.0f);
+        const float oz = random.Range(-70.0f, 70.0f);
+        // Aimed near a random box, so most rays cross several.
+        const Placed& target = boxes[static_cast<std::size_t>(random.Range(0, static_cast<int>(boxes.size())))];
+        const float jx = random.Range(-3.0f, 3.0f);
+        const float jy = random.Range(-3.0f, 3.0f);
+        const float jz = random.Range(-3.0f, 3.0f);
+        const float maxDistance = random.Range(20.0f, 200.0f);
+        const auto mask = static_cast<std::uint32_t>(random.Range(1, 64));
+        const Vector3 origin(ox, oy, oz);
+        const Vector3 dir = ((target.min + target.max) * 0.5f + Vector3(jx, jy, jz) - origin).Normalized();
+        std::vector<std::pair<double, std::uint64_t>> expected;
+        for (const Placed& b : boxes)
+        {
+            if ((mask & (1u << static_cast<unsigned>(b.layer))) == 0u)
+            {
+                continue;
+            }
+            const std::optional<RaySpan> span = ClipRayToBox(origin, dir, b.min, b.max, maxDistance);
+            if (span && span->enter > 0.0)
+            {
+                expected.emplace_back(span->enter, b.id);
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        const std::vector<RaycastHit> all = Physics::RaycastAll(origin, dir, maxDistance, mask);
+        ASSERT_EQ(all.size(), expected.size()) << "ray " << r;
+        for (std::size_t k = 0; k < all.size(); ++k)
+        {
+            EXPECT_EQ(all[k].colliderId, expected[k].second) << "ray " << r;
+            EXPECT_NEAR(all[k].distance, expected[k].first, 1e-3) << "ray " << r;
+        }
+        const auto nearest = Physics::Raycast(origin, dir, maxDistance, mask);
+        ASSERT_EQ(nearest.has_value(), !all.empty()) << "ray " << r;
+        if (nearest)
+        {
+            ++hitCount;
+            EXPECT_EQ(nearest->colliderId, all.front().colliderId) << "ray " << r;
+            EXPECT_EQ(nearest->distance, all.front().distance) << "ray " << r;
+        }
+    }
+    EXPECT_GT(hitCount, 100);
+}
+
+// Every change the index caches is seen by the next ray: a layer switch at once, a mesh edit at once, a move and
+// a new rigid body at the next sync, disabling at once. Many colliders around, so the tree has several levels.
+TEST_F(BulletPhysicsWorldTest, NextRaySeesLayerMeshTransformAndEnabledChanges)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        MakeBox("filler",
+                Vector3(static_cast<float>(i % 8) * 20.0f - 70.0f, -30.0f, static_cast<float>(i / 8) * 20.0f - 40.0f),
+                Vector3(2, 2, 2), 7);
+    }
+    BoxCollider* box = MakeBox("box", Vector3(0, 0, 0), Vector3(2, 2, 2), 3);
+    MeshCollider* ground = MakeMeshObject("ground", Vector3(20, 0, 20), MakeQuadMesh(4.0f), 2);
+    const Vector3 down = Vector3::Down();
+    const Vector3 aboveBox(0, 10, 0);
+    const Vector3 aboveGround(22, 10, 22);
+    auto hitId = [&](const Vector3& from, std::uint32_t mask) -> std::uint64_t
+    {
+        const auto hit = Physics::Raycast(from, down, 50.0f, mask);
+        return hit ? hit->colliderId : 0u;
+    };
+    ASSERT_EQ(hitId(aboveBox, LayerMask::Bit(3)), box->GetInstanceId());
+
+    // Layer: taken over without a sync; the hit reports the new layer.
+    box->GetGameObject()->SetLayer(4);
+    EXPECT_EQ(hitId(aboveBox, LayerMask::Bit(3)), 0u);
+    const auto onFour = Physics::Raycast(aboveBox, down, 50.0f, LayerMask::Bit(4));
+    ASSERT_TRUE(onFour.has_value());
+    EXPECT_EQ(onFour->colliderId, box->GetInstanceId());
+    EXPECT_EQ(onFour->layer, 4);
+
+    // Mesh edit: the raised quad answers the next ray.
+    const auto before = Physics::Raycast(aboveGround, down, 50.0f, LayerMask::Bit(2));
+    ASSERT_TRUE(before.has_value());
+    EXPECT_FLOAT_EQ(before->distance, 10.0f);
+    ground->GetSharedMesh()->SetVertices({Vector3(0, 3, 0), Vector3(0, 3, 4), Vector3(4, 3, 0), Vector3(4, 3, 4)});
+    const auto raised = Physics::Raycast(aboveGround, down, 50.0f, LayerMask::Bit(2));
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_FLOAT_EQ(raised->distance, 7.0f);
+
+    // Transform of a static collider: read at the next sync (as documented), then found only where it is.
+    box->GetTransform()->SetPosition(Vector3(-40, 0, 30));
+    mWorld->SyncTransforms();
+    EXPECT_EQ(hitId(aboveBox, LayerMask::Bit(4)), 0u);
+    EXPECT_EQ(hitId(Vector3(-40, 10, 30), LayerMask::Bit(4)), box->GetInstanceId());
+
+    // A body added to it moves it from the tree to the list of moving colliders; it falls and rays follow it.
+    Rigidbody* body = box->GetGameObject()->AddComponent<Rigidbody>();
+    Run(10);
+    const float y = body->GetTransform()->GetPosition().y;
+    ASSERT_LT(y, -0.1f);
+    const auto falling = Physics::Raycast(Vector3(-40, 10, 30), down, 50.0f, LayerMask::Bit(4));
+    ASSERT_TRUE(falling.has_value());
+    EXPECT_EQ(falling->colliderId, box->GetInstanceId());
+    EXPECT_NEAR(falling->point.y, y + 1.0f, 1e-3f);
+
+    // Disabled: gone for the next ray; enabled again: back.
+    ground->SetEnabled(false);
+    EXPECT_EQ(hitId(aboveGround, LayerMask::Bit(2)), 0u);
+    ground->SetEnabled(true);
+    EXPECT_EQ(hitId(aboveGround, LayerMask::Bit(2)), ground->GetInstanceId());
 }
 
 } // namespace
