@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/terrain/Terrain.h"
 #include "game/course/Flag.h"
+#include "game/course/FlagPair.h"
 #include "game/course/TrackRenderer.h"
 #include "game/model/WeatherSetting.h"
 
@@ -190,6 +191,17 @@ bool CourseParts::SamplesAreBuildable(const TrackRenderer& renderer, int s0, int
 {
     const int n = static_cast<int>(renderer.SamplePoints().size());
     return s0 >= 0 && s1 >= s0 && s1 < n;
+}
+
+FlagPair* CourseParts::GateAt(std::vector<FlagPair>& gates, int idx)
+{
+    if (idx < 0 || idx >= static_cast<int>(gates.size()))
+    {
+        engine::Log::Error("gate index " + std::to_string(idx) + " outside the course's " +
+                           std::to_string(gates.size()) + " gates");
+        return nullptr;
+    }
+    return &gates[static_cast<std::size_t>(idx)];
 }
 
 } // namespace korveld

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korveld::engine
 {
@@ -22,6 +23,7 @@ namespace korveld
 {
 
 class Flag;
+class FlagPair;
 class TrackRenderer;
 class WeatherSetting;
 
@@ -80,6 +82,8 @@ public:
                                 const TrackDefinition::ControlPoint* end);
     /// Whether the sample range s0 .. s1 lies inside the renderer's samples.
     static bool SamplesAreBuildable(const TrackRenderer& renderer, int s0, int s1);
+    /// Gate `idx` of `gates`; null (logged) outside the list.
+    static FlagPair* GateAt(std::vector<FlagPair>& gates, int idx);
 };
 
 } // namespace korveld

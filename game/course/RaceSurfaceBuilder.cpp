@@ -93,21 +93,65 @@ bool IsLastSegment(const ISurfaceCourse& course, const SurfaceSpan& span)
     return span.s1 == course.SurfaceSampleCount() - 1;
 }
 
-void WriteMesh(Mesh& mesh, std::vector<Vector3> vertices, std::vector<Vector3> normals, std::vector<Vector2> uv,
-               std::vector<Vector2> uv2, std::vector<Vector2> uv3, std::vector<Color> colors,
-               std::vector<int> triangles)
+/// The vertex streams of one mesh, one entry per vertex; uv3 only when asked for.
+struct MeshStreams
+{
+    MeshStreams(std::size_t vertexCount, bool withUv3)
+        : vertices(vertexCount), normals(vertexCount), uv(vertexCount), uv2(vertexCount),
+          uv3(withUv3 ? vertexCount : 0), colors(vertexCount)
+    {
+    }
+
+    /// Vertex `index` on the ground hit, with its texture coordinate and colour (light-map coordinate: the hit's).
+    void Set(std::size_t index, const SurfaceGroundHit& hit, const Vector2& texture, const Color& color)
+    {
+        vertices[index] = hit.point;
+        normals[index] = hit.normal;
+        uv[index] = texture;
+        uv2[index] = hit.lightmapCoord;
+        colors[index] = color;
+    }
+
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uv;
+    std::vector<Vector2> uv2;
+    std::vector<Vector2> uv3;
+    std::vector<Color> colors;
+};
+
+/// Two triangles per quad of a grid of `columns` vertices per row, `quadRows` rows of quads, row by row.
+void FillGridTriangles(std::vector<int>& triangles, int quadRows, int columns)
+{
+    std::size_t k = 0;
+    for (int r = 0; r < quadRows; ++r)
+    {
+        for (int col = 0; col < columns - 1; ++col)
+        {
+            const int q = columns * r + col;
+            triangles[k++] = q;
+            triangles[k++] = q + columns;
+            triangles[k++] = q + 1;
+            triangles[k++] = q + 1;
+            triangles[k++] = q + columns;
+            triangles[k++] = q + columns + 1;
+        }
+    }
+}
+
+void WriteMesh(Mesh& mesh, MeshStreams streams, std::vector<int> triangles)
 {
     mesh.Clear();
-    mesh.SetVertices(std::move(vertices));
+    mesh.SetVertices(std::move(streams.vertices));
     // The streams are built one per vertex, so these cannot fail.
-    (void)mesh.SetNormals(std::move(normals));
-    (void)mesh.SetUVs(0, std::move(uv));
-    (void)mesh.SetUVs(1, std::move(uv2));
-    if (!uv3.empty())
+    (void)mesh.SetNormals(std::move(streams.normals));
+    (void)mesh.SetUVs(0, std::move(streams.uv));
+    (void)mesh.SetUVs(1, std::move(streams.uv2));
+    if (!streams.uv3.empty())
     {
-        (void)mesh.SetUVs(2, std::move(uv3));
+        (void)mesh.SetUVs(2, std::move(streams.uv3));
     }
-    (void)mesh.SetColors(std::move(colors));
+    (void)mesh.SetColors(std::move(streams.colors));
     (void)mesh.SetTriangles(std::move(triangles));
 }
 
@@ -125,8 +169,17 @@ Vector3 RaceSurfaceBuilder::SampleTangent(const ISurfaceCourse& course, int idx)
     {
         return Vector3::Zero();
     }
-    int lo = Mathf::Clamp(idx - 2, 0, n - 1);
-    int hi = Mathf::Clamp(idx + 2, 0, n - 1);
+    int lo = 0;
+    int hi = 0;
+    TangentSamples(idx, n, lo, hi);
+    return (course.SurfaceSamplePosition(hi) - course.SurfaceSamplePosition(lo)).Normalized();
+}
+
+void RaceSurfaceBuilder::TangentSamples(int idx, int sampleCount, int& lo, int& hi)
+{
+    const int n = sampleCount;
+    lo = Mathf::Clamp(idx - 2, 0, n - 1);
+    hi = Mathf::Clamp(idx + 2, 0, n - 1);
     if (lo == hi)
     {
         if (lo == 0)
@@ -138,7 +191,6 @@ Vector3 RaceSurfaceBuilder::SampleTangent(const ISurfaceCourse& course, int idx)
             lo = hi - 1;
         }
     }
-    return (course.SurfaceSamplePosition(hi) - course.SurfaceSamplePosition(lo)).Normalized();
 }
 
 namespace
@@ -173,13 +225,7 @@ Bounds RaceSurfaceBuilder::BuildHighMesh(const ISurfaceCourse& course, const Sur
 {
     const int n = Mathf::Max(0, span.s1 - span.s0);
     const int rows = n + 1;
-    const std::size_t vertexCount = static_cast<std::size_t>(HIGH_COLUMNS * rows);
-    std::vector<Vector3> vertices(vertexCount);
-    std::vector<Vector3> normals(vertexCount);
-    std::vector<Vector2> uv(vertexCount);
-    std::vector<Vector2> uv2(vertexCount);
-    std::vector<Vector2> uv3(vertexCount);
-    std::vector<Color> colors(vertexCount);
+    MeshStreams streams(static_cast<std::size_t>(HIGH_COLUMNS * rows), true);
     std::vector<int> triangles(static_cast<std::size_t>(36 * n));
 
     const int repeats = Repeats(span.highRepeatsPerMetre, span.length);
@@ -275,32 +321,13 @@ Bounds RaceSurfaceBuilder::BuildHighMesh(const ISurfaceCourse& course, const Sur
                 f = 1.0f - Mathf::Clamp01(Mathf::Abs(side - u) * 1.2f);
             }
 
-            vertices[index] = hit.point;
-            normals[index] = hit.normal;
-            uv[index] = Vector2(u, row.v);
-            uv2[index] = hit.lightmapCoord;
-            uv3[index] = Vector2(u - across, row.v);
-            colors[index] = Color(red * c * f, green * c * f, blue * c, alpha);
+            streams.Set(index, hit, Vector2(u, row.v), Color(red * c * f, green * c * f, blue * c, alpha));
+            streams.uv3[index] = Vector2(u - across, row.v);
         }
     }
 
-    std::size_t k = 0;
-    for (int r = 0; r < n; ++r)
-    {
-        for (int col = 0; col < HIGH_COLUMNS - 1; ++col)
-        {
-            const int q = HIGH_COLUMNS * r + col;
-            triangles[k++] = q;
-            triangles[k++] = q + HIGH_COLUMNS;
-            triangles[k++] = q + 1;
-            triangles[k++] = q + 1;
-            triangles[k++] = q + HIGH_COLUMNS;
-            triangles[k++] = q + HIGH_COLUMNS + 1;
-        }
-    }
-
-    WriteMesh(mesh, std::move(vertices), std::move(normals), std::move(uv), std::move(uv2), std::move(uv3),
-              std::move(colors), std::move(triangles));
+    FillGridTriangles(triangles, n, HIGH_COLUMNS);
+    WriteMesh(mesh, std::move(streams), std::move(triangles));
     return bounds;
 }
 
@@ -308,13 +335,7 @@ void RaceSurfaceBuilder::BuildLowMesh(const ISurfaceCourse& course, const Surfac
 {
     const int n = Mathf::Max(0, span.s1 - span.s0);
     const int rows = (n + 1) / 2 + 1; // ceil(n / 2) + 1
-    const std::size_t vertexCount = static_cast<std::size_t>(LOW_COLUMNS * rows);
-    std::vector<Vector3> vertices(vertexCount);
-    std::vector<Vector3> normals(vertexCount);
-    std::vector<Vector2> uv(vertexCount);
-    std::vector<Vector2> uv2(vertexCount);
-    std::vector<Vector2> uv3(vertexCount);
-    std::vector<Color> colors(vertexCount);
+    MeshStreams streams(static_cast<std::size_t>(LOW_COLUMNS * rows), true);
     std::vector<int> triangles(static_cast<std::size_t>(12 * (rows - 1)));
 
     const int repeats = Repeats(REPEATS_PER_METRE, span.length);
@@ -355,33 +376,14 @@ void RaceSurfaceBuilder::BuildLowMesh(const ISurfaceCourse& course, const Surfac
             const float m = Mathf::Clamp01(Mathf::Abs(u - centre) * 2.0f - bandSub);
             const float alpha = j == 1 ? 0.5f + 0.5f * iceAmount * (1.0f - m) : 0.5f;
 
-            vertices[index] = hit.point;
-            normals[index] = hit.normal;
-            uv[index] = Vector2(u, row.v);
-            uv2[index] = hit.lightmapCoord;
-            uv3[index] = Vector2(u - across, row.v);
-            colors[index] = Color(1.0f, green, blue, alpha);
+            streams.Set(index, hit, Vector2(u, row.v), Color(1.0f, green, blue, alpha));
+            streams.uv3[index] = Vector2(u - across, row.v);
         }
         i = Mathf::Min(i + 2, span.s1);
     }
 
-    std::size_t k = 0;
-    for (int r = 0; r + 1 < rows; ++r)
-    {
-        for (int col = 0; col < LOW_COLUMNS - 1; ++col)
-        {
-            const int q = LOW_COLUMNS * r + col;
-            triangles[k++] = q;
-            triangles[k++] = q + LOW_COLUMNS;
-            triangles[k++] = q + 1;
-            triangles[k++] = q + 1;
-            triangles[k++] = q + LOW_COLUMNS;
-            triangles[k++] = q + LOW_COLUMNS + 1;
-        }
-    }
-
-    WriteMesh(mesh, std::move(vertices), std::move(normals), std::move(uv), std::move(uv2), std::move(uv3),
-              std::move(colors), std::move(triangles));
+    FillGridTriangles(triangles, rows - 1, LOW_COLUMNS);
+    WriteMesh(mesh, std::move(streams), std::move(triangles));
 }
 
 void RaceSurfaceBuilder::BuildBorders(const ISurfaceCourse& course, const SurfaceSpan& span, Mesh& left, Mesh& right)
@@ -389,16 +391,8 @@ void RaceSurfaceBuilder::BuildBorders(const ISurfaceCourse& course, const Surfac
     const int n = Mathf::Max(0, span.s1 - span.s0);
     const int rows = n + 1;
     const std::size_t vertexCount = static_cast<std::size_t>(2 * rows);
-    std::vector<Vector3> leftVertices(vertexCount);
-    std::vector<Vector3> leftNormals(vertexCount);
-    std::vector<Vector2> leftUv(vertexCount);
-    std::vector<Vector2> leftUv2(vertexCount);
-    std::vector<Color> leftColors(vertexCount);
-    std::vector<Vector3> rightVertices(vertexCount);
-    std::vector<Vector3> rightNormals(vertexCount);
-    std::vector<Vector2> rightUv(vertexCount);
-    std::vector<Vector2> rightUv2(vertexCount);
-    std::vector<Color> rightColors(vertexCount);
+    MeshStreams leftStreams(vertexCount, false);
+    MeshStreams rightStreams(vertexCount, false);
     std::vector<int> triangles(static_cast<std::size_t>(6 * n));
 
     const int repeats = Repeats(REPEATS_PER_METRE, span.length);
@@ -419,39 +413,20 @@ void RaceSurfaceBuilder::BuildBorders(const ISurfaceCourse& course, const Surfac
             const Vector3 pl = row.pos + row.right * (j == 0 ? -w / 2.0f - BORDER_WIDTH : -w / 2.0f);
             const SurfaceGroundHit hl =
                 Ground(course, pl, span.borderRayLength, span.trackElevation * jf, span.warnBorder);
-            leftVertices[index] = hl.point;
-            leftNormals[index] = hl.normal;
-            leftUv[index] = Vector2(0.3f * jf, row.v);
-            leftUv2[index] = hl.lightmapCoord;
-            leftColors[index] = Color(fade * jf, 1.0f, 1.0f, 0.0f);
+            leftStreams.Set(index, hl, Vector2(0.3f * jf, row.v), Color(fade * jf, 1.0f, 1.0f, 0.0f));
 
             // Right strip: inner vertex first (raised), outer vertex on the ground.
             const Vector3 pr = row.pos + row.right * (j == 0 ? w / 2.0f : w / 2.0f + BORDER_WIDTH);
             const SurfaceGroundHit hr =
                 Ground(course, pr, span.borderRayLength, span.trackElevation * (1.0f - jf), span.warnBorder);
-            rightVertices[index] = hr.point;
-            rightNormals[index] = hr.normal;
-            rightUv[index] = Vector2(0.3f * jf, row.v);
-            rightUv2[index] = hr.lightmapCoord;
-            rightColors[index] = Color(fade * (1.0f - jf), 1.0f, 1.0f, 0.0f);
+            rightStreams.Set(index, hr, Vector2(0.3f * jf, row.v), Color(fade * (1.0f - jf), 1.0f, 1.0f, 0.0f));
         }
     }
 
-    std::size_t k = 0;
-    for (int r = 0; r < n; ++r)
-    {
-        triangles[k++] = 2 * r;
-        triangles[k++] = 2 * r + 2;
-        triangles[k++] = 2 * r + 1;
-        triangles[k++] = 2 * r + 1;
-        triangles[k++] = 2 * r + 2;
-        triangles[k++] = 2 * r + 3;
-    }
-
-    WriteMesh(left, std::move(leftVertices), std::move(leftNormals), std::move(leftUv), std::move(leftUv2), {},
-              std::move(leftColors), triangles);
-    WriteMesh(right, std::move(rightVertices), std::move(rightNormals), std::move(rightUv), std::move(rightUv2), {},
-              std::move(rightColors), std::move(triangles));
+    // A strip is a grid two vertices wide.
+    FillGridTriangles(triangles, n, 2);
+    WriteMesh(left, std::move(leftStreams), triangles);
+    WriteMesh(right, std::move(rightStreams), std::move(triangles));
 }
 
 } // namespace korveld

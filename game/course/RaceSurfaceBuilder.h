@@ -116,6 +116,9 @@ public:
     /// Unit 3D direction of the centre line at sample idx from the samples idx − 2 and idx + 2 (indices clamped);
     /// any idx is accepted.
     static engine::Vector3 SampleTangent(const ISurfaceCourse& course, int idx);
+    /// The two samples a tangent at idx is taken between, lo and hi: idx − 2 and idx + 2 clamped to
+    /// 0 .. sampleCount − 1, moved one apart where both clamp to the same end. sampleCount must be at least 2.
+    static void TangentSamples(int idx, int sampleCount, int& lo, int& hi);
     /// min(1, dot) of the normalised ground directions of the tangents at idx − 2 and idx + 2.
     static float Straightness(const ISurfaceCourse& course, int idx);
     /// Signed bend at sample pIdx in radians, positive in a right-hand bend; 0 for pIdx < 2.

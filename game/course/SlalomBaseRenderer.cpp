@@ -49,13 +49,7 @@ Task<Result<void>> SlalomBaseRenderer::Initialize(TrackDefinition* trackDefiniti
 
 FlagPair* SlalomBaseRenderer::GetFlagPair(int idx)
 {
-    if (idx < 0 || idx >= static_cast<int>(mFlagPairs.size()))
-    {
-        engine::Log::Error("gate index " + std::to_string(idx) + " outside the course's " +
-                           std::to_string(mFlagPairs.size()) + " gates");
-        return nullptr;
-    }
-    return &mFlagPairs[static_cast<std::size_t>(idx)];
+    return CourseParts::GateAt(mFlagPairs, idx);
 }
 
 void SlalomBaseRenderer::UpdateVisibility(const Vector3& /*cameraPosition*/, const Vector3& /*cameraDirection*/) {}
@@ -182,29 +176,22 @@ Task<Result<void>> SlalomBaseRenderer::RecalculateSpline()
     engine::FrameBudget budget(BudgetClock(), MAX_TIME_PER_FRAME);
     budget.Start();
 
-    const float perMetre = 1.0f / GetSampleDistance();
-    int n = 1;
-    for (int k = 0; k + 1 < m; ++k)
-    {
-        mSupportPoints[static_cast<std::size_t>(k)].SampleIndex = n - 1;
-        const float span = Vector3::Distance(mSupportPoints[static_cast<std::size_t>(k)].Position,
-                                             mSupportPoints[static_cast<std::size_t>(k + 1)].Position);
-        n += Mathf::Max(2, Mathf::TruncateToInt(span * perMetre));
-    }
-    mSupportPoints.back().SampleIndex = n - 1;
-
-    std::vector<float> xs(static_cast<std::size_t>(m));
-    std::vector<float> zs(static_cast<std::size_t>(m));
+    std::vector<Vector3> points(static_cast<std::size_t>(m));
     for (int k = 0; k < m; ++k)
     {
-        xs[static_cast<std::size_t>(k)] = mSupportPoints[static_cast<std::size_t>(k)].Position.x;
-        zs[static_cast<std::size_t>(k)] = mSupportPoints[static_cast<std::size_t>(k)].Position.z;
+        points[static_cast<std::size_t>(k)] = mSupportPoints[static_cast<std::size_t>(k)].Position;
     }
+    const std::vector<int> firstSamples = SpanFirstSamples(points, 1.0f / GetSampleDistance());
+    for (int k = 0; k < m; ++k)
+    {
+        mSupportPoints[static_cast<std::size_t>(k)].SampleIndex = firstSamples[static_cast<std::size_t>(k)];
+    }
+    const int n = firstSamples.back() + 1;
+
     std::vector<float> sx;
     std::vector<float> sz;
-    if (auto fit = CubicSpline::FitParametric(xs, zs, n, sx, sz); !fit)
+    if (auto fit = FitGroundLine(points, n, sx, sz, "slalom spline"); !fit)
     {
-        engine::Log::Error("slalom spline could not be fitted: " + fit.Error());
         co_return fit;
     }
 
@@ -212,15 +199,7 @@ Task<Result<void>> SlalomBaseRenderer::RecalculateSpline()
     mSamplePoints.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        SamplePoint sample;
-        const Vector3 flat(sx[static_cast<std::size_t>(i)], 0.0f, sz[static_cast<std::size_t>(i)]);
-        sample.Position = ProjectToGround(flat, 20000.0f).point;
-        if (i > 0)
-        {
-            const SamplePoint& previous = mSamplePoints.back();
-            sample.Distance = previous.Distance + Vector3::Distance(previous.Position, sample.Position);
-        }
-        mSamplePoints.push_back(sample);
+        AppendSample(sx[static_cast<std::size_t>(i)], sz[static_cast<std::size_t>(i)], i == 0);
         if (i % 10 == 0)
         {
             co_await budget.YieldIfOverBudget();
@@ -341,18 +320,10 @@ Task<Result<void>> SlalomBaseRenderer::RecalculateRaceLine()
                       std::to_string(cpCount) + " control points");
     mOptimizedCps = line;
 
-    std::vector<float> xs(line.size());
-    std::vector<float> zs(line.size());
-    for (std::size_t k = 0; k < line.size(); ++k)
-    {
-        xs[k] = line[k].x;
-        zs[k] = line[k].z;
-    }
     std::vector<float> rx;
     std::vector<float> rz;
-    if (auto fit = CubicSpline::FitParametric(xs, zs, n, rx, rz); !fit)
+    if (auto fit = FitGroundLine(line, n, rx, rz, "slalom race line"); !fit)
     {
-        engine::Log::Error("slalom race line could not be fitted: " + fit.Error());
         co_return fit;
     }
 

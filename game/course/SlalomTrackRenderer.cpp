@@ -37,7 +37,7 @@ SlalomTrackRenderer::SlalomTrackRenderer(const SlalomTrackRenderer& other)
     : SlalomBaseRenderer(other), CenterMatIce(other.CenterMatIce), CenterMatSun(other.CenterMatSun),
       CenterMatSnow(other.CenterMatSnow), BorderMatIce(other.BorderMatIce), BorderMatSun(other.BorderMatSun),
       BorderMatSnow(other.BorderMatSnow), FlagPrefabRed(other.FlagPrefabRed), FlagPrefabBlue(other.FlagPrefabBlue),
-      mViewSettings(other.mViewSettings)
+      mLook(other.mLook)
 {
 }
 
@@ -47,19 +47,15 @@ Task<Result<void>> SlalomTrackRenderer::Initialize(TrackDefinition* trackDefinit
                                                    const WeatherSetting* weatherSettings,
                                                    ITerrainManager* terrainManager, ISegmentManager* segmentManager)
 {
-    const WeatherType weather = weatherSettings != nullptr ? weatherSettings->Weather : WeatherType::Sun;
-    const CourseMaterials chosen = CourseParts::ChooseMaterials(weather, {CenterMatSun, CenterMatSnow, CenterMatIce},
-                                                                {BorderMatSun, BorderMatSnow, BorderMatIce});
-    mMatHigh = CourseParts::CopyMaterial(chosen.center, "course surface");
-    mMatLow = CourseParts::CopyMaterial(chosen.center, "course surface");
-    mMatBorder = CourseParts::CopyMaterial(chosen.border, "course border");
+    mLook.CopySurfaceMaterials(weatherSettings, {CenterMatSun, CenterMatSnow, CenterMatIce},
+                               {BorderMatSun, BorderMatSnow, BorderMatIce});
     co_return co_await SlalomBaseRenderer::Initialize(trackDefinition, weatherSettings, terrainManager, segmentManager);
 }
 
 Task<Result<void>> SlalomTrackRenderer::Refresh()
 {
     engine::Handle<SlalomTrackRenderer> self(this);
-    CourseParts::ApplyWeatherFloats(mWeatherSettings, mMatHigh.get(), mMatLow.get(), mMatBorder.get());
+    mLook.ApplyWeatherFloats(mWeatherSettings);
     UpdateFlagData();
     UpdateSupportPoints();
 
@@ -136,43 +132,19 @@ Task<Result<void>> SlalomTrackRenderer::RefreshSinglePoint(TrackDefinition::Cont
     {
         co_return Destroyed();
     }
-    if (controlPoint != nullptr)
-    {
-        const int sample = controlPoint->SampleIndex;
-        for (const auto& segment : mTrackSegments)
-        {
-            const TrackDefinition::ControlPoint* a = segment->PointStart();
-            const TrackDefinition::ControlPoint* b = segment->PointEnd();
-            if ((a != nullptr && a->SampleIndex == sample) || (b != nullptr && b->SampleIndex == sample))
-            {
-                segment->Refresh();
-            }
-        }
-    }
+    RefreshSegmentsAt(controlPoint);
     co_return Result<void>::Ok();
 }
 
 void SlalomTrackRenderer::UpdateVisibility(const Vector3& cameraPosition, const Vector3& cameraDirection)
 {
-    for (const auto& segment : mTrackSegments)
-    {
-        if (auto* own = dynamic_cast<Segment*>(segment.get()))
-        {
-            own->UpdateVisibility(cameraPosition, cameraDirection);
-        }
-    }
-    if (mSegmentManager != nullptr)
-    {
-        mSegmentManager->LodUpdate(cameraPosition);
-    }
+    CourseSurfaceLook::UpdateSegmentVisibility(mTrackSegments, mSegmentManager, cameraPosition, cameraDirection);
 }
 
 void SlalomTrackRenderer::Release()
 {
     SlalomBaseRenderer::Release();
-    mMatHigh.reset();
-    mMatLow.reset();
-    mMatBorder.reset();
+    mLook.ReleaseSurfaceMaterials();
 }
 
 const Flag* SlalomTrackRenderer::GetFlagPrefab(Flag::EFlagColor color) const
@@ -218,30 +190,6 @@ SlalomTrackRenderer::GetClosestFlag(const Vector3& playerPos, const Vector3& /*p
     }
     result.CurveDirection = -mFlagData[static_cast<std::size_t>(bestRecord)].PassingSideSign;
     return result;
-}
-
-float SlalomTrackRenderer::HighVisibility() const
-{
-    const float d =
-        mViewSettings != nullptr ? mViewSettings->TrackHighVisibleDistance() : FixedTrackViewSettings::DEFAULT_HIGH;
-    return d * d;
-}
-
-float SlalomTrackRenderer::LowVisibility() const
-{
-    const float d =
-        mViewSettings != nullptr ? mViewSettings->TrackLowVisibleDistance() : FixedTrackViewSettings::DEFAULT_LOW;
-    return d * d;
-}
-
-float SlalomTrackRenderer::MinGroundProperty() const
-{
-    return GetWeather() == WeatherType::Snow ? 0.0f : 0.5f;
-}
-
-float SlalomTrackRenderer::MaxGroundProperty() const
-{
-    return GetWeather() == WeatherType::Snow ? 0.5f : 1.0f;
 }
 
 SlalomTrackRenderer::Segment* SlalomTrackRenderer::GetSegment(int i) const
@@ -296,27 +244,11 @@ void SlalomTrackRenderer::BuildRacePath()
 // ---------------------------------------------------------------------------------------------------------------
 // Segment
 
+// Every part gets a collider without a physics material; the coarse part's collider never receives a mesh.
 SlalomTrackRenderer::Segment::Segment(SlalomTrackRenderer& trackRenderer, int supportPointIndex)
-    : TrackSegment(trackRenderer, supportPointIndex), mSlalomTrackRenderer(&trackRenderer),
-      mTrackMeshHigh(std::make_shared<engine::Mesh>("TrackHigh")),
-      mTrackMeshLow(std::make_shared<engine::Mesh>("TrackLow")),
-      mBorderMeshLeft(std::make_shared<engine::Mesh>("BorderLeft")),
-      mBorderMeshRight(std::make_shared<engine::Mesh>("BorderRight"))
+    : CourseSurfaceSegment(trackRenderer, trackRenderer.mLook, supportPointIndex, nullptr, true),
+      mSlalomTrackRenderer(&trackRenderer)
 {
-    engine::GameObject* root = trackRenderer.GetGameObject()->CreateChild("Segment");
-    mSegmentRoot = root;
-    const engine::Terrain* terrain = trackRenderer.GetTerrain();
-    const int layer = trackRenderer.TrackLayer;
-    // Every part gets a collider without a physics material; the coarse part's collider never receives a mesh.
-    mRendererHigh = CourseParts::CreatePart("TrackHigh", *root, trackRenderer.mMatHigh, mTrackMeshHigh, terrain,
-                                            nullptr, true, layer);
-    mRendererLow =
-        CourseParts::CreatePart("TrackLow", *root, trackRenderer.mMatLow, mTrackMeshLow, terrain, nullptr, true, layer);
-    mRendererBorderLeft = CourseParts::CreatePart("BorderLeft", *root, trackRenderer.mMatBorder, mBorderMeshLeft,
-                                                  terrain, nullptr, true, layer);
-    mRendererBorderRight = CourseParts::CreatePart("BorderRight", *root, trackRenderer.mMatBorder, mBorderMeshRight,
-                                                   terrain, nullptr, true, layer);
-    mVisibility = EVisibility::Off;
 }
 
 SlalomTrackRenderer::Segment::~Segment() = default;
@@ -363,11 +295,6 @@ TrackDefinition::ControlPoint* SlalomTrackRenderer::Segment::PointStart() const
 TrackDefinition::ControlPoint* SlalomTrackRenderer::Segment::PointEnd() const
 {
     return ControlPointOf(*mSlalomTrackRenderer, SpEnd());
-}
-
-float SlalomTrackRenderer::Segment::GetSignedCurveAngle(int pIdx) const
-{
-    return RaceSurfaceBuilder::SignedCurveAngle(TrackSurfaceCourse(*mSlalomTrackRenderer), pIdx);
 }
 
 SurfaceSpan SlalomTrackRenderer::Segment::MakeSpan() const
@@ -417,72 +344,12 @@ void SlalomTrackRenderer::Segment::Refresh()
     UpdateHighMesh();
     UpdateLowMesh();
     UpdateBorders();
-    mVisibility = EVisibility::Off;
-    CourseParts::Show(mRendererHigh.Get(), false);
-    CourseParts::Show(mRendererLow.Get(), false);
-    CourseParts::Show(mRendererBorderLeft.Get(), false);
-    CourseParts::Show(mRendererBorderRight.Get(), false);
-}
-
-void SlalomTrackRenderer::Segment::UpdateHighMesh()
-{
-    const TrackSurfaceCourse course(*mSlalomTrackRenderer);
-    mBounds = RaceSurfaceBuilder::BuildHighMesh(course, MakeSpan(), *mTrackMeshHigh);
-    CourseParts::RebuildCollider(mRendererHigh.Get(), mTrackMeshHigh);
-}
-
-void SlalomTrackRenderer::Segment::UpdateLowMesh()
-{
-    const TrackSurfaceCourse course(*mSlalomTrackRenderer);
-    RaceSurfaceBuilder::BuildLowMesh(course, MakeSpan(), *mTrackMeshLow);
-}
-
-void SlalomTrackRenderer::Segment::UpdateBorders()
-{
-    const TrackSurfaceCourse course(*mSlalomTrackRenderer);
-    RaceSurfaceBuilder::BuildBorders(course, MakeSpan(), *mBorderMeshLeft, *mBorderMeshRight);
-    CourseParts::RebuildCollider(mRendererBorderLeft.Get(), mBorderMeshLeft);
-    CourseParts::RebuildCollider(mRendererBorderRight.Get(), mBorderMeshRight);
-}
-
-void SlalomTrackRenderer::Segment::UpdateVisibility(const Vector3& cameraPosition, const Vector3& /*cameraDirection*/)
-{
-    const float d = mBounds.SqrDistance(cameraPosition);
-    EVisibility level = EVisibility::Off;
-    if (d > mSlalomTrackRenderer->LowVisibility())
-    {
-        level = EVisibility::Off;
-    }
-    else if (d <= mSlalomTrackRenderer->HighVisibility())
-    {
-        level = EVisibility::High;
-    }
-    else
-    {
-        level = EVisibility::Low;
-    }
-    if (level == mVisibility)
-    {
-        return;
-    }
-    CourseParts::Show(mRendererHigh.Get(), level == EVisibility::High);
-    CourseParts::Show(mRendererBorderLeft.Get(), level == EVisibility::High);
-    CourseParts::Show(mRendererBorderRight.Get(), level == EVisibility::High);
-    CourseParts::Show(mRendererLow.Get(), level == EVisibility::Low);
-    mVisibility = level;
+    HideParts();
 }
 
 void SlalomTrackRenderer::Segment::Remove()
 {
-    CourseParts::RemovePart(mRendererHigh);
-    CourseParts::RemovePart(mRendererLow);
-    CourseParts::RemovePart(mRendererBorderLeft);
-    CourseParts::RemovePart(mRendererBorderRight);
-    CourseParts::DestroyObject(mSegmentRoot);
-    mTrackMeshHigh.reset();
-    mTrackMeshLow.reset();
-    mBorderMeshLeft.reset();
-    mBorderMeshRight.reset();
+    RemoveParts();
 }
 
 } // namespace korveld

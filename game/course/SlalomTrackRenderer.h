@@ -1,23 +1,13 @@
 #pragma once
 
-#include "engine/math/Bounds.h"
-#include "engine/scene/Handle.h"
+#include "game/course/CourseSurfaceLook.h"
+#include "game/course/CourseSurfaceSegment.h"
 #include "game/course/ITrackViewSettings.h"
 #include "game/course/RaceSurfaceBuilder.h"
 #include "game/course/SlalomBaseRenderer.h"
-#include "game/course/TrackSegment.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
-
-namespace korveld::engine
-{
-class GameObject;
-class Material;
-class Mesh;
-class MeshRenderer;
-} // namespace korveld::engine
 
 namespace korveld
 {
@@ -45,17 +35,9 @@ public:
     };
 
     /// One course piece between support points i and i + 1 (its index is i).
-    class Segment : public TrackSegment
+    class Segment : public CourseSurfaceSegment
     {
     public:
-        /// Level shown now; stored numbers.
-        enum class EVisibility : std::int32_t
-        {
-            Off = 0,
-            Low = 1,
-            High = 2,
-        };
-
         Segment(SlalomTrackRenderer& trackRenderer, int supportPointIndex);
         ~Segment() override;
 
@@ -68,47 +50,20 @@ public:
         void Remove() override;
         bool IsValid() const override { return true; }
 
-        float GetSignedCurveAngle(int pIdx) const;
-        void UpdateHighMesh();
-        void UpdateLowMesh();
-        void UpdateBorders();
-        void UpdateVisibility(const engine::Vector3& cameraPosition, const engine::Vector3& cameraDirection);
-
         const SupportPoint* SpStart() const;
         const SupportPoint* SpEnd() const;
-        EVisibility Visibility() const { return mVisibility; }
-        const engine::Bounds& Bounds() const { return mBounds; }
-        engine::GameObject* SegmentRoot() const { return mSegmentRoot.Get(); }
-        const std::shared_ptr<engine::Mesh>& TrackMeshHigh() const { return mTrackMeshHigh; }
-        const std::shared_ptr<engine::Mesh>& TrackMeshLow() const { return mTrackMeshLow; }
-        const std::shared_ptr<engine::Mesh>& BorderMeshLeft() const { return mBorderMeshLeft; }
-        const std::shared_ptr<engine::Mesh>& BorderMeshRight() const { return mBorderMeshRight; }
-        engine::MeshRenderer* RendererHigh() const { return mRendererHigh.Get(); }
-        engine::MeshRenderer* RendererLow() const { return mRendererLow.Get(); }
-        engine::MeshRenderer* RendererBorderLeft() const { return mRendererBorderLeft.Get(); }
-        engine::MeshRenderer* RendererBorderRight() const { return mRendererBorderRight.Get(); }
 
     private:
-        SurfaceSpan MakeSpan() const;
+        SurfaceSpan MakeSpan() const override;
 
         SlalomTrackRenderer* mSlalomTrackRenderer;
-        std::shared_ptr<engine::Mesh> mTrackMeshHigh;
-        std::shared_ptr<engine::Mesh> mTrackMeshLow;
-        std::shared_ptr<engine::Mesh> mBorderMeshLeft;
-        std::shared_ptr<engine::Mesh> mBorderMeshRight;
-        engine::Handle<engine::GameObject> mSegmentRoot;
-        engine::Handle<engine::MeshRenderer> mRendererHigh;
-        engine::Handle<engine::MeshRenderer> mRendererLow;
-        engine::Handle<engine::MeshRenderer> mRendererBorderLeft;
-        engine::Handle<engine::MeshRenderer> mRendererBorderRight;
-        engine::Bounds mBounds;
-        EVisibility mVisibility = EVisibility::Off;
     };
 
-    /// Surface and border materials per weather (template data).
+    /// Surface materials per weather (template data).
     std::shared_ptr<engine::Material> CenterMatIce;
     std::shared_ptr<engine::Material> CenterMatSun;
     std::shared_ptr<engine::Material> CenterMatSnow;
+    /// Border materials per weather (template data).
     std::shared_ptr<engine::Material> BorderMatIce;
     std::shared_ptr<engine::Material> BorderMatSun;
     std::shared_ptr<engine::Material> BorderMatSnow;
@@ -144,17 +99,18 @@ public:
     TurnData GetClosestFlag(const engine::Vector3& playerPos, const engine::Vector3& playerDir,
                             int lastPassedGate) const;
 
-    float HighVisibility() const;
-    float LowVisibility() const;
     /// Range of the ground property in the detailed surface: 0 .. 0.5 in snow, 0.5 .. 1 otherwise.
-    float MinGroundProperty() const;
-    float MaxGroundProperty() const;
+    float MinGroundProperty() const { return CourseSurfaceLook::MinGroundProperty(GetWeather()); }
+    float MaxGroundProperty() const { return CourseSurfaceLook::MaxGroundProperty(GetWeather()); }
+    /// Squared view distances of the detailed and of the coarse surface, square metres.
+    float HighVisibility() const { return mLook.HighVisibility(); }
+    float LowVisibility() const { return mLook.LowVisibility(); }
     /// Settings the level of detail reads (null: FixedTrackViewSettings defaults). Must outlive the renderer.
-    void SetViewSettings(const ITrackViewSettings* settings) { mViewSettings = settings; }
+    void SetViewSettings(const ITrackViewSettings* settings) { mLook.SetViewSettings(settings); }
+    const std::shared_ptr<engine::Material>& MatHigh() const { return mLook.MatHigh(); }
+    const std::shared_ptr<engine::Material>& MatLow() const { return mLook.MatLow(); }
+    const std::shared_ptr<engine::Material>& MatBorder() const { return mLook.MatBorder(); }
 
-    const std::shared_ptr<engine::Material>& MatHigh() const { return mMatHigh; }
-    const std::shared_ptr<engine::Material>& MatLow() const { return mMatLow; }
-    const std::shared_ptr<engine::Material>& MatBorder() const { return mMatBorder; }
     /// Debug path: the race line near each deviation point, on the ground, and the nearest gate of each.
     const std::vector<engine::Vector3>& RacePath() const { return mRacePath; }
     const std::vector<int>& PathFlagIndices() const { return mPathFlagIndices; }
@@ -166,10 +122,7 @@ protected:
 private:
     void BuildRacePath();
 
-    const ITrackViewSettings* mViewSettings = nullptr;
-    std::shared_ptr<engine::Material> mMatHigh;
-    std::shared_ptr<engine::Material> mMatLow;
-    std::shared_ptr<engine::Material> mMatBorder;
+    CourseSurfaceLook mLook;
     std::vector<engine::Vector3> mRacePath;
     std::vector<int> mPathFlagIndices;
 };

@@ -31,7 +31,7 @@ using engine::Vector3;
 SpeedTrackRenderer::SpeedTrackRenderer(const SpeedTrackRenderer& other)
     : TrackRenderer(other), CenterMatIce(other.CenterMatIce), CenterMatSun(other.CenterMatSun),
       CenterMatSnow(other.CenterMatSnow), BorderMatIce(other.BorderMatIce), BorderMatSun(other.BorderMatSun),
-      BorderMatSnow(other.BorderMatSnow), PhysicsMaterial(other.PhysicsMaterial), mViewSettings(other.mViewSettings)
+      BorderMatSnow(other.BorderMatSnow), PhysicsMaterial(other.PhysicsMaterial), mLook(other.mLook)
 {
 }
 
@@ -41,12 +41,8 @@ Task<Result<void>> SpeedTrackRenderer::Initialize(TrackDefinition* trackDefiniti
                                                   const WeatherSetting* weatherSettings,
                                                   ITerrainManager* terrainManager, ISegmentManager* segmentManager)
 {
-    const WeatherType weather = weatherSettings != nullptr ? weatherSettings->Weather : WeatherType::Sun;
-    const CourseMaterials chosen = CourseParts::ChooseMaterials(weather, {CenterMatSun, CenterMatSnow, CenterMatIce},
-                                                                {BorderMatSun, BorderMatSnow, BorderMatIce});
-    mMatHigh = CourseParts::CopyMaterial(chosen.center, "course surface");
-    mMatLow = CourseParts::CopyMaterial(chosen.center, "course surface");
-    mMatBorder = CourseParts::CopyMaterial(chosen.border, "course border");
+    mLook.CopySurfaceMaterials(weatherSettings, {CenterMatSun, CenterMatSnow, CenterMatIce},
+                               {BorderMatSun, BorderMatSnow, BorderMatIce});
     mFlagPairs.clear();
     co_return co_await TrackRenderer::Initialize(trackDefinition, weatherSettings, terrainManager, segmentManager);
 }
@@ -62,7 +58,7 @@ Task<Result<void>> SpeedTrackRenderer::Refresh()
     {
         co_return Result<void>::Fail("course renderer destroyed during a pass");
     }
-    CourseParts::ApplyWeatherFloats(mWeatherSettings, mMatHigh.get(), mMatLow.get(), mMatBorder.get());
+    mLook.ApplyWeatherFloats(mWeatherSettings);
     if (auto line = co_await RecalculateRaceLine(); !line)
     {
         co_return line;
@@ -128,81 +124,27 @@ Task<Result<void>> SpeedTrackRenderer::RefreshSinglePoint(TrackDefinition::Contr
     {
         co_return Result<void>::Fail("course renderer destroyed during a pass");
     }
-    if (controlPoint != nullptr)
-    {
-        const int sample = controlPoint->SampleIndex;
-        for (const auto& segment : mTrackSegments)
-        {
-            const TrackDefinition::ControlPoint* a = segment->PointStart();
-            const TrackDefinition::ControlPoint* b = segment->PointEnd();
-            if ((a != nullptr && a->SampleIndex == sample) || (b != nullptr && b->SampleIndex == sample))
-            {
-                segment->Refresh();
-            }
-        }
-    }
+    RefreshSegmentsAt(controlPoint);
     RebuildFlagPairs();
     co_return Result<void>::Ok();
 }
 
 FlagPair* SpeedTrackRenderer::GetFlagPair(int idx)
 {
-    if (idx < 0 || idx >= static_cast<int>(mFlagPairs.size()))
-    {
-        engine::Log::Error("gate index " + std::to_string(idx) + " outside the course's " +
-                           std::to_string(mFlagPairs.size()) + " gates");
-        return nullptr;
-    }
-    return &mFlagPairs[static_cast<std::size_t>(idx)];
+    return CourseParts::GateAt(mFlagPairs, idx);
 }
 
 void SpeedTrackRenderer::UpdateVisibility(const Vector3& cameraPosition, const Vector3& cameraDirection)
 {
-    for (const auto& segment : mTrackSegments)
-    {
-        if (auto* own = dynamic_cast<Segment*>(segment.get()))
-        {
-            own->UpdateVisibility(cameraPosition, cameraDirection);
-        }
-    }
-    if (mSegmentManager != nullptr)
-    {
-        mSegmentManager->LodUpdate(cameraPosition);
-    }
+    CourseSurfaceLook::UpdateSegmentVisibility(mTrackSegments, mSegmentManager, cameraPosition, cameraDirection);
 }
 
 void SpeedTrackRenderer::Release()
 {
     TrackRenderer::Release();
-    mMatHigh.reset();
-    mMatLow.reset();
-    mMatBorder.reset();
+    mLook.ReleaseSurfaceMaterials();
     // The gates went with their segments.
     mFlagPairs.clear();
-}
-
-float SpeedTrackRenderer::HighVisibility() const
-{
-    const float d =
-        mViewSettings != nullptr ? mViewSettings->TrackHighVisibleDistance() : FixedTrackViewSettings::DEFAULT_HIGH;
-    return d * d;
-}
-
-float SpeedTrackRenderer::LowVisibility() const
-{
-    const float d =
-        mViewSettings != nullptr ? mViewSettings->TrackLowVisibleDistance() : FixedTrackViewSettings::DEFAULT_LOW;
-    return d * d;
-}
-
-float SpeedTrackRenderer::MinGroundProperty() const
-{
-    return GetWeather() == WeatherType::Snow ? 0.0f : 0.5f;
-}
-
-float SpeedTrackRenderer::MaxGroundProperty() const
-{
-    return GetWeather() == WeatherType::Snow ? 0.5f : 1.0f;
 }
 
 SpeedTrackRenderer::Segment* SpeedTrackRenderer::GetSegment(int i) const
@@ -251,40 +193,12 @@ int SpeedTrackRenderer::GatesBefore(const Segment& segment) const
 // Segment
 
 SpeedTrackRenderer::Segment::Segment(SpeedTrackRenderer& trackRenderer, int controlPointIndex)
-    : TrackSegment(trackRenderer, controlPointIndex), mSpeedTrackRenderer(&trackRenderer),
-      mTrackMeshHigh(std::make_shared<engine::Mesh>("TrackHigh")),
-      mTrackMeshLow(std::make_shared<engine::Mesh>("TrackLow")),
-      mBorderMeshLeft(std::make_shared<engine::Mesh>("BorderLeft")),
-      mBorderMeshRight(std::make_shared<engine::Mesh>("BorderRight"))
+    : CourseSurfaceSegment(trackRenderer, trackRenderer.mLook, controlPointIndex, trackRenderer.PhysicsMaterial, false),
+      mSpeedTrackRenderer(&trackRenderer)
 {
-    engine::GameObject* root = trackRenderer.GetGameObject()->CreateChild("Segment");
-    mSegmentRoot = root;
-    const engine::Terrain* terrain = trackRenderer.GetTerrain();
-    const auto& physics = trackRenderer.PhysicsMaterial;
-    mRendererHigh = CreatePart("TrackHigh", *root, trackRenderer.mMatHigh, mTrackMeshHigh, terrain, physics, true);
-    mRendererLow = CreatePart("TrackLow", *root, trackRenderer.mMatLow, mTrackMeshLow, terrain, nullptr, false);
-    mRendererBorderLeft =
-        CreatePart("BorderLeft", *root, trackRenderer.mMatBorder, mBorderMeshLeft, terrain, physics, true);
-    mRendererBorderRight =
-        CreatePart("BorderRight", *root, trackRenderer.mMatBorder, mBorderMeshRight, terrain, physics, true);
-    mVisibility = EVisibility::Off;
 }
 
 SpeedTrackRenderer::Segment::~Segment() = default;
-
-engine::MeshRenderer* SpeedTrackRenderer::Segment::CreatePart(
-    const std::string& name, engine::GameObject& parent, const std::shared_ptr<engine::Material>& material,
-    const std::shared_ptr<engine::Mesh>& mesh, const engine::Terrain* terrain,
-    const std::shared_ptr<engine::PhysicMaterial>& physicsMaterial, bool withCollider)
-{
-    return CourseParts::CreatePart(name, parent, material, mesh, terrain, physicsMaterial, withCollider,
-                                   mSpeedTrackRenderer->TrackLayer);
-}
-
-float SpeedTrackRenderer::Segment::GetSignedCurveAngle(int pIdx) const
-{
-    return RaceSurfaceBuilder::SignedCurveAngle(TrackSurfaceCourse(*mSpeedTrackRenderer), pIdx);
-}
 
 SurfaceSpan SpeedTrackRenderer::Segment::MakeSpan() const
 {
@@ -323,37 +237,7 @@ void SpeedTrackRenderer::Segment::Refresh()
     UpdateLowMesh();
     UpdateBorders();
     UpdateFlags();
-    mVisibility = EVisibility::Off;
-    CourseParts::Show(mRendererHigh.Get(), false);
-    CourseParts::Show(mRendererLow.Get(), false);
-    CourseParts::Show(mRendererBorderLeft.Get(), false);
-    CourseParts::Show(mRendererBorderRight.Get(), false);
-}
-
-void SpeedTrackRenderer::Segment::UpdateHighMesh()
-{
-    const TrackSurfaceCourse course(*mSpeedTrackRenderer);
-    mBounds = RaceSurfaceBuilder::BuildHighMesh(course, MakeSpan(), *mTrackMeshHigh);
-    RebuildCollider(mRendererHigh.Get(), mTrackMeshHigh);
-}
-
-void SpeedTrackRenderer::Segment::UpdateLowMesh()
-{
-    const TrackSurfaceCourse course(*mSpeedTrackRenderer);
-    RaceSurfaceBuilder::BuildLowMesh(course, MakeSpan(), *mTrackMeshLow);
-}
-
-void SpeedTrackRenderer::Segment::UpdateBorders()
-{
-    const TrackSurfaceCourse course(*mSpeedTrackRenderer);
-    RaceSurfaceBuilder::BuildBorders(course, MakeSpan(), *mBorderMeshLeft, *mBorderMeshRight);
-    RebuildCollider(mRendererBorderLeft.Get(), mBorderMeshLeft);
-    RebuildCollider(mRendererBorderRight.Get(), mBorderMeshRight);
-}
-
-void SpeedTrackRenderer::Segment::RebuildCollider(engine::MeshRenderer* part, const std::shared_ptr<engine::Mesh>& mesh)
-{
-    CourseParts::RebuildCollider(part, mesh);
+    HideParts();
 }
 
 void SpeedTrackRenderer::Segment::DestroyFlags()
@@ -375,7 +259,7 @@ void SpeedTrackRenderer::Segment::UpdateFlags()
     }
 
     const Flag* prefab = mSpeedTrackRenderer->GatePrefab(mSpeedTrackRenderer->GatesBefore(*this));
-    engine::GameObject* root = mSegmentRoot.Get();
+    engine::GameObject* root = SegmentRoot();
     if (!mFlagLeft && prefab != nullptr && root != nullptr)
     {
         mFlagLeft = CourseParts::MakeFlag(*prefab, *root, "FlagLeft");
@@ -408,45 +292,10 @@ void SpeedTrackRenderer::Segment::UpdateFlags()
     mFlagPair = pair;
 }
 
-void SpeedTrackRenderer::Segment::UpdateVisibility(const Vector3& cameraPosition, const Vector3& /*cameraDirection*/)
-{
-    const float d = mBounds.SqrDistance(cameraPosition);
-    EVisibility level = EVisibility::Off;
-    if (d > mSpeedTrackRenderer->LowVisibility())
-    {
-        level = EVisibility::Off;
-    }
-    else if (d <= mSpeedTrackRenderer->HighVisibility())
-    {
-        level = EVisibility::High;
-    }
-    else
-    {
-        level = EVisibility::Low;
-    }
-    if (level == mVisibility)
-    {
-        return;
-    }
-    CourseParts::Show(mRendererHigh.Get(), level == EVisibility::High);
-    CourseParts::Show(mRendererBorderLeft.Get(), level == EVisibility::High);
-    CourseParts::Show(mRendererBorderRight.Get(), level == EVisibility::High);
-    CourseParts::Show(mRendererLow.Get(), level == EVisibility::Low);
-    mVisibility = level;
-}
-
 void SpeedTrackRenderer::Segment::Remove()
 {
     DestroyFlags();
-    CourseParts::RemovePart(mRendererHigh);
-    CourseParts::RemovePart(mRendererLow);
-    CourseParts::RemovePart(mRendererBorderLeft);
-    CourseParts::RemovePart(mRendererBorderRight);
-    CourseParts::DestroyObject(mSegmentRoot);
-    mTrackMeshHigh.reset();
-    mTrackMeshLow.reset();
-    mBorderMeshLeft.reset();
-    mBorderMeshRight.reset();
+    RemoveParts();
     mFlagPair.reset();
 }
 

@@ -1,28 +1,20 @@
 #pragma once
 
-#include "engine/math/Bounds.h"
 #include "engine/scene/Handle.h"
+#include "game/course/CourseSurfaceLook.h"
+#include "game/course/CourseSurfaceSegment.h"
 #include "game/course/FlagPair.h"
 #include "game/course/ITrackViewSettings.h"
 #include "game/course/RaceSurfaceBuilder.h"
 #include "game/course/TrackRenderer.h"
-#include "game/course/TrackSegment.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace korveld::engine
 {
-class GameObject;
-class Material;
-class Mesh;
-class MeshCollider;
-class MeshRenderer;
 class PhysicMaterial;
-class Terrain;
 } // namespace korveld::engine
 
 namespace korveld
@@ -49,17 +41,9 @@ public:
     static constexpr float FLAG_RAY_LENGTH = 100.0f;
 
     /// One course piece between control points i and i + 1.
-    class Segment : public TrackSegment
+    class Segment : public CourseSurfaceSegment
     {
     public:
-        /// Level shown now; stored numbers.
-        enum class EVisibility : std::int32_t
-        {
-            Off = 0,
-            Low = 1,
-            High = 2,
-        };
-
         /// Creates the "Segment" object under the renderer with its four parts (all hidden).
         Segment(SpeedTrackRenderer& trackRenderer, int controlPointIndex);
         ~Segment() override;
@@ -70,62 +54,22 @@ public:
         void Remove() override;
         bool IsValid() const override { return true; }
 
-        /// The signed bend at sample pIdx, radians (positive in a right-hand bend).
-        float GetSignedCurveAngle(int pIdx) const;
-        void UpdateHighMesh();
-        void UpdateLowMesh();
-        void UpdateBorders();
         /// Places (or removes) the gate poles at the end control point and rebuilds this segment's FlagPair.
         void UpdateFlags();
-        /// Shows the detailed surface and borders, the coarse surface or nothing by the squared distance from the
-        /// camera to the segment's box. The direction is not used.
-        void UpdateVisibility(const engine::Vector3& cameraPosition, const engine::Vector3& cameraDirection);
 
-        EVisibility Visibility() const { return mVisibility; }
-        const engine::Bounds& Bounds() const { return mBounds; }
         /// The segment's gate; none when its end control point has neither a gate nor a split time.
         const std::optional<FlagPair>& GetFlagPair() const { return mFlagPair; }
         Flag* FlagLeft() const { return mFlagLeft.Get(); }
         Flag* FlagRight() const { return mFlagRight.Get(); }
-        engine::GameObject* SegmentRoot() const { return mSegmentRoot.Get(); }
-        const std::shared_ptr<engine::Mesh>& TrackMeshHigh() const { return mTrackMeshHigh; }
-        const std::shared_ptr<engine::Mesh>& TrackMeshLow() const { return mTrackMeshLow; }
-        const std::shared_ptr<engine::Mesh>& BorderMeshLeft() const { return mBorderMeshLeft; }
-        const std::shared_ptr<engine::Mesh>& BorderMeshRight() const { return mBorderMeshRight; }
-        engine::MeshRenderer* RendererHigh() const { return mRendererHigh.Get(); }
-        engine::MeshRenderer* RendererLow() const { return mRendererLow.Get(); }
-        engine::MeshRenderer* RendererBorderLeft() const { return mRendererBorderLeft.Get(); }
-        engine::MeshRenderer* RendererBorderRight() const { return mRendererBorderRight.Get(); }
-
-        /// A new part object `name` under `parent`: mesh filter, mesh renderer with `material` (no shadows, the
-        /// terrain's light map), a mesh collider with `physicsMaterial` when `withCollider`, on the renderer's
-        /// track layer, its renderer switched off.
-        engine::MeshRenderer* CreatePart(const std::string& name, engine::GameObject& parent,
-                                         const std::shared_ptr<engine::Material>& material,
-                                         const std::shared_ptr<engine::Mesh>& mesh, const engine::Terrain* terrain,
-                                         const std::shared_ptr<engine::PhysicMaterial>& physicsMaterial,
-                                         bool withCollider);
 
     private:
-        SurfaceSpan MakeSpan() const;
-        void RebuildCollider(engine::MeshRenderer* part, const std::shared_ptr<engine::Mesh>& mesh);
+        SurfaceSpan MakeSpan() const override;
         void DestroyFlags();
 
         SpeedTrackRenderer* mSpeedTrackRenderer;
-        std::shared_ptr<engine::Mesh> mTrackMeshHigh;
-        std::shared_ptr<engine::Mesh> mTrackMeshLow;
-        std::shared_ptr<engine::Mesh> mBorderMeshLeft;
-        std::shared_ptr<engine::Mesh> mBorderMeshRight;
-        engine::Handle<engine::GameObject> mSegmentRoot;
-        engine::Handle<engine::MeshRenderer> mRendererHigh;
-        engine::Handle<engine::MeshRenderer> mRendererLow;
-        engine::Handle<engine::MeshRenderer> mRendererBorderLeft;
-        engine::Handle<engine::MeshRenderer> mRendererBorderRight;
         engine::Handle<Flag> mFlagLeft;
         engine::Handle<Flag> mFlagRight;
         std::optional<FlagPair> mFlagPair;
-        engine::Bounds mBounds;
-        EVisibility mVisibility = EVisibility::Off;
     };
 
     /// Surface materials per weather (template data).
@@ -160,19 +104,18 @@ public:
     bool IsValid() const override { return true; }
     std::vector<engine::Vector2> SelfIntersections() const override { return {}; }
 
-    /// Squared view distances of the detailed and of the coarse surface, square metres.
-    float HighVisibility() const;
-    float LowVisibility() const;
     /// Range of the ground property in the detailed surface: 0 .. 0.5 in snow, 0.5 .. 1 otherwise.
-    float MinGroundProperty() const;
-    float MaxGroundProperty() const;
-
+    float MinGroundProperty() const { return CourseSurfaceLook::MinGroundProperty(GetWeather()); }
+    float MaxGroundProperty() const { return CourseSurfaceLook::MaxGroundProperty(GetWeather()); }
+    /// Squared view distances of the detailed and of the coarse surface, square metres.
+    float HighVisibility() const { return mLook.HighVisibility(); }
+    float LowVisibility() const { return mLook.LowVisibility(); }
     /// Settings the level of detail reads (null: FixedTrackViewSettings defaults). Must outlive the renderer.
-    void SetViewSettings(const ITrackViewSettings* settings) { mViewSettings = settings; }
+    void SetViewSettings(const ITrackViewSettings* settings) { mLook.SetViewSettings(settings); }
+    const std::shared_ptr<engine::Material>& MatHigh() const { return mLook.MatHigh(); }
+    const std::shared_ptr<engine::Material>& MatLow() const { return mLook.MatLow(); }
+    const std::shared_ptr<engine::Material>& MatBorder() const { return mLook.MatBorder(); }
 
-    const std::shared_ptr<engine::Material>& MatHigh() const { return mMatHigh; }
-    const std::shared_ptr<engine::Material>& MatLow() const { return mMatLow; }
-    const std::shared_ptr<engine::Material>& MatBorder() const { return mMatBorder; }
     /// Segment i (a Segment of this renderer), or null.
     Segment* GetSegment(int i) const;
 
@@ -199,10 +142,7 @@ private:
     int GatesBefore(const Segment& segment) const;
 
     std::vector<FlagPair> mFlagPairs;
-    const ITrackViewSettings* mViewSettings = nullptr;
-    std::shared_ptr<engine::Material> mMatHigh;
-    std::shared_ptr<engine::Material> mMatLow;
-    std::shared_ptr<engine::Material> mMatBorder;
+    CourseSurfaceLook mLook;
 };
 
 } // namespace korveld

@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/Handle.h"
 #include "game/course/FlagPair.h"
+#include "game/course/RaceSurfaceBuilder.h"
 #include "game/course/TrackSegment.h"
 #include "game/model/WeatherSetting.h"
 #include "game/model/util/CubicSpline.h"
@@ -61,6 +62,69 @@ TrackRenderer::~TrackRenderer() = default;
 const engine::IMillisecondClock& TrackRenderer::BudgetClock() const
 {
     return mBudgetClock != nullptr ? *mBudgetClock : SteadyClock();
+}
+
+void TrackRenderer::AppendSample(float x, float z, bool first)
+{
+    SamplePoint sample;
+    const Vector3 flat(x, 0.0f, z);
+    sample.Position = ProjectToGround(flat, 20000.0f).point;
+    if (!first)
+    {
+        const SamplePoint& previous = mSamplePoints.back();
+        sample.Distance = previous.Distance + Vector3::Distance(previous.Position, sample.Position);
+    }
+    mSamplePoints.push_back(sample);
+}
+
+std::vector<int> TrackRenderer::SpanFirstSamples(const std::vector<Vector3>& points, float perMetre)
+{
+    std::vector<int> first(points.size());
+    int n = 1;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
+    {
+        first[k] = n - 1;
+        const float span = Vector3::Distance(points[k], points[k + 1]);
+        n += Mathf::Max(2, Mathf::TruncateToInt(span * perMetre));
+    }
+    first.back() = n - 1;
+    return first;
+}
+
+Result<void> TrackRenderer::FitGroundLine(const std::vector<Vector3>& points, int n, std::vector<float>& xs,
+                                          std::vector<float>& zs, std::string_view what)
+{
+    std::vector<float> px(points.size());
+    std::vector<float> pz(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        px[i] = points[i].x;
+        pz[i] = points[i].z;
+    }
+    auto fit = CubicSpline::FitParametric(px, pz, n, xs, zs);
+    if (!fit)
+    {
+        engine::Log::Error(std::string(what) + " could not be fitted: " + fit.Error());
+    }
+    return fit;
+}
+
+void TrackRenderer::RefreshSegmentsAt(const TrackDefinition::ControlPoint* controlPoint)
+{
+    if (controlPoint == nullptr)
+    {
+        return;
+    }
+    const int sample = controlPoint->SampleIndex;
+    for (const auto& segment : mTrackSegments)
+    {
+        const TrackDefinition::ControlPoint* a = segment->PointStart();
+        const TrackDefinition::ControlPoint* b = segment->PointEnd();
+        if ((a != nullptr && a->SampleIndex == sample) || (b != nullptr && b->SampleIndex == sample))
+        {
+            segment->Refresh();
+        }
+    }
 }
 
 int TrackRenderer::ControlPointCount() const
@@ -154,45 +218,31 @@ Task<Result<void>> TrackRenderer::RecalculateSpline()
     budget.Start();
 
     // Provisional binding and the sample count: every span gets at least two samples.
-    const float perMetre = 1.0f / GetSampleDistance();
-    int n = 1;
-    for (int k = 0; k + 1 < m; ++k)
+    std::vector<Vector3> points(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k)
     {
-        Cp(k).SampleIndex = n - 1;
-        const float span = Vector3::Distance(Cp(k).Position, Cp(k + 1).Position);
-        n += Mathf::Max(2, Mathf::TruncateToInt(span * perMetre));
+        points[static_cast<std::size_t>(k)] = Cp(k).Position;
     }
-    Cp(m - 1).SampleIndex = n - 1;
+    const std::vector<int> firstSamples = SpanFirstSamples(points, 1.0f / GetSampleDistance());
+    for (int k = 0; k < m; ++k)
+    {
+        Cp(k).SampleIndex = firstSamples[static_cast<std::size_t>(k)];
+    }
+    const int n = firstSamples.back() + 1;
 
     mSamplePoints.clear();
     mSamplePoints.reserve(static_cast<std::size_t>(n));
 
-    std::vector<float> xs(static_cast<std::size_t>(m));
-    std::vector<float> zs(static_cast<std::size_t>(m));
-    for (int k = 0; k < m; ++k)
-    {
-        xs[static_cast<std::size_t>(k)] = Cp(k).Position.x;
-        zs[static_cast<std::size_t>(k)] = Cp(k).Position.z;
-    }
     std::vector<float> sx;
     std::vector<float> sz;
-    if (auto fit = CubicSpline::FitParametric(xs, zs, n, sx, sz); !fit)
+    if (auto fit = FitGroundLine(points, n, sx, sz, "course spline"); !fit)
     {
-        engine::Log::Error("course spline could not be fitted: " + fit.Error());
         co_return fit;
     }
 
     for (int i = 0; i < n; ++i)
     {
-        SamplePoint sample;
-        const Vector3 flat(sx[static_cast<std::size_t>(i)], 0.0f, sz[static_cast<std::size_t>(i)]);
-        sample.Position = ProjectToGround(flat, 20000.0f).point;
-        if (i > 0)
-        {
-            const SamplePoint& previous = mSamplePoints.back();
-            sample.Distance = previous.Distance + Vector3::Distance(previous.Position, sample.Position);
-        }
-        mSamplePoints.push_back(sample);
+        AppendSample(sx[static_cast<std::size_t>(i)], sz[static_cast<std::size_t>(i)], i == 0);
         if (i % 10 == 0)
         {
             co_await budget.YieldIfOverBudget();
@@ -299,18 +349,10 @@ Task<Result<void>> TrackRenderer::RecalculateRaceLine()
     }
     points.push_back(mSamplePoints[static_cast<std::size_t>(n - 1)].Position);
 
-    std::vector<float> px(points.size());
-    std::vector<float> pz(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
-        px[i] = points[i].x;
-        pz[i] = points[i].z;
-    }
     std::vector<float> qx;
     std::vector<float> qz;
-    if (auto fit = CubicSpline::FitParametric(px, pz, n, qx, qz); !fit)
+    if (auto fit = FitGroundLine(points, n, qx, qz, "race line"); !fit)
     {
-        engine::Log::Error("race line could not be fitted: " + fit.Error());
         co_return fit;
     }
 
@@ -517,19 +559,9 @@ Vector3 TrackRenderer::GetSamplePointTangent(int idx) const
     {
         return Vector3::Zero();
     }
-    int lo = Mathf::Clamp(idx - 2, 0, n - 1);
-    int hi = Mathf::Clamp(idx + 2, 0, n - 1);
-    if (lo == hi)
-    {
-        if (lo == 0)
-        {
-            hi = lo + 1;
-        }
-        if (hi == n - 1)
-        {
-            lo = hi - 1;
-        }
-    }
+    int lo = 0;
+    int hi = 0;
+    RaceSurfaceBuilder::TangentSamples(idx, n, lo, hi);
     return (mSamplePoints[static_cast<std::size_t>(hi)].Position - mSamplePoints[static_cast<std::size_t>(lo)].Position)
         .Normalized();
 }

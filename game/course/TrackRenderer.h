@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace korveld::engine
@@ -184,6 +185,19 @@ protected:
     /// Keeps one segment per span: drops (Remove) segments beyond the span count from the end, re-points the
     /// others to their span or makes new ones with `create(span)`, and refreshes each in course order.
     void UpdateSegments(const std::function<std::unique_ptr<TrackSegment>(int)>& create);
+
+    /// Appends the sample over ground-plane point (x, z), projected with a ray of 20000 m; its distance continues
+    /// from the last sample unless it is the `first`.
+    void AppendSample(float x, float z, bool first);
+    /// The first sample of each of `points` (at least one) on a centre line through them, every span getting
+    /// max(2, trunc(length × perMetre)) samples; the last entry is the last sample.
+    static std::vector<int> SpanFirstSamples(const std::vector<engine::Vector3>& points, float perMetre);
+    /// The parametric spline through the ground-plane (x, z) of `points`, sampled `n` times into xs and zs; a
+    /// failure is logged as "<what> could not be fitted: <reason>".
+    static engine::Result<void> FitGroundLine(const std::vector<engine::Vector3>& points, int n, std::vector<float>& xs,
+                                              std::vector<float>& zs, std::string_view what);
+    /// Refreshes the segments that start or end at the control point's sample (nothing for null).
+    void RefreshSegmentsAt(const TrackDefinition::ControlPoint* controlPoint);
 
     const engine::IMillisecondClock& BudgetClock() const;
     void CountBudgetWaits(int waits) { mBudgetWaits += waits; }
