@@ -1,19 +1,10 @@
 #pragma once
 
 #include "engine/math/Vector3.h"
-#include "engine/scene/Handle.h"
-#include "game/course/FlagSimulation.h"
+#include "game/course/PoleFlagSim.h"
 
-#include <memory>
+#include <string>
 #include <vector>
-
-namespace korveld::engine
-{
-class Material;
-class Mesh;
-class MeshRenderer;
-class Transform;
-} // namespace korveld::engine
 
 namespace korveld
 {
@@ -23,34 +14,22 @@ namespace korveld
 /// moves, straightened and stopped once the largest joint acceleration of a frame over both edges falls below
 /// STOP_ACCELERATION. For the eye only: the gate pass test reads nothing but GetRadius().
 ///
-/// The settings are template values of the pole object; the segment count is read once, when the simulation
-/// first needs its state (start or first hit).
-class DoublePoleFlagSim final : public FlagSimulation
+/// The settings are template values of the pole object; the segment count (per edge) is read once, when the
+/// simulation first needs its state (start or first hit).
+class DoublePoleFlagSim final : public PoleFlagSim
 {
 public:
-    DoublePoleFlagSim() = default;
+    DoublePoleFlagSim();
     /// Copies the settings only: a copy builds its own state and mesh when it starts.
     DoublePoleFlagSim(const DoublePoleFlagSim& other);
     DoublePoleFlagSim& operator=(const DoublePoleFlagSim&) = delete;
     KV_COMPONENT_CLONE(DoublePoleFlagSim)
     std::string TypeName() const override { return "DoublePoleFlagSim"; }
 
-    /// Below this largest joint acceleration of a frame (rad/s^2) the banner is straightened and stops.
-    static constexpr float STOP_ACCELERATION = 0.3f;
-
     /// Distance between the two edges, metres; half of it is the gate pass test's pole radius.
     float Width = 1.0f;
     /// Banner height, metres.
     float Height = 1.6f;
-    /// Number of segments N per edge (1 .. PoleChain::MAX_SEGMENT_COUNT).
-    int SegmentCount = 5;
-    /// Spring on each joint angle, 1/s^2.
-    float SpringConstant = 40.0f;
-    /// Damper on each joint's angular velocity, 1/s.
-    float DampenConstant = 3.0f;
-    /// Largest cumulative bend of any joint, radians.
-    float AngleLimit = 0.8f;
-    std::shared_ptr<engine::Material> Material;
 
     /// Scene-file fields of the template settings, named as the pole templates name them. `Archive` is a
     /// two-way field visitor (engine::SceneArchive).
@@ -58,11 +37,7 @@ public:
     {
         archive.Field("Width", Width);
         archive.Field("Height", Height);
-        archive.Field("SegmentCount", SegmentCount);
-        archive.Field("SpringConstant", SpringConstant);
-        archive.Field("DampenConstant", DampenConstant);
-        archive.Field("AngleLimit", AngleLimit);
-        archive.Asset("Material", Material);
+        SerializeChainSettings(archive);
     }
 
     /// Starts a swing. `leftRight` is the signed contact distance: the left edge bends with weight
@@ -71,51 +46,23 @@ public:
     /// Width * 0.5, metres.
     float GetRadius() const override { return Width * 0.5f; }
 
-    /// One integration step of `dt` seconds, left edge then right edge; nothing for dt <= 0 (or not finite).
-    /// Stops and straightens both edges when the largest joint acceleration of both falls below
-    /// STOP_ACCELERATION; asks for a vertex rebuild.
-    void Simulate(float dt);
-    /// Rebuilds both edges' joints and the vertices from the angles and hands the vertices to the mesh; clears the
-    /// rebuild request.
-    void UpdateVertices();
-
-    bool IsSimulating() const { return mIsSimulating; }
-    bool NeedsMeshRefresh() const { return mRefreshMesh; }
     /// N + 1 joint angles per edge (radians, relative), empty before the state is made.
-    const std::vector<float>& LeftAngles() const { return mLeftAngles; }
-    const std::vector<float>& RightAngles() const { return mRightAngles; }
-    const std::vector<float>& LeftPrevAngles() const { return mLeftPrevAngle; }
-    const std::vector<float>& RightPrevAngles() const { return mRightPrevAngle; }
+    const std::vector<float>& LeftAngles() const { return mChains[LEFT].angles; }
+    const std::vector<float>& RightAngles() const { return mChains[RIGHT].angles; }
+    const std::vector<float>& LeftPrevAngles() const { return mChains[LEFT].prevAngles; }
+    const std::vector<float>& RightPrevAngles() const { return mChains[RIGHT].prevAngles; }
     /// N + 1 joint positions per edge in the banner's local space, from the last vertex rebuild.
-    const std::vector<engine::Vector3>& LeftPositions() const { return mLeftPositions; }
-    const std::vector<engine::Vector3>& RightPositions() const { return mRightPositions; }
-    /// The mesh built at start, or none.
-    const std::shared_ptr<engine::Mesh>& GetMesh() const { return mMesh; }
+    const std::vector<engine::Vector3>& LeftPositions() const { return mChains[LEFT].positions; }
+    const std::vector<engine::Vector3>& RightPositions() const { return mChains[RIGHT].positions; }
 
 protected:
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
+    void BuildSurface(std::vector<engine::Vector2>& uvs, std::vector<int>& triangles) override;
+    void PlaceVertices() override;
 
 private:
-    /// Makes the N + 1 joint arrays of both edges once.
-    void EnsureState();
-    void BuildMesh();
-
-    int mSegments = 0;
-    std::vector<engine::Vector3> mLeftPositions;
-    std::vector<engine::Vector3> mRightPositions;
-    std::vector<float> mLeftAngles;
-    std::vector<float> mRightAngles;
-    std::vector<float> mLeftPrevAngle;
-    std::vector<float> mRightPrevAngle;
-    std::vector<engine::Vector3> mVertices;
-    std::vector<engine::Vector3> mNormals;
-    engine::Handle<engine::MeshRenderer> mMeshRenderer;
-    std::shared_ptr<engine::Mesh> mMesh;
-    engine::Transform* mTransform = nullptr;
-    bool mIsSimulating = false;
-    bool mRefreshMesh = false;
+    /// Chain indices; the left edge is integrated first.
+    static constexpr std::size_t LEFT = 0;
+    static constexpr std::size_t RIGHT = 1;
 };
 
 } // namespace korveld

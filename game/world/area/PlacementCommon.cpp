@@ -1,11 +1,13 @@
 #include "game/world/area/PlacementCommon.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "game/core/ConfigData.h"
 #include "game/model/util/CubicSpline.h"
 
 #include <cstddef>
@@ -13,7 +15,44 @@
 namespace korveld::placement
 {
 
+using engine::Vector2;
 using engine::Vector3;
+
+std::vector<Vector2> Points2d(const std::vector<Vector3>& points)
+{
+    std::vector<Vector2> out;
+    out.reserve(points.size());
+    for (const Vector3& p : points)
+    {
+        out.emplace_back(p.x, p.z);
+    }
+    return out;
+}
+
+void Reproject(std::vector<Vector3>& points)
+{
+    const Vector3 down(0.0f, -1.0f, 0.0f);
+    for (Vector3& p : points)
+    {
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast(p + Vector3(0.0f, 1000.0f, 0.0f), down, hit))
+        {
+            p = hit.point;
+        }
+    }
+}
+
+float LowVisibleDistance(const ConfigData* configData)
+{
+    return configData != nullptr ? configData->SlopeObjectLowVisibleDistance() : 300.0f;
+}
+
+void BoundingCircle(const std::vector<Vector3>& points, Vector2& center2d, float& radius)
+{
+    const Vector3 centre = (points.front() + points.back()) / 2.0f;
+    radius = Vector3::Distance(centre, points.front());
+    center2d = Vector2(centre.x, centre.z);
+}
 
 float LineLength(const std::vector<Vector3>& points)
 {

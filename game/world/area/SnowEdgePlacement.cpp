@@ -33,35 +33,16 @@ constexpr float PROFILE_WEIGHT[SnowEdgePlacement::PROFILE_SIZE] = {1.0f, 1.0f, 0
 
 const Vector3 DOWN(0.0f, -1.0f, 0.0f);
 
-/// Low visible distance of generated slope objects; the Medium value stands in when no settings are loaded.
-float LowVisibleDistance(const ConfigData* configData)
-{
-    return configData != nullptr ? configData->SlopeObjectLowVisibleDistance() : 300.0f;
-}
-
 } // namespace
 
 std::vector<Vector2> SnowEdgePlacement::Points2d() const
 {
-    std::vector<Vector2> out;
-    out.reserve(Points.size());
-    for (const Vector3& p : Points)
-    {
-        out.emplace_back(p.x, p.z);
-    }
-    return out;
+    return placement::Points2d(Points);
 }
 
 void SnowEdgePlacement::Reproject()
 {
-    for (Vector3& p : Points)
-    {
-        engine::RaycastHit hit;
-        if (engine::Physics::Raycast(p + Vector3(0.0f, 1000.0f, 0.0f), DOWN, hit))
-        {
-            p = hit.point;
-        }
-    }
+    placement::Reproject(Points);
 }
 
 void SnowEdgePlacement::UpdateLod(const Vector2& cameraPosition, SlopeSegment* /*currentSegment*/,
@@ -72,7 +53,7 @@ void SnowEdgePlacement::UpdateLod(const Vector2& cameraPosition, SlopeSegment* /
         return;
     }
     const float d = (mCenter2d - cameraPosition).Magnitude() - mRadius;
-    if (d < LowVisibleDistance(configData))
+    if (d < placement::LowVisibleDistance(configData))
     {
         if (!mIsVisible)
         {
@@ -119,9 +100,7 @@ void SnowEdgePlacement::Recreate()
     engine::GameObject* root = placement::EnsureRoot(*GetGameObject(), HighRoot, "High");
     BuildMesh(*root);
     placement::ReleaseMesh(GetGameObject());
-    const Vector3 centre = (Points.front() + Points.back()) / 2.0f;
-    mRadius = Vector3::Distance(centre, Points.front());
-    mCenter2d = Vector2(centre.x, centre.z);
+    placement::BoundingCircle(Points, mCenter2d, mRadius);
 }
 
 void SnowEdgePlacement::BuildMesh(engine::GameObject& root)

@@ -25,11 +25,6 @@ namespace
 
 const Vector3 DOWN(0.0f, -1.0f, 0.0f);
 
-float LowDistance(const ConfigData* c)
-{
-    return c != nullptr ? c->SlopeObjectLowVisibleDistance() : 300.0f;
-}
-
 float HighDistance(const ConfigData* c)
 {
     return c != nullptr ? c->SlopeObjectHighVisibleDistance() : 100.0f;
@@ -39,24 +34,12 @@ float HighDistance(const ConfigData* c)
 
 std::vector<Vector2> SplinePlacement::Points2d() const
 {
-    std::vector<Vector2> out;
-    for (const Vector3& p : Points)
-    {
-        out.emplace_back(p.x, p.z);
-    }
-    return out;
+    return placement::Points2d(Points);
 }
 
 void SplinePlacement::Reproject()
 {
-    for (Vector3& p : Points)
-    {
-        engine::RaycastHit hit;
-        if (engine::Physics::Raycast(p + Vector3(0.0f, 1000.0f, 0.0f), DOWN, hit))
-        {
-            p = hit.point;
-        }
-    }
+    placement::Reproject(Points);
 }
 
 void SplinePlacement::UpdateLod(const Vector2& cameraPosition, SlopeSegment* /*currentSegment*/,
@@ -67,7 +50,7 @@ void SplinePlacement::UpdateLod(const Vector2& cameraPosition, SlopeSegment* /*c
         return;
     }
     const float d = (mCenter2d - cameraPosition).Magnitude() - mRadius;
-    if (d < LowDistance(configData))
+    if (d < placement::LowVisibleDistance(configData))
     {
         if (!mIsVisible)
         {
@@ -133,9 +116,7 @@ void SplinePlacement::Recreate()
         PutMesh(*placement::EnsureRoot(*GetGameObject(), LowRoot, "Low"), *MeshPrefabLow);
     }
     placement::ReleaseMesh(GetGameObject());
-    const Vector3 centre = (Points.front() + Points.back()) / 2.0f;
-    mRadius = Vector3::Distance(centre, Points.front());
-    mCenter2d = Vector2(centre.x, centre.z);
+    placement::BoundingCircle(Points, mCenter2d, mRadius);
 }
 
 std::shared_ptr<engine::Mesh> SplinePlacement::BuildMesh(const engine::GameObject& templateObject) const
