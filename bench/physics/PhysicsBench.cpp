@@ -96,6 +96,20 @@ std::vector<Ray> MakeRays(float minX, float maxX, float minZ, float maxZ, float 
     return rays;
 }
 
+/// The timed loop of the ray benchmarks: one ray of the (4096-entry) list per iteration.
+void CastRays(benchmark::State& state, const std::vector<Ray>& rays, float maxDistance)
+{
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        const Ray& r = rays[i++ & 4095u];
+        hits += Physics::Raycast(r.origin, r.direction, maxDistance).has_value() ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_RaycastTerrain(benchmark::State& state)
 {
     BenchScene s;
@@ -104,15 +118,7 @@ void BM_RaycastTerrain(benchmark::State& state)
     tile->AddComponent<Terrain>()->SetTerrainData(data);
     tile->AddComponent<TerrainCollider>()->SetTerrainData(data);
     const std::vector<Ray> rays = MakeRays(10.0f, 1990.0f, 10.0f, 1990.0f, 700.0f);
-    std::size_t i = 0;
-    int hits = 0;
-    for (auto _ : state)
-    {
-        const Ray& r = rays[i++ & 4095u];
-        hits += Physics::Raycast(r.origin, r.direction, 1000.0f).has_value() ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations());
+    CastRays(state, rays, 1000.0f);
 }
 BENCHMARK(BM_RaycastTerrain);
 
@@ -123,15 +129,7 @@ void BM_RaycastMesh50k(benchmark::State& state)
     go->AddComponent<MeshCollider>()->SetSharedMesh(MakeSurface());
     // Leg-style rays: from 1.5 m above the surface, 25 m long.
     const std::vector<Ray> rays = MakeRays(5.0f, 153.0f, 5.0f, 153.0f, 2.0f);
-    std::size_t i = 0;
-    int hits = 0;
-    for (auto _ : state)
-    {
-        const Ray& r = rays[i++ & 4095u];
-        hits += Physics::Raycast(r.origin, r.direction, 25.0f).has_value() ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations());
+    CastRays(state, rays, 25.0f);
 }
 BENCHMARK(BM_RaycastMesh50k);
 
@@ -149,15 +147,7 @@ void BM_RaycastMesh50kCoherent(benchmark::State& state)
         rays[k].origin = Vector3(79.0f + 60.0f * std::sin(t * 0.05f), 2.0f, 5.0f + t);
         rays[k].direction = Vector3(0.1f * std::sin(t), -1.0f, 0.05f);
     }
-    std::size_t i = 0;
-    int hits = 0;
-    for (auto _ : state)
-    {
-        const Ray& r = rays[i++ & 4095u];
-        hits += Physics::Raycast(r.origin, r.direction, 25.0f).has_value() ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(state.iterations());
+    CastRays(state, rays, 25.0f);
 }
 BENCHMARK(BM_RaycastMesh50kCoherent);
 
