@@ -1,6 +1,14 @@
 # Shared build rules: flags that keep float results identical between builds, and the
 # helpers every folder's CMakeLists.txt uses.
 
+# Compiler cache when the machine has one: repeated builds of unchanged sources (other presets, other checkouts)
+# come from the cache instead of the compiler.
+find_program(KORVELD_CCACHE ccache)
+if(KORVELD_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_C_COMPILER_LAUNCHER ${KORVELD_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${KORVELD_CCACHE})
+endif()
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
