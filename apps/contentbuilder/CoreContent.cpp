@@ -12,6 +12,8 @@
 #include "game/core/FrameTimer.h"
 #include "game/core/HelpDB.h"
 #include "game/core/MenuManager.h"
+#include "game/backend/BackendComponents.h"
+#include "game/backend/NakamaV2Service.h"
 #include "game/core/MenuSceneManager.h"
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
@@ -67,6 +69,7 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
                               std::vector<std::string>& bundleNames)
 {
     RegisterCoreComponents();
+    RegisterBackendComponents();
     auto startup = ReadSource(source / "startup.json");
     auto catalogue = ReadSource(source / "areacatalogue.json");
     auto phrases = ReadSource(source / "translations.json");
@@ -80,6 +83,7 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
         BundleBuilder builder("menu");
         engine::Scene scene("Menu");
         scene.CreateGameObject("MenuManager")->AddComponent<MenuManager>();
+        scene.CreateGameObject("NakamaV2Service")->AddComponent<NakamaV2Service>();
         auto* areas = scene.CreateGameObject("AreaDB")->AddComponent<AreaDB>();
         for (const auto& a : catalogue.Value().value("areas", json::array()))
         {

@@ -18,9 +18,11 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "engine/gl/GlRenderBackend.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/render/Texture2D.h"
 #include "engine/sdl/ApplicationWindow.h"
+#include "game/backend/BackendComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/course/CourseComponents.h"
 #include "game/world/area/WorldComponents.h"
@@ -147,11 +149,18 @@ int main(int argc, char** argv)
         return 1;
     }
     window.Value()->Install(loop);
+    // The window's life signals reach the game's services through the platform's events.
+    WindowHooks& hooks = window.Value()->Hooks();
+    hooks.onPause = [](bool paused) { Platform::Get().Events().SetPaused(paused); };
+    hooks.onFocusChanged = [](bool focused) { Platform::Get().Events().SetFocused(focused); };
+    hooks.onLowMemory = [] { Platform::Get().Events().RaiseLowMemory(); };
+    hooks.onQuit = [] { Platform::Get().Events().RequestQuit(); };
     BulletPhysicsWorld physics;
     physics.Attach(loop);
 
     RegisterEngineComponents();
     korveld::RegisterCoreComponents();
+    korveld::RegisterBackendComponents();
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());

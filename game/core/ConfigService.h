@@ -47,6 +47,9 @@ public:
     /// Keeps the state holder and makes sure the item catalogue has been looked for.
     void Init(StateService* stateService);
     ConfigData& GetConfigData();
+    /// The credential store the settings use (the remembered password); the game-server client keeps the session
+    /// token in the same one, so both write one file without overwriting each other's entries. May be null.
+    engine::CredentialStore* GetCredentialStore() const { return mCredentials; }
 
     /// Fills ConfigData from the store (missing keys give their documented defaults), then Apply().
     void LoadConfig();

@@ -46,9 +46,9 @@ std::vector<ServerDB::ServerConfig> InstallationSettings::DefaultServers()
 {
     ServerDB::ServerConfig local;
     local.Description = "local";
-    local.Hosts = {"127.0.0.1"};
+    local.Hostnames = {"127.0.0.1"};
     local.Port = 7350;
-    local.UseTls = false;
+    local.UseSSL = false;
     local.Live = true;
     return {local};
 }
@@ -173,19 +173,19 @@ InstallationSettings InstallationSettings::LoadFromText(std::string_view text)
                 {
                     if (h.is_string())
                     {
-                        entry.Hosts.push_back(h.get<std::string>());
+                        entry.Hostnames.push_back(h.get<std::string>());
                     }
                 }
             }
             auto port = node.find("port");
-            if (port != node.end() && port->is_number_integer())
+            if (port != node.end() && port->is_number_unsigned() && port->get<std::uint64_t>() <= 65535u)
             {
-                entry.Port = port->get<std::int32_t>();
+                entry.Port = port->get<std::uint32_t>();
             }
             auto tls = node.find("tls");
             if (tls != node.end() && tls->is_boolean())
             {
-                entry.UseTls = tls->get<bool>();
+                entry.UseSSL = tls->get<bool>();
             }
             auto live = node.find("live");
             if (live != node.end() && live->is_boolean())
@@ -193,9 +193,12 @@ InstallationSettings InstallationSettings::LoadFromText(std::string_view text)
                 entry.Live = live->get<bool>();
             }
             ReadText(node, "serverKey", entry.ServerKey);
+            ReadText(node, "httpKey", entry.HttpKey);
+            ReadText(node, "newsUrl", entry.NewsServerUrl);
+            ReadText(node, "configServerUrl", entry.ConfigServerUrl);
+            ReadText(node, "adServerUrl", entry.AdServerUrl);
             ReadText(node, "passwordResetUrl", entry.PasswordResetUrl);
-            ReadText(node, "userNameCheckUrl", entry.UserNameCheckUrl);
-            ReadText(node, "newsUrl", entry.NewsUrl);
+            ReadText(node, "userNameCheckUrl", entry.UserCheckUrl);
             entries.push_back(std::move(entry));
         }
         if (!entries.empty())

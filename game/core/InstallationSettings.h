@@ -44,7 +44,9 @@ public:
     std::string EncryptionPassword;
     std::string EncryptionSalt;
     std::string EncryptionIv;
-    /// Server entries; without any, one entry for the local server on loopback.
+    /// Server entries; without any, one entry for the local server on loopback. Each entry of the file's "servers"
+    /// array reads "description", "hosts" (texts), "port", "tls", "live", "serverKey", "httpKey", "newsUrl",
+    /// "configServerUrl", "adServerUrl", "passwordResetUrl" and "userNameCheckUrl".
     std::vector<ServerDB::ServerConfig> Servers;
 
     InstallationSettings();

@@ -1,6 +1,7 @@
 #include "game/core/MenuManager.h"
 
 #include "engine/core/Log.h"
+#include "game/backend/api/IBackendService.h"
 #include "game/core/AnalyticsService.h"
 #include "game/core/AudioService.h"
 #include "game/core/ConfigService.h"
@@ -65,10 +66,23 @@ engine::Task<void> MenuManager::Initialize()
     }
     config->Init(state);
     config->LoadConfig();
-    config->GetServerConfig();
-    // The backend client and the twelve controllers are registered by the online layer once it exists; the
-    // registry is bound here so lookups answer their "not initialized" errors until then.
-    ControllerManager::InitManager(this, nullptr, state, config);
+    const ServerDB::ServerConfig* serverConfig = config->GetServerConfig();
+
+    // The scene's backend service, found by its interface (the component lives with the online layer).
+    IBackendService* backend = engine::FindFirst<IBackendService>();
+    if (backend == nullptr)
+    {
+        engine::Log::Error("could not find Nakama Service");
+    }
+    else
+    {
+        ServiceManager::Register(backend);
+        backend->Init(
+            state, serverConfig, [this](const std::string& reason) { OnCriticalError(reason); },
+            [](const Notification&) {}, [this]() { return OnNoNetworkConnection(); });
+    }
+    // The twelve controllers are registered by the menus once they exist; the registry is bound here.
+    ControllerManager::InitManager(this, backend, state, config);
 
     if (ResourceService* resources = ResourceService::Instance())
     {
@@ -101,6 +115,13 @@ void MenuManager::OnLowMemory()
     {
         OnCriticalError("out of memory");
     }
+}
+
+engine::Task<bool> MenuManager::OnNoNetworkConnection()
+{
+    // Until the menus can ask the player, a lost network gives up at once (the call then reports it).
+    engine::Log::Warning("no network connection: giving up");
+    co_return false;
 }
 
 void MenuManager::OnCriticalError(const std::string& message)

@@ -12,7 +12,8 @@ class MenuSceneManager;
 
 /// The menu manager as the application core needs it: the bootstrap of the menu scene. Its start-up registers the
 /// services in order (StateService, ConfigService, SceneService, AudioService), loads and applies the settings,
-/// picks the server entry, binds the controller registry, installs the low-memory and critical-error callbacks,
+/// picks the server entry, initialises the scene's backend service with it and registers it, binds the controller
+/// registry, installs the low-memory and critical-error callbacks,
 /// registers AnalyticsService and switches to Menu2d without a loading bar. The pages, popups and controllers come
 /// with the menu screens.
 class MenuManager : public engine::Component
@@ -35,6 +36,8 @@ public:
 
     /// Shows a critical error: sets StateService.ErrorState and logs the message.
     void OnCriticalError(const std::string& message);
+    /// Asked by the backend while the device has no network: true to check again, false to give up.
+    engine::Task<bool> OnNoNetworkConnection();
 
 protected:
     void Start() override;

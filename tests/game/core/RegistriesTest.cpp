@@ -1,7 +1,7 @@
 #include "CoreFixture.h"
 #include "game/core/AudioService.h"
 #include "game/core/ConfigService.h"
-#include "game/model/IBackendService.h"
+#include "tests/support/backend/NullBackendService.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,6 @@ public:
     void Init(IBackendService*, StateService*) override {}
     void OnConfigStateChanged() override {}
 };
-class FakeBackend final : public IBackendService
-{
-};
 
 class RegistriesTest : public CoreFixture
 {
@@ -65,7 +62,7 @@ TEST_F(RegistriesTest, ControllersNeedTheRegistryBoundAndKeepTheirOrder)
     EXPECT_EQ(ControllerManager::Instance().Count(), 0u);
     (void)earlyRaw;
 
-    FakeBackend backend;
+    NullBackendService backend;
     ControllerManager::InitManager(nullptr, &backend, nullptr, nullptr);
     ControllerManager::RegisterController(std::make_unique<TracksA>());
     EXPECT_TRUE(log.HasLine(LogLevel::Error, "Error, controller manager not initialized, state service missing"));
