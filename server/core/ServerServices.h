@@ -1,0 +1,42 @@
+#pragma once
+
+#include "server/auth/AccountService.h"
+#include "server/auth/SessionTokens.h"
+#include "server/core/ServerConfig.h"
+#include "server/core/TestControls.h"
+#include "server/core/WorkerPool.h"
+#include "server/store/WallClock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace korveld::server
+{
+
+class Database;
+
+/// What every request handler shares: the configuration, the clock, the token signer, the worker pool and, in
+/// test mode, the test switches. Settings that test mode may change at run time are atomics.
+struct ServerServices
+{
+    ServerConfig Config;
+    WallClock Clock;
+    std::unique_ptr<SessionTokens> Tokens;
+    std::unique_ptr<WorkerPool> Pool;
+    /// Set only with --test-mode.
+    std::unique_ptr<TestControls> Test;
+    std::atomic<std::int64_t> TokenExpirySec{7200};
+    std::atomic<std::int64_t> RefreshTokenExpirySec{7 * 24 * 3600};
+    std::atomic<bool> LegacyBannedReply{true};
+
+    /// The account settings as they stand for this request.
+    AuthSettings AuthSnapshot() const;
+    /// The server-wide token generation: 0 outside test mode, else what the data file holds (shared by every
+    /// server process on the file, so invalidating sessions reaches them all).
+    std::int64_t ServerGeneration(Database& db) const;
+    /// Bumps the server-wide generation (test mode).
+    static bool BumpServerGeneration(Database& db);
+};
+
+} // namespace korveld::server
