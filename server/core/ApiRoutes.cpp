@@ -168,6 +168,8 @@ private:
     void Serve(const std::string& target, const std::string& rpcId, const httplib::Request& req,
                httplib::Response& res, const Handler& handler);
     std::variant<SessionUser, ApiError> Authorize(const httplib::Request& req, WorkerContext& worker);
+    /// The account of the request's session, or the gateway's refusal.
+    std::variant<UserRecord, Reply> Caller(const httplib::Request& req, WorkerContext& worker);
 
     Reply Authenticate(const httplib::Request& req, WorkerContext& worker);
     Reply Refresh(const httplib::Request& req, WorkerContext& worker);
@@ -252,6 +254,39 @@ std::vector<StorageObjectId> ObjectIds(const Json& body, std::optional<ApiError>
         ids.push_back(std::move(id));
     }
     return ids;
+}
+
+Json ObjectsJson(const std::vector<StorageObject>& objects)
+{
+    // Zero values are left out: no objects answer {}.
+    Json reply = Json::object();
+    if (!objects.empty())
+    {
+        Json list = Json::array();
+        for (const StorageObject& object : objects)
+        {
+            list.push_back(ObjectJson(object));
+        }
+        reply["objects"] = std::move(list);
+    }
+    return reply;
+}
+
+/// The object ids of a read or delete body; a refusal when the body is bad.
+std::optional<Reply> ReadObjectIds(const httplib::Request& req, std::vector<StorageObjectId>& ids)
+{
+    std::optional<Json> body = ParseBody(req.body);
+    if (!body)
+    {
+        return Reply::GatewayError(Invalid("Invalid request body."));
+    }
+    std::optional<ApiError> bad;
+    ids = ObjectIds(*body, bad);
+    if (bad)
+    {
+        return Reply::GatewayError(*bad);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -398,6 +433,16 @@ std::variant<SessionUser, ApiError> ApiRoutes::Routes::Authorize(const httplib::
     AccountService accounts(*worker.Db, settings, *mServices.Tokens, mServices.Clock,
                             mServices.ServerGeneration(*worker.Db));
     return accounts.Authorize(*token);
+}
+
+std::variant<UserRecord, Reply> ApiRoutes::Routes::Caller(const httplib::Request& req, WorkerContext& worker)
+{
+    auto session = Authorize(req, worker);
+    if (auto* error = std::get_if<ApiError>(&session))
+    {
+        return Reply::GatewayError(*error);
+    }
+    return std::move(std::get<SessionUser>(session).User);
 }
 
 Reply ApiRoutes::Routes::Authenticate(const httplib::Request& req, WorkerContext& worker)
@@ -568,12 +613,12 @@ Reply ApiRoutes::Routes::Rpc(const httplib::Request& req, WorkerContext& worker,
 
 Reply ApiRoutes::Routes::StorageWriteObjects(const httplib::Request& req, WorkerContext& worker)
 {
-    auto session = Authorize(req, worker);
-    if (auto* error = std::get_if<ApiError>(&session))
+    auto caller = Caller(req, worker);
+    if (auto* refused = std::get_if<Reply>(&caller))
     {
-        return Reply::GatewayError(*error);
+        return *refused;
     }
-    const UserRecord& user = std::get<SessionUser>(session).User;
+    const UserRecord& user = std::get<UserRecord>(caller);
     std::optional<Json> body = ParseBody(req.body);
     if (!body)
     {
@@ -634,22 +679,16 @@ Reply ApiRoutes::Routes::StorageWriteObjects(const httplib::Request& req, Worker
 
 Reply ApiRoutes::Routes::StorageReadObjects(const httplib::Request& req, WorkerContext& worker)
 {
-    auto session = Authorize(req, worker);
-    if (auto* error = std::get_if<ApiError>(&session))
+    auto caller = Caller(req, worker);
+    if (auto* refused = std::get_if<Reply>(&caller))
     {
-        return Reply::GatewayError(*error);
+        return *refused;
     }
-    const UserRecord& user = std::get<SessionUser>(session).User;
-    std::optional<Json> body = ParseBody(req.body);
-    if (!body)
+    const UserRecord& user = std::get<UserRecord>(caller);
+    std::vector<StorageObjectId> ids;
+    if (std::optional<Reply> refused = ReadObjectIds(req, ids))
     {
-        return Reply::GatewayError(Invalid("Invalid request body."));
-    }
-    std::optional<ApiError> bad;
-    std::vector<StorageObjectId> ids = ObjectIds(*body, bad);
-    if (bad)
-    {
-        return Reply::GatewayError(*bad);
+        return *refused;
     }
     StorageStore store(*worker.Db, mServices.Clock.NowSeconds());
     auto result = store.Read(StorageCaller{user.Id, false}, ids);
@@ -657,28 +696,17 @@ Reply ApiRoutes::Routes::StorageReadObjects(const httplib::Request& req, WorkerC
     {
         return Reply::GatewayError(*error);
     }
-    const auto& objects = std::get<std::vector<StorageObject>>(result);
-    Json reply = Json::object();
-    if (!objects.empty())
-    {
-        Json list = Json::array();
-        for (const StorageObject& object : objects)
-        {
-            list.push_back(ObjectJson(object));
-        }
-        reply["objects"] = std::move(list);
-    }
-    return Reply::Json(reply);
+    return Reply::Json(ObjectsJson(std::get<std::vector<StorageObject>>(result)));
 }
 
 Reply ApiRoutes::Routes::StorageListObjects(const httplib::Request& req, WorkerContext& worker, const std::string& collection)
 {
-    auto session = Authorize(req, worker);
-    if (auto* error = std::get_if<ApiError>(&session))
+    auto caller = Caller(req, worker);
+    if (auto* refused = std::get_if<Reply>(&caller))
     {
-        return Reply::GatewayError(*error);
+        return *refused;
     }
-    const UserRecord& user = std::get<SessionUser>(session).User;
+    const UserRecord& user = std::get<UserRecord>(caller);
     int limit = 1;
     if (req.has_param("limit"))
     {
@@ -698,17 +726,7 @@ Reply ApiRoutes::Routes::StorageListObjects(const httplib::Request& req, WorkerC
     {
         return Reply::GatewayError(*error);
     }
-    Json reply = Json::object();
-    const auto& objects = std::get<std::vector<StorageObject>>(result);
-    if (!objects.empty())
-    {
-        Json list = Json::array();
-        for (const StorageObject& object : objects)
-        {
-            list.push_back(ObjectJson(object));
-        }
-        reply["objects"] = std::move(list);
-    }
+    Json reply = ObjectsJson(std::get<std::vector<StorageObject>>(result));
     if (!next.empty())
     {
         reply["cursor"] = next;
@@ -718,22 +736,16 @@ Reply ApiRoutes::Routes::StorageListObjects(const httplib::Request& req, WorkerC
 
 Reply ApiRoutes::Routes::StorageDeleteObjects(const httplib::Request& req, WorkerContext& worker)
 {
-    auto session = Authorize(req, worker);
-    if (auto* error = std::get_if<ApiError>(&session))
+    auto caller = Caller(req, worker);
+    if (auto* refused = std::get_if<Reply>(&caller))
     {
-        return Reply::GatewayError(*error);
+        return *refused;
     }
-    const UserRecord& user = std::get<SessionUser>(session).User;
-    std::optional<Json> body = ParseBody(req.body);
-    if (!body)
+    const UserRecord& user = std::get<UserRecord>(caller);
+    std::vector<StorageObjectId> ids;
+    if (std::optional<Reply> refused = ReadObjectIds(req, ids))
     {
-        return Reply::GatewayError(Invalid("Invalid request body."));
-    }
-    std::optional<ApiError> bad;
-    std::vector<StorageObjectId> ids = ObjectIds(*body, bad);
-    if (bad)
-    {
-        return Reply::GatewayError(*bad);
+        return *refused;
     }
     StorageStore store(*worker.Db, mServices.Clock.NowSeconds());
     if (auto error = store.Delete(StorageCaller{user.Id, false}, ids))
@@ -745,12 +757,12 @@ Reply ApiRoutes::Routes::StorageDeleteObjects(const httplib::Request& req, Worke
 
 Reply ApiRoutes::Routes::NotificationList(const httplib::Request& req, WorkerContext& worker)
 {
-    auto session = Authorize(req, worker);
-    if (auto* error = std::get_if<ApiError>(&session))
+    auto caller = Caller(req, worker);
+    if (auto* refused = std::get_if<Reply>(&caller))
     {
-        return Reply::GatewayError(*error);
+        return *refused;
     }
-    const UserRecord& user = std::get<SessionUser>(session).User;
+    const UserRecord& user = std::get<UserRecord>(caller);
     // The limit defaults to 1, as the reference server's does.
     int limit = 1;
     if (req.has_param("limit"))
@@ -798,12 +810,12 @@ Reply ApiRoutes::Routes::NotificationList(const httplib::Request& req, WorkerCon
 
 Reply ApiRoutes::Routes::NotificationDelete(const httplib::Request& req, WorkerContext& worker)
 {
-    auto session = Authorize(req, worker);
-    if (auto* error = std::get_if<ApiError>(&session))
+    auto caller = Caller(req, worker);
+    if (auto* refused = std::get_if<Reply>(&caller))
     {
-        return Reply::GatewayError(*error);
+        return *refused;
     }
-    const UserRecord& user = std::get<SessionUser>(session).User;
+    const UserRecord& user = std::get<UserRecord>(caller);
     std::vector<std::string> ids;
     const std::size_t count = req.get_param_value_count("ids");
     for (std::size_t i = 0; i < count && i < 100; ++i)
@@ -940,6 +952,42 @@ void ApiRoutes::Routes::RegisterTestRoutes(httplib::Server& server)
                                          return ApiRoutes::InTransaction(
                                              *worker, [&](WorkerContext& context) { return TestAccount(body, context); });
                                      }));
+    server.Post("/test/notify",
+                guarded(
+                    [this, jsonBody](const httplib::Request& req)
+                    {
+                        const Json body = jsonBody(req);
+                        if (!body.is_object())
+                        {
+                            return Reply::GatewayError(Invalid("expects a JSON object"));
+                        }
+                        WorkerPool::Lease worker = mServices.Pool->Acquire();
+                        return ApiRoutes::InTransaction(
+                            *worker,
+                            [&](WorkerContext& context)
+                            {
+                                UserStore users(*context.Db);
+                                std::optional<UserRecord> user =
+                                    users.FindByEmail(TextUtil::LowerAscii(body.value("email", "")));
+                                if (!user)
+                                {
+                                    return Reply::GatewayError(ApiError{ApiCode::NotFound, "User account not found."});
+                                }
+                                NotificationStore store(*context.Db);
+                                const int count = body.value("count", 1);
+                                for (int i = 0; i < count && i < 1000; ++i)
+                                {
+                                    auto sent = store.Send(user->Id, body.value("subject", "System"),
+                                                           body.value("content", "{}"), body.value("code", 200),
+                                                           body.value("sender_id", ""), mServices.Clock.NowMs());
+                                    if (auto* error = std::get_if<ApiError>(&sent))
+                                    {
+                                        return Reply::GatewayError(*error);
+                                    }
+                                }
+                                return Reply::Json(Json::object());
+                            });
+                    }));
     server.Get("/test/mail", guarded(
                                  [this](const httplib::Request& req)
                                  {

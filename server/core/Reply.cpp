@@ -55,11 +55,11 @@ Reply Reply::Text(std::string body, std::string contentType, int status)
     return reply;
 }
 
-Reply Reply::GatewayError(const ApiError& error)
+namespace
 {
-    nlohmann::ordered_json body;
-    body["code"] = static_cast<int>(error.Code);
-    body["message"] = error.Message;
+
+Reply ErrorReply(const ApiError& error, const nlohmann::ordered_json& body)
+{
     Reply reply;
     reply.Status = HttpStatusOf(error.Code);
     reply.Body = body.dump();
@@ -68,6 +68,16 @@ Reply Reply::GatewayError(const ApiError& error)
         reply.Headers.emplace_back("WWW-Authenticate", "Bearer");
     }
     return reply;
+}
+
+} // namespace
+
+Reply Reply::GatewayError(const ApiError& error)
+{
+    nlohmann::ordered_json body;
+    body["code"] = static_cast<int>(error.Code);
+    body["message"] = error.Message;
+    return ErrorReply(error, body);
 }
 
 Reply Reply::RpcError(const ApiError& error, bool fromModule)
@@ -85,14 +95,7 @@ Reply Reply::RpcError(const ApiError& error, bool fromModule)
         body["message"] = error.Message;
         body["code"] = static_cast<int>(error.Code);
     }
-    Reply reply;
-    reply.Status = HttpStatusOf(error.Code);
-    reply.Body = body.dump();
-    if (error.Code == ApiCode::Unauthenticated)
-    {
-        reply.Headers.emplace_back("WWW-Authenticate", "Bearer");
-    }
-    return reply;
+    return ErrorReply(error, body);
 }
 
 } // namespace korveld::server
