@@ -8,8 +8,9 @@ namespace korveld::engine
 
 class Material;
 
-/// Feature switches of the one surface shader, chosen per material from its shader name, its
-/// render queue and the properties it carries.
+/// What a surface draw uses. The material bits are chosen per material from its shader name, its
+/// render queue and the properties it carries; the per-draw bits are added by the renderer. Each
+/// combination is a program of its own, so a pixel pays only for what its material uses.
 enum GlFeature : uint32_t
 {
     GL_FEATURE_TEXTURE = 1u << 0,         ///< "_MainTex" is set: multiply by the texture
@@ -22,6 +23,8 @@ enum GlFeature : uint32_t
     GL_FEATURE_FOG = 1u << 7,             ///< scene fog applies (all but sky and UI overlays)
     GL_FEATURE_LIGHTMAP = 1u << 8,        ///< "_LightMap" is set: multiply by it at uv1 instead of lighting
     GL_FEATURE_RECEIVE_SHADOWS = 1u << 9, ///< per draw: the sun's shadow map darkens the direct light
+    GL_FEATURE_SCENE_LIGHTMAP = 1u << 10, ///< per draw: lit by the scene's light map of its index at uv1
+    GL_FEATURE_INSTANCED = 1u << 11,      ///< per draw: placements come from the instance stream
 };
 
 /// How the GL backend draws a material. Rules, tested in this order on the shader name:

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gl/GlMaterialClass.h"
+#include "engine/gl/GlResources.h"
 #include "engine/gl/GlShaderSources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -11,61 +12,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korveld::engine
 {
 namespace
 {
 
-/// Interleaved vertex: position 3, normal 3, uv0 2, uv1 2, colour 4 floats.
-constexpr int VERTEX_FLOATS = 14;
-/// Instance matrices uploaded per instanced draw call; larger batches are drawn in several calls.
+/// Largest instance count of one instanced draw call; larger batches are drawn in several calls.
 constexpr size_t INSTANCE_CHUNK = 4096;
+/// Per particle in the particle stream: centre and size 4, colour 4, rotation 1 floats.
+constexpr int PARTICLE_FLOATS = 9;
+/// Shadow-map depth bias, metres along the sun's direction.
+constexpr float SHADOW_BIAS_METRES = 0.16f;
+/// Material states not drawn for this many frames are forgotten.
+constexpr std::uint64_t MATERIAL_IDLE_FRAMES = 600;
 
-constexpr int UNIT_MAIN = 0;
-constexpr int UNIT_LIGHTMAP = 1;
-constexpr int UNIT_CONTROL = 2;
-constexpr int UNIT_SPLAT0 = 3;
-constexpr int UNIT_SHADOW = 7;
-
-GLint WrapOf(TextureWrapMode mode)
+/// The per-camera uniform block as std140 lays it out (see glsl::FRAME_BLOCK).
+struct GlFrameBlock
 {
-    switch (mode)
-    {
-    case TextureWrapMode::Clamp:
-        return GL_CLAMP_TO_EDGE;
-    case TextureWrapMode::Mirror:
-        return GL_MIRRORED_REPEAT;
-    default:
-        return GL_REPEAT;
-    }
+    float view[16];
+    float proj[16];
+    float shadowMatrix[16];
+    float lightViewProj[16];
+    float cameraRight[4];
+    float cameraUp[4];
+    float lightDir[4];
+    float lightColor[4];
+    float ambient[4];
+    float fogColor[4];
+    float fogParams[4];
+    float shade[4];
+    float shadowRight[4];
+    float shadowUp[4];
+};
+
+void Put(float (&out)[4], float x, float y, float z, float w = 0.0f)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = w;
 }
 
-void SetSampling(const Texture& texture, bool hasMips)
+void Put(float (&out)[16], const Matrix4x4& m)
 {
-    GLint minFilter = GL_LINEAR;
-    GLint magFilter = GL_LINEAR;
-    switch (texture.GetFilterMode())
-    {
-    case FilterMode::Point:
-        minFilter = hasMips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-        magFilter = GL_NEAREST;
-        break;
-    case FilterMode::Bilinear:
-        minFilter = hasMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
-        break;
-    case FilterMode::Trilinear:
-        minFilter = hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
-        break;
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(texture.GetWrapModeU()));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(texture.GetWrapModeV()));
-    if (hasMips && texture.GetAnisoLevel() > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
-    {
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(texture.GetAnisoLevel()));
-    }
+    std::memcpy(out, m.elements, sizeof(out));
 }
 
 void SetColor(GLint location, const Color& c)
@@ -78,14 +70,23 @@ Color PropertyColor(const Material& material, const char* name, const Color& fal
     return material.HasProperty(name) ? material.GetColor(name) : fallback;
 }
 
-} // namespace
-
-/// Per-camera state shared by the draws of one render.
-struct GlRenderBackend::FrameState
+Vector3 Normalised(const Vector3& v)
 {
-    GlProgram* program = nullptr;
-    bool blending = false;
-};
+    return v / std::max(std::sqrt(v.SqrMagnitude()), 1e-6f);
+}
+
+bool InMask(int mask, int layer)
+{
+    return layer >= 0 && layer < 32 && (static_cast<unsigned>(mask) & (1u << static_cast<unsigned>(layer))) != 0;
+}
+
+/// Triangles of count indices drawn as mode, times instances.
+long long TrianglesOf(GLenum mode, GLsizei count, int instances)
+{
+    return mode == GL_TRIANGLES ? static_cast<long long>(count / 3) * instances : 0;
+}
+
+} // namespace
 
 Result<std::unique_ptr<GlRenderBackend>> GlRenderBackend::Create(std::function<void()> present)
 {
@@ -97,82 +98,55 @@ Result<std::unique_ptr<GlRenderBackend>> GlRenderBackend::Create(std::function<v
     }
     std::unique_ptr<GlRenderBackend> backend(new GlRenderBackend());
     backend->mPresent = std::move(present);
-    auto surface = GlProgram::Build("surface", "", glsl::SURFACE_VERTEX, glsl::SURFACE_FRAGMENT);
-    auto instanced =
-        GlProgram::Build("surface-instanced", "#define INSTANCED 1", glsl::SURFACE_VERTEX, glsl::SURFACE_FRAGMENT);
-    auto shadow = GlProgram::Build("shadow", "", glsl::SURFACE_VERTEX, glsl::SHADOW_FRAGMENT);
-    auto shadowInstanced =
-        GlProgram::Build("shadow-instanced", "#define INSTANCED 1", glsl::SURFACE_VERTEX, glsl::SHADOW_FRAGMENT);
-    auto sky = GlProgram::Build("sky", "", glsl::FULLSCREEN_VERTEX, glsl::SKY_FRAGMENT);
     auto blit = GlProgram::Build("blit", "", glsl::FULLSCREEN_VERTEX, glsl::BLIT_FRAGMENT);
-    for (const auto* built : {&surface, &instanced, &shadow, &shadowInstanced, &sky, &blit})
+    if (!blit)
     {
-        if (!*built)
+        return R::Fail(blit.Error());
+    }
+    backend->mBlit = std::move(blit).Value();
+    // The commonest variants are built now, so a shader that does not build fails here with its log.
+    for (const GlVariantKey& key :
+         {GlVariantKey{GL_FEATURE_LIT | GL_FEATURE_FOG, 2, 1, false, false},
+          GlVariantKey{GL_FEATURE_FOG, 0, 1, false, false}, GlVariantKey{0, 0, 1, true, false}})
+    {
+        if (backend->mShaders.Surface(key) == nullptr)
         {
-            return R::Fail(built->Error());
+            return R::Fail("the surface shader does not build (see the log)");
         }
     }
-    backend->mSurface = std::move(surface).Value();
-    backend->mSurfaceInstanced = std::move(instanced).Value();
-    backend->mShadow = std::move(shadow).Value();
-    backend->mShadowInstanced = std::move(shadowInstanced).Value();
-    backend->mSky = std::move(sky).Value();
-    backend->mBlit = std::move(blit).Value();
-
-    for (GlProgram* program : {&backend->mSurface, &backend->mSurfaceInstanced})
+    if (backend->mShaders.Sky(false, false) == nullptr)
     {
-        glUseProgram(program->Id());
-        glUniform1i(program->Uniform("uMainTex"), UNIT_MAIN);
-        glUniform1i(program->Uniform("uLightMap"), UNIT_LIGHTMAP);
-        glUniform1i(program->Uniform("uControl"), UNIT_CONTROL);
-        glUniform1i(program->Uniform("uSplat0"), UNIT_SPLAT0);
-        glUniform1i(program->Uniform("uSplat1"), UNIT_SPLAT0 + 1);
-        glUniform1i(program->Uniform("uSplat2"), UNIT_SPLAT0 + 2);
-        glUniform1i(program->Uniform("uSplat3"), UNIT_SPLAT0 + 3);
-        glUniform1i(program->Uniform("uShadowMap"), UNIT_SHADOW);
+        return R::Fail("the sky shader does not build (see the log)");
     }
-    glUseProgram(0);
 
     glGenVertexArrays(1, &backend->mEmptyVao);
-    glGenBuffers(1, &backend->mInstanceVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, backend->mInstanceVbo);
-    backend->mInstanceCapacity = INSTANCE_CHUNK;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(INSTANCE_CHUNK * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
+
+    // Particles: one stream, each particle an instance of six corner vertices.
+    glGenVertexArrays(1, &backend->mParticleVao);
+    glGenBuffers(1, &backend->mParticleVbo);
+    glBindVertexArray(backend->mParticleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, backend->mParticleVbo);
+    const GLsizei particleStride = PARTICLE_FLOATS * sizeof(float);
+    const int particleSizes[3] = {4, 4, 1};
+    size_t particleOffset = 0;
+    for (GLuint attribute = 0; attribute < 3; ++attribute)
+    {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute, particleSizes[attribute], GL_FLOAT, GL_FALSE, particleStride,
+                              reinterpret_cast<const void*>(particleOffset * sizeof(float)));
+        glVertexAttribDivisor(attribute, 1);
+        particleOffset += static_cast<size_t>(particleSizes[attribute]);
+    }
+    glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &backend->mWhiteTexture);
-    glBindTexture(GL_TEXTURE_2D, backend->mWhiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenBuffers(1, &backend->mFrameUbo);
+    glBindBuffer(GL_UNIFORM_BUFFER, backend->mFrameUbo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(GlFrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, GL_FRAME_BLOCK_BINDING, backend->mFrameUbo);
 
-    // The sun's shadow map: a depth texture compared in the shader, lit (1) outside its area.
-    glGenTextures(1, &backend->mShadowMap);
-    glBindTexture(GL_TEXTURE_2D, backend->mShadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &backend->mShadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, backend->mShadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, backend->mShadowMap, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    {
-        Log::Warning("gl: shadow map framebuffer incomplete; shadows are off");
-        backend->mShadowsEnabled = false;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    backend->MakeShadowMap(SHADOW_MAP_SIZE);
 
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -182,29 +156,12 @@ Result<std::unique_ptr<GlRenderBackend>> GlRenderBackend::Create(std::function<v
 
 GlRenderBackend::~GlRenderBackend()
 {
-    for (auto& [id, mesh] : mMeshes)
-    {
-        glDeleteVertexArrays(1, &mesh.vao);
-        glDeleteBuffers(1, &mesh.vbo);
-        glDeleteBuffers(1, &mesh.ibo);
-    }
-    for (auto& [id, texture] : mTextures)
-    {
-        glDeleteTextures(1, &texture.texture);
-    }
-    for (auto& [id, target] : mTargets)
-    {
-        DestroyTarget(target);
-    }
-    if (mScreenMsaa.fbo != 0)
-    {
-        DestroyTarget(mScreenMsaa);
-    }
     glDeleteFramebuffers(1, &mShadowFbo);
     glDeleteTextures(1, &mShadowMap);
     glDeleteVertexArrays(1, &mEmptyVao);
-    glDeleteBuffers(1, &mInstanceVbo);
-    glDeleteTextures(1, &mWhiteTexture);
+    glDeleteVertexArrays(1, &mParticleVao);
+    glDeleteBuffers(1, &mParticleVbo);
+    glDeleteBuffers(1, &mFrameUbo);
 }
 
 void GlRenderBackend::SetScreenSize(int width, int height)
@@ -213,277 +170,39 @@ void GlRenderBackend::SetScreenSize(int width, int height)
     mScreenHeight = std::max(height, 1);
 }
 
+void GlRenderBackend::SetRenderScale(float scale)
+{
+    mRenderScale = std::isfinite(scale) ? std::clamp(scale, MIN_RENDER_SCALE, 1.0f) : 1.0f;
+}
+
 void GlRenderBackend::Finish()
 {
     glFinish();
 }
 
-// ---- Meshes ----
-
 void GlRenderBackend::UploadMesh(const Mesh& mesh)
 {
-    GlMesh& gl = mMeshes[mesh.GetInstanceId()];
-    if (gl.vao == 0)
-    {
-        glGenVertexArrays(1, &gl.vao);
-        glGenBuffers(1, &gl.vbo);
-        glGenBuffers(1, &gl.ibo);
-    }
-    const auto& vertices = mesh.GetVertices();
-    const auto& normals = mesh.GetNormals();
-    const auto& uv0 = mesh.GetUVs(0);
-    const auto& uv1 = mesh.GetUVs(1);
-    const auto& colors = mesh.GetColors();
-    std::vector<float> data(vertices.size() * VERTEX_FLOATS);
-    for (size_t i = 0; i < vertices.size(); ++i)
-    {
-        float* v = &data[i * VERTEX_FLOATS];
-        v[0] = vertices[i].x;
-        v[1] = vertices[i].y;
-        v[2] = vertices[i].z;
-        if (i < normals.size())
-        {
-            v[3] = normals[i].x;
-            v[4] = normals[i].y;
-            v[5] = normals[i].z;
-        }
-        if (i < uv0.size())
-        {
-            v[6] = uv0[i].x;
-            v[7] = uv0[i].y;
-        }
-        if (i < uv1.size())
-        {
-            v[8] = uv1[i].x;
-            v[9] = uv1[i].y;
-        }
-        // Meshes without colours draw as white under vertex-colour shaders.
-        const Color c = i < colors.size() ? colors[i] : Color::White();
-        v[10] = c.r;
-        v[11] = c.g;
-        v[12] = c.b;
-        v[13] = c.a;
-    }
-    std::vector<GLuint> indices;
-    gl.parts.clear();
-    for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
-    {
-        const auto& sub = mesh.GetIndices(s);
-        gl.parts.push_back({mesh.GetTopology(s) == MeshTopology::Lines ? GLenum(GL_LINES) : GLenum(GL_TRIANGLES),
-                            static_cast<GLsizei>(sub.size()), indices.size() * sizeof(GLuint)});
-        for (int index : sub)
-        {
-            indices.push_back(static_cast<GLuint>(index));
-        }
-    }
-    const GLenum usage = mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-    glBindVertexArray(gl.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), usage);
-    const GLsizei stride = VERTEX_FLOATS * sizeof(float);
-    const int sizes[5] = {3, 3, 2, 2, 4};
-    size_t offset = 0;
-    for (GLuint attribute = 0; attribute < 5; ++attribute)
-    {
-        glEnableVertexAttribArray(attribute);
-        glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += static_cast<size_t>(sizes[attribute]);
-    }
-    // Per-instance model matrix in attributes 5..8, one column each, from the shared stream.
-    glBindBuffer(GL_ARRAY_BUFFER, mInstanceVbo);
-    for (GLuint column = 0; column < 4; ++column)
-    {
-        glEnableVertexAttribArray(5 + column);
-        glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
-                              reinterpret_cast<const void*>(column * 4 * sizeof(float)));
-        glVertexAttribDivisor(5 + column, 1);
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
-                 usage);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.changeCount = mesh.GetChangeCount();
-}
-
-GlRenderBackend::GlMesh* GlRenderBackend::Prepare(const Mesh& mesh)
-{
-    auto it = mMeshes.find(mesh.GetInstanceId());
-    if (it == mMeshes.end() || it->second.changeCount != mesh.GetChangeCount())
-    {
-        UploadMesh(mesh);
-        it = mMeshes.find(mesh.GetInstanceId());
-    }
-    return &it->second;
+    mResources.UploadMesh(mesh);
 }
 
 void GlRenderBackend::ReleaseMesh(std::uint64_t meshId)
 {
-    auto it = mMeshes.find(meshId);
-    if (it == mMeshes.end())
-    {
-        return;
-    }
-    glDeleteVertexArrays(1, &it->second.vao);
-    glDeleteBuffers(1, &it->second.vbo);
-    glDeleteBuffers(1, &it->second.ibo);
-    mMeshes.erase(it);
+    mResources.ReleaseMesh(meshId);
 }
-
-// ---- Textures and targets ----
 
 void GlRenderBackend::UploadTexture(const Texture2D& texture)
 {
-    if (!texture.IsReadable())
-    {
-        return; // the CPU copy is gone; the device copy made at Apply stays
-    }
-    GlTexture& gl = mTextures[texture.GetInstanceId()];
-    gl.mipCount = texture.GetMipmapCount();
-    if (gl.texture == 0)
-    {
-        glGenTextures(1, &gl.texture);
-    }
-    const std::vector<Color> pixels = texture.GetPixels();
-    const bool isFloat = texture.GetFormat() == TextureFormat::RGBAFloat;
-    const bool mips = texture.GetMipmapCount() > 1;
-    glBindTexture(GL_TEXTURE_2D, gl.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, isFloat ? GL_RGBA32F : GL_RGBA8, texture.GetWidth(), texture.GetHeight(), 0, GL_RGBA,
-                 GL_FLOAT, pixels.data());
-    if (mips)
-    {
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    // The quality's texture limit skips the finest levels (never the last one).
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
-                    mips ? std::min(mTextureLimit, texture.GetMipmapCount() - 1) : 0);
-    SetSampling(texture, mips);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    gl.applyCount = texture.GetApplyCount();
+    mResources.UploadTexture(texture);
 }
 
-GlRenderBackend::GlTarget GlRenderBackend::MakeTarget(int width, int height, int samples, GLenum colorFormat,
-                                                      int depthBits, const std::string& name)
+void GlRenderBackend::CreateRenderTexture(const RenderTexture& texture)
 {
-    GlTarget target;
-    target.width = width;
-    target.height = height;
-    target.samples = samples;
-    const GLenum depthFormat = depthBits >= 32   ? GL_DEPTH_COMPONENT32F
-                               : depthBits >= 24 ? GL_DEPTH24_STENCIL8
-                                                 : GL_DEPTH_COMPONENT16;
-    const GLenum depthAttachment =
-        depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-
-    glGenTextures(1, &target.color);
-    glBindTexture(GL_TEXTURE_2D, target.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &target.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
-    if (depthBits > 0 && samples == 1)
-    {
-        glGenRenderbuffers(1, &target.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, target.depth);
-    }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    {
-        Log::Error("render texture '" + name + "': framebuffer incomplete");
-    }
-    if (samples > 1)
-    {
-        // Cameras draw into the multisampled buffers; each render resolves into the texture.
-        glGenFramebuffers(1, &target.msFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.msFbo);
-        glGenRenderbuffers(1, &target.msColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, target.msColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.msColor);
-        if (depthBits > 0)
-        {
-            glGenRenderbuffers(1, &target.msDepth);
-            glBindRenderbuffer(GL_RENDERBUFFER, target.msDepth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, width, height);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, target.msDepth);
-        }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        {
-            Log::Error("render texture '" + name + "': multisampled framebuffer incomplete");
-        }
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return target;
+    mResources.TargetOf(texture);
 }
 
-namespace
+void GlRenderBackend::ReleaseTexture(std::uint64_t textureId)
 {
-
-int ClampSamples(int samples)
-{
-    GLint maxSamples = 1;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    return std::clamp(samples, 1, std::max(maxSamples, 1));
-}
-
-} // namespace
-
-GlRenderBackend::GlTarget* GlRenderBackend::TargetOf(const RenderTexture& texture)
-{
-    const RenderTextureDescriptor& d = texture.GetDescriptor();
-    const int samples = ClampSamples(d.msaaSamples);
-    auto it = mTargets.find(texture.GetInstanceId());
-    if (it != mTargets.end())
-    {
-        if (it->second.width == texture.GetWidth() && it->second.height == texture.GetHeight() &&
-            it->second.samples == samples)
-        {
-            return &it->second;
-        }
-        DestroyTarget(it->second);
-        mTargets.erase(it);
-    }
-    GLenum colorFormat = GL_RGBA8;
-    if (d.colorFormat == RenderTextureFormat::ARGBHalf)
-    {
-        colorFormat = GL_RGBA16F;
-    }
-    else if (d.colorFormat == RenderTextureFormat::ARGBFloat)
-    {
-        colorFormat = GL_RGBA32F;
-    }
-    GlTarget target =
-        MakeTarget(texture.GetWidth(), texture.GetHeight(), samples, colorFormat, d.depthBufferBits, texture.GetName());
-    glBindTexture(GL_TEXTURE_2D, target.color);
-    SetSampling(texture, false);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return &mTargets.emplace(texture.GetInstanceId(), target).first->second;
-}
-
-void GlRenderBackend::SetTextureLimit(int limit)
-{
-    limit = std::clamp(limit, 0, 3);
-    if (limit == mTextureLimit)
-    {
-        return;
-    }
-    mTextureLimit = limit;
-    for (auto& [id, texture] : mTextures)
-    {
-        if (texture.mipCount > 1)
-        {
-            glBindTexture(GL_TEXTURE_2D, texture.texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(limit, texture.mipCount - 1));
-        }
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    mResources.ReleaseTexture(textureId);
 }
 
 void GlRenderBackend::SetScreenMsaa(int samples)
@@ -491,263 +210,343 @@ void GlRenderBackend::SetScreenMsaa(int samples)
     mScreenSamples = samples > 1 ? samples : 1;
 }
 
-GlRenderBackend::GlTarget* GlRenderBackend::ScreenMsaaTarget()
+void GlRenderBackend::MakeShadowMap(int size)
 {
-    const int samples = ClampSamples(mScreenSamples);
-    if (samples <= 1)
+    if (mShadowFbo != 0)
     {
-        return nullptr;
+        glDeleteFramebuffers(1, &mShadowFbo);
+        glDeleteTextures(1, &mShadowMap);
+        mShadowFbo = 0;
+        mShadowMap = 0;
     }
-    if (mScreenMsaa.width != mScreenWidth || mScreenMsaa.height != mScreenHeight || mScreenMsaa.samples != samples)
+    mShadowMapSize = size;
+    // A depth texture compared in the shader (filtered: one read gives a soft edge), lit (1) outside its area.
+    glGenTextures(1, &mShadowMap);
+    glBindTexture(GL_TEXTURE_2D, mShadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &mShadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, mShadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, mShadowMap, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     {
-        if (mScreenMsaa.fbo != 0)
-        {
-            DestroyTarget(mScreenMsaa);
-        }
-        mScreenMsaa = MakeTarget(mScreenWidth, mScreenHeight, samples, GL_RGBA8, 24, "screen");
+        Log::Warning("gl: shadow map framebuffer incomplete; shadows are off");
+        glDeleteFramebuffers(1, &mShadowFbo);
+        glDeleteTextures(1, &mShadowMap);
+        mShadowFbo = 0;
+        mShadowMap = 0;
     }
-    return &mScreenMsaa;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderBackend::DestroyTarget(GlTarget& target)
+void GlRenderBackend::SetShadowMapSize(int texels)
 {
-    glDeleteFramebuffers(1, &target.fbo);
-    glDeleteFramebuffers(1, &target.msFbo);
-    glDeleteTextures(1, &target.color);
-    const GLuint buffers[3] = {target.depth, target.msColor, target.msDepth};
-    glDeleteRenderbuffers(3, buffers);
-    target = GlTarget{};
-}
-
-void GlRenderBackend::CreateRenderTexture(const RenderTexture& texture)
-{
-    TargetOf(texture);
-}
-
-void GlRenderBackend::ReleaseTexture(std::uint64_t textureId)
-{
-    if (auto it = mTextures.find(textureId); it != mTextures.end())
+    const int size = std::clamp(texels, 256, 4096);
+    if (size != mShadowMapSize || mShadowMap == 0)
     {
-        glDeleteTextures(1, &it->second.texture);
-        mTextures.erase(it);
-    }
-    if (auto it = mTargets.find(textureId); it != mTargets.end())
-    {
-        DestroyTarget(it->second);
-        mTargets.erase(it);
+        MakeShadowMap(size);
     }
 }
 
-GLuint GlRenderBackend::TextureOf(const Texture* texture)
+void GlRenderBackend::SetShadowDistance(float metres)
 {
-    if (!texture)
-    {
-        return mWhiteTexture;
-    }
-    if (const auto* target = dynamic_cast<const RenderTexture*>(texture))
-    {
-        return TargetOf(*target)->color;
-    }
-    if (const auto* image = dynamic_cast<const Texture2D*>(texture))
-    {
-        auto it = mTextures.find(image->GetInstanceId());
-        if (it == mTextures.end() || it->second.applyCount != image->GetApplyCount())
-        {
-            UploadTexture(*image);
-            it = mTextures.find(image->GetInstanceId());
-        }
-        return it != mTextures.end() ? it->second.texture : mWhiteTexture;
-    }
-    return mWhiteTexture;
+    mShadowDistance = std::isfinite(metres) ? std::max(metres, 10.0f) : SHADOW_DISTANCE;
 }
 
-// ---- Drawing ----
+// ---- The steps of a camera render ----
 
-void GlRenderBackend::ApplyEnvironment(const CameraRenderInfo& camera, const RenderEnvironment& environment)
+void GlRenderBackend::FindSun(const RenderEnvironment& environment)
 {
-    const RenderSettings* settings = environment.settings;
-    Vector3 lightDir(0.0f, -1.0f, 0.0f);
-    Color lightColor(0.0f, 0.0f, 0.0f, 1.0f);
+    mSunDirection = Vector3(0.0f, -1.0f, 0.0f);
+    mSunColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    mShadowLight = nullptr;
     for (const LightInfo& light : environment.lights)
     {
-        if (light.type == LightType::Directional && (light.cullingMask & 1) != 0)
+        if (light.type != LightType::Directional)
         {
-            const float length = std::sqrt(light.direction.SqrMagnitude());
+            continue;
+        }
+        // Only the light that lights the scene may shadow it.
+        const float length = std::sqrt(light.direction.SqrMagnitude());
+        if ((light.cullingMask & 1) != 0)
+        {
             if (length > 1e-5f)
             {
-                lightDir = light.direction / length;
+                mSunDirection = light.direction / length;
             }
-            lightColor = light.color * light.intensity;
-            break;
+            mSunColor = light.color * light.intensity;
         }
-    }
-    const Color ambient =
-        settings ? settings->ambientLight * settings->ambientIntensity : Color(0.2f, 0.2f, 0.2f, 1.0f);
-    int fogMode = 0;
-    if (settings && settings->fog)
-    {
-        fogMode = static_cast<int>(settings->fogMode);
-    }
-    // Camera axes in world space are the first two rows of the world-to-view rotation.
-    const Matrix4x4& v = camera.worldToCamera;
-    Vector3 right(v(0, 0), v(0, 1), v(0, 2));
-    Vector3 up(v(1, 0), v(1, 1), v(1, 2));
-    right = right / std::max(std::sqrt(right.SqrMagnitude()), 1e-6f);
-    up = up / std::max(std::sqrt(up.SqrMagnitude()), 1e-6f);
-    for (GlProgram* program : {&mSurface, &mSurfaceInstanced})
-    {
-        glUseProgram(program->Id());
-        glUniformMatrix4fv(program->Uniform("uView"), 1, GL_FALSE, camera.worldToCamera.elements);
-        glUniformMatrix4fv(program->Uniform("uProj"), 1, GL_FALSE, camera.projection.elements);
-        glUniform3f(program->Uniform("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-        glUniform3f(program->Uniform("uLightColor"), lightColor.r, lightColor.g, lightColor.b);
-        glUniform3f(program->Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
-        glUniform1i(program->Uniform("uFogMode"), fogMode);
-        if (settings)
+        if (light.shadows != LightShadows::None && length > 1e-5f)
         {
-            SetColor(program->Uniform("uFogColor"), settings->fogColor);
-            glUniform3f(program->Uniform("uFogParams"), settings->fogDensity, settings->fogStartDistance,
-                        settings->fogEndDistance);
+            mShadowLight = &light;
         }
-        glUniform3f(program->Uniform("uCameraRight"), right.x, right.y, right.z);
-        glUniform3f(program->Uniform("uCameraUp"), up.x, up.y, up.z);
-        glUniform4f(program->Uniform("uLightmapST"), 1.0f, 1.0f, 0.0f, 0.0f);
+        break;
     }
 }
 
-void GlRenderBackend::BindMaterial(const Material& material, uint32_t features, FrameState& frame)
+void GlRenderBackend::AddItem(DrawItem item, const Mesh& mesh, int subMesh, int indexStart, int indexCount,
+                              const Material& material, uint32_t drawFeatures)
 {
-    GlProgram& program = *frame.program;
-    glUniform1i(program.Uniform("uFeatures"), static_cast<GLint>(features));
-    SetColor(program.Uniform("uColor"), PropertyColor(material, "_Color", Color::White()));
-    const Vector2 scale = material.GetTextureScale("_MainTex");
-    const Vector2 offset = material.GetTextureOffset("_MainTex");
-    glUniform4f(program.Uniform("uMainTexST"), scale.x, scale.y, offset.x, offset.y);
-    glUniform1f(program.Uniform("uCutoff"), material.HasFloat("_Cutoff") ? material.GetFloat("_Cutoff") : 0.5f);
-
-    glActiveTexture(GL_TEXTURE0 + UNIT_MAIN);
-    glBindTexture(GL_TEXTURE_2D, TextureOf(material.GetTexture("_MainTex").get()));
-    if ((features & GL_FEATURE_LIGHTMAP) != 0)
+    GlResources::GlMesh* gl = mResources.Prepare(mesh);
+    if (subMesh < 0 || subMesh >= static_cast<int>(gl->parts.size()))
     {
-        glActiveTexture(GL_TEXTURE0 + UNIT_LIGHTMAP);
-        glBindTexture(GL_TEXTURE_2D, TextureOf(material.GetTexture("_LightMap").get()));
+        return;
     }
-    if ((features & GL_FEATURE_TERRAIN) != 0)
+    const GlResources::GlMesh::Part& part = gl->parts[static_cast<size_t>(subMesh)];
+    const GLsizei start = std::clamp(static_cast<GLsizei>(indexStart), GLsizei{0}, part.count);
+    const GLsizei count =
+        indexCount < 0 ? part.count - start : std::min(static_cast<GLsizei>(indexCount), part.count - start);
+    if (count <= 0)
     {
-        glActiveTexture(GL_TEXTURE0 + UNIT_CONTROL);
-        glBindTexture(GL_TEXTURE_2D, TextureOf(material.GetTexture("_Control").get()));
-        int count = 0;
-        float st[16] = {};
-        for (int i = 0; i < 4; ++i)
-        {
-            const std::string name = "_Splat" + std::to_string(i);
-            auto splat = material.GetTexture(name);
-            if (!splat)
-            {
-                break;
-            }
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + UNIT_SPLAT0 + i));
-            glBindTexture(GL_TEXTURE_2D, TextureOf(splat.get()));
-            const Vector2 s = material.GetTextureScale(name);
-            const Vector2 o = material.GetTextureOffset(name);
-            st[4 * i] = s.x;
-            st[4 * i + 1] = s.y;
-            st[4 * i + 2] = o.x;
-            st[4 * i + 3] = o.y;
-            ++count;
-        }
-        glUniform4fv(program.Uniform("uSplatST"), 4, st);
-        glUniform1i(program.Uniform("uSplatCount"), count);
+        return;
     }
-    glActiveTexture(GL_TEXTURE0);
-
-    const bool blend = (features & GL_FEATURE_TRANSPARENT) != 0;
-    if (blend != frame.blending)
+    const MaterialState& state = mResources.MaterialOf(material, mFrame);
+    uint32_t features = mReplaced ? uint32_t{GL_FEATURE_VERTEX_COLOR} : state.features | drawFeatures;
+    if ((features & GL_FEATURE_LIT) == 0 || (features & GL_FEATURE_LIGHTMAP) != 0)
     {
-        frame.blending = blend;
-        if (blend)
-        {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        else
-        {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-        }
+        features &= ~GL_FEATURE_SCENE_LIGHTMAP;
     }
+    if ((features & GL_FEATURE_LIT) == 0)
+    {
+        features &= ~GL_FEATURE_RECEIVE_SHADOWS;
+    }
+    if ((features & GL_FEATURE_SCENE_LIGHTMAP) == 0)
+    {
+        item.lightmap = 0;
+    }
+    item.mesh = gl;
+    item.mode = part.mode;
+    item.count = count;
+    item.offset = part.offset + static_cast<size_t>(start) * sizeof(GLuint);
+    item.material = &state;
+    item.materialId = material.GetInstanceId();
+    item.queue = material.GetRenderQueue();
+    item.features = features;
+    item.transparent = (features & GL_FEATURE_TRANSPARENT) != 0;
+    item.casts = item.casts && !item.transparent && !mReplaced;
+    mItems.push_back(item);
 }
 
-void GlRenderBackend::DrawSky(const CameraRenderInfo& camera, const Material& sky)
+void GlRenderBackend::ResolveVariants()
 {
-    const Matrix4x4 inverse = (camera.projection * camera.worldToCamera).Inverse();
-    glUseProgram(mSky.Id());
-    glUniformMatrix4fv(mSky.Uniform("uInverseViewProj"), 1, GL_FALSE, inverse.elements);
-    const Color top = PropertyColor(sky, "_SkyTint", PropertyColor(sky, "_Tint", Color(0.35f, 0.55f, 0.85f, 1.0f)));
-    const Color ground = PropertyColor(sky, "_GroundColor", Color(0.37f, 0.35f, 0.34f, 1.0f));
-    const Color horizon = PropertyColor(sky, "_HorizonColor", Color::Lerp(top, Color::White(), 0.6f));
-    SetColor(mSky.Uniform("uSkyTop"), top);
-    SetColor(mSky.Uniform("uSkyHorizon"), horizon);
-    SetColor(mSky.Uniform("uSkyGround"), ground);
-    auto texture = sky.GetTexture("_Tex");
-    if (!texture)
+    // Receivers read the shadow map only when something casts into it.
+    const bool anyCaster =
+        mShadowsActive && std::any_of(mItems.begin(), mItems.end(), [](const DrawItem& item) { return item.casts; });
+    mShadowsActive = anyCaster;
+    size_t kept = 0;
+    for (DrawItem& item : mItems)
     {
-        texture = sky.GetTexture("_MainTex");
+        GlVariantKey key;
+        key.features = item.features & ~(mShadowsActive ? 0u : uint32_t{GL_FEATURE_RECEIVE_SHADOWS});
+        key.layers = item.material->layers;
+        key.fogMode = (item.features & GL_FEATURE_FOG) != 0 ? mFogMode : 0;
+        key.toneMapping = mToneMapping && !mReplaced;
+        item.variant = mShaders.Surface(key);
+        item.shadowVariant = nullptr;
+        if (item.casts)
+        {
+            GlVariantKey shadow;
+            const uint32_t cutout = item.features & GL_FEATURE_CUTOUT;
+            shadow.features = (item.features & (GL_FEATURE_INSTANCED | GL_FEATURE_BILLBOARD)) | cutout |
+                              (cutout != 0 ? item.features & (GL_FEATURE_TEXTURE | GL_FEATURE_VERTEX_COLOR) : 0u);
+            shadow.shadowPass = true;
+            item.shadowVariant = mShaders.Surface(shadow);
+        }
+        // A variant that does not build draws nothing (its build failure was logged).
+        if (item.variant != nullptr)
+        {
+            mItems[kept++] = item;
+        }
     }
-    glUniform1i(mSky.Uniform("uSkyTextured"), texture ? 1 : 0);
-    glUniform1i(mSky.Uniform("uSkyTex"), UNIT_MAIN);
-    glActiveTexture(GL_TEXTURE0 + UNIT_MAIN);
-    glBindTexture(GL_TEXTURE_2D, TextureOf(texture.get()));
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(mEmptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    mItems.resize(kept);
 }
 
-bool GlRenderBackend::RenderShadowMap(const CameraRenderInfo& camera, const RenderEnvironment& environment,
-                                      std::span<const DrawCall> draws, std::span<const InstancedDrawCall> instanced,
-                                      Matrix4x4& shadowMatrix, float& strength)
+void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
+                                 std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment)
 {
-    if (!mShadowsEnabled)
+    mItems.clear();
+    const RenderSettings* settings = environment.settings;
+    const bool shadowsWanted = mShadowsActive;
+    auto visible = [&](const Mesh* mesh, const Material* material, int layer)
+    { return mesh && material && !IsSkyMaterial(*material) && InMask(camera.cullingMask, layer); };
+
+    for (const DrawCall& draw : draws)
+    {
+        if (!visible(draw.mesh, draw.material, draw.layer))
+        {
+            continue;
+        }
+        DrawItem item;
+        item.model = &draw.localToWorld;
+        item.baseVertex = draw.baseVertex;
+        item.casts = shadowsWanted && draw.shadowCasting != ShadowCastingMode::Off;
+        uint32_t features = draw.receiveShadows ? uint32_t{GL_FEATURE_RECEIVE_SHADOWS} : 0u;
+        // A baked light map by index stands in for the lighting of lit surfaces without their own.
+        if (settings != nullptr && draw.lightmapIndex >= 0 &&
+            draw.lightmapIndex < static_cast<int>(settings->lightmaps.size()) &&
+            settings->lightmaps[static_cast<size_t>(draw.lightmapIndex)] != nullptr)
+        {
+            item.lightmap = mResources.TextureOf(settings->lightmaps[static_cast<size_t>(draw.lightmapIndex)].get());
+            item.lightmapST = draw.lightmapScaleOffset;
+            features |= GL_FEATURE_SCENE_LIGHTMAP;
+        }
+        const Bounds bounds = draw.hasWorldBounds ? draw.worldBounds : Bounds(draw.localToWorld.GetPosition(), {});
+        item.centre = bounds.center;
+        item.radius = draw.hasWorldBounds ? std::sqrt(bounds.extents.SqrMagnitude()) : -1.0f;
+        item.distance = std::sqrt((bounds.center - camera.position).SqrMagnitude());
+        AddItem(item, *draw.mesh, draw.subMesh, draw.indexStart, draw.indexCount, *draw.material, features);
+    }
+    for (const InstancedDrawCall& call : instanced)
+    {
+        if (!visible(call.mesh, call.material, call.layer) || call.matrices.empty())
+        {
+            continue;
+        }
+        DrawItem item;
+        item.instanced = &call;
+        item.instanceCount = static_cast<int>(call.matrices.size());
+        item.casts = shadowsWanted && call.shadowCasting != ShadowCastingMode::Off;
+        const uint32_t features = GL_FEATURE_INSTANCED | (call.receiveShadows ? GL_FEATURE_RECEIVE_SHADOWS : 0u);
+        item.distance = std::sqrt((call.matrices.front().GetPosition() - camera.position).SqrMagnitude());
+        AddItem(item, *call.mesh, call.subMesh, 0, -1, *call.material, features);
+    }
+    ResolveVariants();
+    // The placements of every instanced item go into the stream once; both passes read them.
+    size_t total = 0;
+    size_t firstInstanced = mItems.size();
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        if (mItems[i].instanced != nullptr)
+        {
+            firstInstanced = std::min(firstInstanced, i);
+            mItems[i].firstInstance = total;
+            total += static_cast<size_t>(mItems[i].instanceCount);
+        }
+    }
+    if (total > 0)
+    {
+        mResources.ReserveInstances(total);
+        for (size_t i = firstInstanced; i < mItems.size(); ++i)
+        {
+            const DrawItem& item = mItems[i];
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(item.firstInstance * sizeof(Matrix4x4)),
+                            static_cast<GLsizeiptr>(item.instanceCount * sizeof(Matrix4x4)),
+                            item.instanced->matrices.data());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    SortItems(camera);
+}
+
+void GlRenderBackend::SortItems(const CameraRenderInfo& /*camera*/)
+{
+    mOpaque.clear();
+    mTransparent.clear();
+    for (uint32_t i = 0; i < mItems.size(); ++i)
+    {
+        (mItems[i].transparent ? mTransparent : mOpaque).push_back(i);
+    }
+    // Opaque: by render queue, then program and material (fewest state changes), then near to far
+    // (hidden pixels fail the depth test before they are shaded). Ties keep the given order.
+    std::sort(mOpaque.begin(), mOpaque.end(),
+              [this](uint32_t a, uint32_t b)
+              {
+                  const DrawItem& x = mItems[a];
+                  const DrawItem& y = mItems[b];
+                  if (x.queue != y.queue)
+                      return x.queue < y.queue;
+                  if (x.variant->key != y.variant->key)
+                      return x.variant->key < y.variant->key;
+                  if (x.materialId != y.materialId)
+                      return x.materialId < y.materialId;
+                  if (x.distance != y.distance)
+                      return x.distance < y.distance;
+                  return a < b;
+              });
+    // Blended: in the order given (the render system sorted them by queue).
+}
+
+bool GlRenderBackend::PlaceShadowMap(const CameraRenderInfo& camera)
+{
+    mShadowsActive = false;
+    if (mShadowLight == nullptr || !GetShadowsEnabled() || mReplaced)
     {
         return false;
     }
-    const LightInfo* sun = nullptr;
-    for (const LightInfo& light : environment.lights)
-    {
-        if (light.type == LightType::Directional)
-        {
-            sun = light.shadows != LightShadows::None ? &light : nullptr;
-            break; // only the light that lights the scene may shadow it
-        }
-    }
-    const float length = sun ? std::sqrt(sun->direction.SqrMagnitude()) : 0.0f;
-    if (!sun || length < 1e-5f)
-    {
-        return false;
-    }
-    const Vector3 toward = sun->direction / length;
-    // The shadowed box: SHADOW_DISTANCE around a point half that far ahead of the camera.
+    const Vector3 toward = mShadowLight->direction / std::sqrt(mShadowLight->direction.SqrMagnitude());
+    // The shadowed box: the shadow distance around a point half that far ahead of the camera.
     const Matrix4x4& v = camera.worldToCamera;
-    Vector3 forward(-v(2, 0), -v(2, 1), -v(2, 2));
-    forward = forward / std::max(std::sqrt(forward.SqrMagnitude()), 1e-6f);
-    const float radius = SHADOW_DISTANCE;
-    const Vector3 centre = camera.position + forward * (radius * 0.5f);
-    const Vector3 eye = centre - toward * (radius * 2.0f);
+    const Vector3 forward = Normalised(Vector3(-v(2, 0), -v(2, 1), -v(2, 2)));
+    const float radius = mShadowDistance;
+    mShadowCentre = camera.position + forward * (radius * 0.5f);
+    const Vector3 eye = mShadowCentre - toward * (radius * 2.0f);
     const Vector3 up = std::fabs(toward.y) > 0.99f ? Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 1.0f, 0.0f);
     const Matrix4x4 lightView =
-        Matrix4x4::Scale(Vector3(1.0f, 1.0f, -1.0f)) * Matrix4x4::LookAt(eye, centre, up).Inverse();
+        Matrix4x4::Scale(Vector3(1.0f, 1.0f, -1.0f)) * Matrix4x4::LookAt(eye, mShadowCentre, up).Inverse();
     const Matrix4x4 lightProjection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.1f, radius * 4.0f);
     const Matrix4x4 bias =
         Matrix4x4::Translate(Vector3(0.5f, 0.5f, 0.5f)) * Matrix4x4::Scale(Vector3(0.5f, 0.5f, 0.5f));
-    shadowMatrix = bias * lightProjection * lightView;
-    strength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
+    mLightViewProj = lightProjection * lightView;
+    mShadowMatrix = bias * mLightViewProj;
+    mShadowRight = Vector3(lightView(0, 0), lightView(0, 1), lightView(0, 2));
+    mShadowUp = Vector3(lightView(1, 0), lightView(1, 1), lightView(1, 2));
+    mShadowStrength = std::clamp(mShadowLight->shadowStrength, 0.0f, 1.0f);
+    mShadowsActive = true;
+    return true;
+}
 
+void GlRenderBackend::UploadFrameBlock(const CameraRenderInfo& camera, const RenderEnvironment& environment)
+{
+    const RenderSettings* settings = environment.settings;
+    GlFrameBlock block{};
+    Put(block.view, camera.worldToCamera);
+    Put(block.proj, camera.projection);
+    Put(block.shadowMatrix, mShadowMatrix);
+    Put(block.lightViewProj, mLightViewProj);
+    // Camera axes in world space are the first two rows of the world-to-view rotation.
+    const Matrix4x4& v = camera.worldToCamera;
+    const Vector3 right = Normalised(Vector3(v(0, 0), v(0, 1), v(0, 2)));
+    const Vector3 up = Normalised(Vector3(v(1, 0), v(1, 1), v(1, 2)));
+    Put(block.cameraRight, right.x, right.y, right.z);
+    Put(block.cameraUp, up.x, up.y, up.z);
+    Put(block.lightDir, mSunDirection.x, mSunDirection.y, mSunDirection.z);
+    Put(block.lightColor, mSunColor.r, mSunColor.g, mSunColor.b);
+    const Color ambient =
+        settings ? settings->ambientLight * settings->ambientIntensity : Color(0.2f, 0.2f, 0.2f, 1.0f);
+    Put(block.ambient, ambient.r, ambient.g, ambient.b);
+    if (settings)
+    {
+        const Color& fog = settings->fogColor;
+        Put(block.fogColor, fog.r, fog.g, fog.b, fog.a);
+        const float span = settings->fogEndDistance - settings->fogStartDistance;
+        Put(block.fogParams, settings->fogDensity, settings->fogStartDistance, settings->fogEndDistance,
+            1.0f / std::max(span, 1e-4f));
+    }
+    const float exposure = settings && std::isfinite(settings->exposure) ? std::max(settings->exposure, 0.0f) : 1.0f;
+    // The bias is a depth in the map's range (4 x the shadow distance deep).
+    Put(block.shade, mShadowStrength, exposure, SHADOW_BIAS_METRES / (mShadowDistance * 4.0f));
+    Put(block.shadowRight, mShadowRight.x, mShadowRight.y, mShadowRight.z);
+    Put(block.shadowUp, mShadowUp.x, mShadowUp.y, mShadowUp.z);
+    glBindBuffer(GL_UNIFORM_BUFFER, mFrameUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(block), &block);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, GL_FRAME_BLOCK_BINDING, mFrameUbo);
+}
+
+void GlRenderBackend::RenderShadowMap()
+{
     glBindFramebuffer(GL_FRAMEBUFFER, mShadowFbo);
-    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glViewport(0, 0, mShadowMapSize, mShadowMapSize);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -756,108 +555,77 @@ bool GlRenderBackend::RenderShadowMap(const CameraRenderInfo& camera, const Rend
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    const Vector3 right(lightView(0, 0), lightView(0, 1), lightView(0, 2));
-    const Vector3 lightUp(lightView(1, 0), lightView(1, 1), lightView(1, 2));
-    auto casts = [&](const Mesh* mesh, const Material* material, int layer, ShadowCastingMode mode)
-    {
-        return mesh && material && mode != ShadowCastingMode::Off && !IsSkyMaterial(*material) && layer >= 0 &&
-               layer < 32 && (camera.cullingMask & (1 << layer)) != 0 &&
-               (ClassifyMaterial(*material) & GL_FEATURE_TRANSPARENT) == 0;
-    };
-    for (GlProgram* program : {&mShadow, &mShadowInstanced})
-    {
-        glUseProgram(program->Id());
-        glUniformMatrix4fv(program->Uniform("uView"), 1, GL_FALSE, lightView.elements);
-        glUniformMatrix4fv(program->Uniform("uProj"), 1, GL_FALSE, lightProjection.elements);
-        glUniform3f(program->Uniform("uCameraRight"), right.x, right.y, right.z);
-        glUniform3f(program->Uniform("uCameraUp"), lightUp.x, lightUp.y, lightUp.z);
-    }
-    glUseProgram(mShadow.Id());
-    for (const DrawCall& draw : draws)
-    {
-        if (!casts(draw.mesh, draw.material, draw.layer, draw.shadowCasting))
-        {
-            continue;
-        }
-        GlMesh* mesh = Prepare(*draw.mesh);
-        if (draw.subMesh < 0 || draw.subMesh >= static_cast<int>(mesh->parts.size()))
-        {
-            continue;
-        }
-        const GlMesh::Part& part = mesh->parts[static_cast<size_t>(draw.subMesh)];
-        glUniform1i(mShadow.Uniform("uFeatures"), static_cast<GLint>(ClassifyMaterial(*draw.material)));
-        glUniformMatrix4fv(mShadow.Uniform("uModel"), 1, GL_FALSE, draw.localToWorld.elements);
-        glBindVertexArray(mesh->vao);
-        glDrawElements(part.mode, part.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(part.offset));
-    }
-    glUseProgram(mShadowInstanced.Id());
-    glBindBuffer(GL_ARRAY_BUFFER, mInstanceVbo);
-    for (const InstancedDrawCall& call : instanced)
-    {
-        if (!casts(call.mesh, call.material, call.layer, call.shadowCasting) || call.matrices.empty())
-        {
-            continue;
-        }
-        GlMesh* mesh = Prepare(*call.mesh);
-        if (call.subMesh < 0 || call.subMesh >= static_cast<int>(mesh->parts.size()))
-        {
-            continue;
-        }
-        const GlMesh::Part& part = mesh->parts[static_cast<size_t>(call.subMesh)];
-        glUniform1i(mShadowInstanced.Uniform("uFeatures"), static_cast<GLint>(ClassifyMaterial(*call.material)));
-        glBindVertexArray(mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, mInstanceVbo);
-        for (size_t first = 0; first < call.matrices.size(); first += INSTANCE_CHUNK)
-        {
-            const size_t count = std::min(INSTANCE_CHUNK, call.matrices.size() - first);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mInstanceCapacity * sizeof(Matrix4x4)), nullptr,
-                         GL_STREAM_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Matrix4x4)),
-                            call.matrices.data() + first);
-            glDrawElementsInstanced(part.mode, part.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(part.offset),
-                                    static_cast<GLsizei>(count));
-        }
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    LoopState state;
+    DrawItems(EPass::Shadow, state);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return true;
 }
 
-void GlRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
-                                   std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment)
+GlRenderBackend::CameraTarget GlRenderBackend::BindTarget(const CameraRenderInfo& camera)
 {
-    mLastDrawCount = 0;
-    Matrix4x4 shadowMatrix;
-    float shadowStrength = 0.0f;
-    const bool shadows = RenderShadowMap(camera, environment, draws, instanced, shadowMatrix, shadowStrength);
-    GlTarget* target = camera.target ? TargetOf(*camera.target) : nullptr;
-    GlTarget* screenMsaa = target ? nullptr : ScreenMsaaTarget();
-    GLuint fbo = target ? (target->samples > 1 ? target->msFbo : target->fbo) : 0;
-    if (screenMsaa)
-    {
-        fbo = screenMsaa->msFbo;
-    }
-    const int width = target ? target->width : mScreenWidth;
-    const int height = target ? target->height : mScreenHeight;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-
+    CameraTarget out;
+    out.texture = camera.target ? mResources.TargetOf(*camera.target) : nullptr;
+    const int width = out.texture ? out.texture->width : mScreenWidth;
+    const int height = out.texture ? out.texture->height : mScreenHeight;
     Rect rect = camera.pixelRect;
     if (!(rect.width > 0.0f) || !(rect.height > 0.0f))
     {
         rect = Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     }
-    const GLint x = std::clamp(static_cast<GLint>(std::lround(rect.x)), 0, width);
-    const GLint y = std::clamp(static_cast<GLint>(std::lround(rect.y)), 0, height);
-    const GLsizei w = std::clamp(static_cast<GLsizei>(std::lround(rect.width)), 0, width - x);
-    const GLsizei h = std::clamp(static_cast<GLsizei>(std::lround(rect.height)), 0, height - y);
-    glViewport(x, y, w, h);
+    out.x = std::clamp(static_cast<GLint>(std::lround(rect.x)), 0, width);
+    out.y = std::clamp(static_cast<GLint>(std::lround(rect.y)), 0, height);
+    out.width = std::clamp(static_cast<GLsizei>(std::lround(rect.width)), 0, width - out.x);
+    out.height = std::clamp(static_cast<GLsizei>(std::lround(rect.height)), 0, height - out.y);
+    if (out.texture)
+    {
+        out.fbo = out.texture->samples > 1 ? out.texture->msFbo : out.texture->fbo;
+    }
+    else
+    {
+        const int samples = GlResources::ClampSamples(mScreenSamples);
+        if (samples > 1 || mRenderScale < 1.0f)
+        {
+            // Draw into a buffer of the scaled screen size; FinishTarget resolves and stretches it.
+            out.screenX = out.x;
+            out.screenY = out.y;
+            out.screenWidth = out.width;
+            out.screenHeight = out.height;
+            const int bufferWidth = std::max(1, static_cast<int>(static_cast<float>(mScreenWidth) * mRenderScale));
+            const int bufferHeight = std::max(1, static_cast<int>(static_cast<float>(mScreenHeight) * mRenderScale));
+            out.screenBuffer = mResources.ScreenBuffer(bufferWidth, bufferHeight, samples);
+            out.x = static_cast<GLint>(static_cast<float>(out.x) * mRenderScale);
+            out.y = static_cast<GLint>(static_cast<float>(out.y) * mRenderScale);
+            out.width = std::clamp(static_cast<GLsizei>(std::lround(static_cast<float>(out.width) * mRenderScale)), 1,
+                                   bufferWidth - out.x);
+            out.height = std::clamp(static_cast<GLsizei>(std::lround(static_cast<float>(out.height) * mRenderScale)), 1,
+                                    bufferHeight - out.y);
+            out.fbo = samples > 1 ? out.screenBuffer->msFbo : out.screenBuffer->fbo;
+            if (camera.clearFlags == CameraClearFlags::Depth || camera.clearFlags == CameraClearFlags::Nothing)
+            {
+                // A camera drawing over what is on the screen starts from it.
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.screenBuffer->fbo);
+                glBlitFramebuffer(out.screenX, out.screenY, out.screenX + out.screenWidth,
+                                  out.screenY + out.screenHeight, out.x, out.y, out.x + out.width, out.y + out.height,
+                                  GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                if (samples > 1)
+                {
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, out.screenBuffer->fbo);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.screenBuffer->msFbo);
+                    glBlitFramebuffer(out.x, out.y, out.x + out.width, out.y + out.height, out.x, out.y,
+                                      out.x + out.width, out.y + out.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+            }
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+    glViewport(out.x, out.y, out.width, out.height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
+    glScissor(out.x, out.y, out.width, out.height);
+    return out;
+}
 
-    const Material* sky =
-        environment.settings && environment.settings->skybox ? environment.settings->skybox.get() : nullptr;
+void GlRenderBackend::ClearTarget(const CameraRenderInfo& camera, const CameraTarget& /*target*/)
+{
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags)
     {
@@ -873,154 +641,336 @@ void GlRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<con
     case CameraClearFlags::Nothing:
         break;
     }
-    if (camera.clearFlags == CameraClearFlags::Skybox && sky)
-    {
-        DrawSky(camera, *sky);
-    }
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Winding differs between generated meshes; both faces are drawn.
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    ApplyEnvironment(camera, environment);
-    for (GlProgram* program : {&mSurface, &mSurfaceInstanced})
+void GlRenderBackend::BindMaterial(const GlVariant& variant, const MaterialState& material)
+{
+    SetColor(variant.color, material.color);
+    const Vector4& st = material.mainTexST;
+    glUniform4f(variant.mainTexST, st.x, st.y, st.z, st.w);
+    glUniform1f(variant.cutoff, material.cutoff);
+    const uint32_t features = variant.key & 0xFFFFu;
+    if ((features & GL_FEATURE_TEXTURE) != 0)
     {
-        glUseProgram(program->Id());
-        glUniform1i(program->Uniform("uShadowsOn"), shadows ? 1 : 0);
-        glUniformMatrix4fv(program->Uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix.elements);
-        glUniform1f(program->Uniform("uShadowStrength"), shadowStrength);
+        glActiveTexture(GL_TEXTURE0 + GL_UNIT_MAIN);
+        glBindTexture(GL_TEXTURE_2D, mResources.TextureOf(material.mainTexture));
     }
-    glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-    glBindTexture(GL_TEXTURE_2D, shadows ? mShadowMap : 0);
+    if ((features & GL_FEATURE_LIGHTMAP) != 0)
+    {
+        glActiveTexture(GL_TEXTURE0 + GL_UNIT_LIGHTMAP);
+        glBindTexture(GL_TEXTURE_2D, mResources.TextureOf(material.lightMap));
+    }
+    if ((features & GL_FEATURE_TERRAIN) != 0)
+    {
+        if (material.layers > 1)
+        {
+            glActiveTexture(GL_TEXTURE0 + GL_UNIT_CONTROL);
+            glBindTexture(GL_TEXTURE_2D, mResources.TextureOf(material.control));
+        }
+        for (int i = 0; i < material.layers; ++i)
+        {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + GL_UNIT_SPLAT0 + i));
+            glBindTexture(GL_TEXTURE_2D, mResources.TextureOf(material.splats[i]));
+        }
+        glUniform4fv(variant.splatST, 4, material.splatST);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderBackend::SetBlending(LoopState& state, bool blend)
+{
+    if (blend == state.blending)
+    {
+        return;
+    }
+    state.blending = blend;
+    if (blend)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    else
+    {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void GlRenderBackend::IssueDraw(const DrawItem& item, const GlVariant& variant, EPass pass)
+{
+    GlDrawStats& stats = mCameraStats;
+    const auto* indices = reinterpret_cast<const void*>(item.offset);
+    if (item.instanced == nullptr)
+    {
+        glUniformMatrix4fv(variant.model, 1, GL_FALSE, item.model->elements);
+        glDrawElementsBaseVertex(item.mode, item.count, GL_UNSIGNED_INT, const_cast<void*>(indices), item.baseVertex);
+        (pass == EPass::Shadow ? stats.shadowDraws : stats.draws) += 1;
+        (pass == EPass::Shadow ? stats.shadowTriangles : stats.triangles) += TrianglesOf(item.mode, item.count, 1);
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, mResources.InstanceStream());
+    for (size_t first = 0; first < static_cast<size_t>(item.instanceCount); first += INSTANCE_CHUNK)
+    {
+        const size_t count = std::min(INSTANCE_CHUNK, static_cast<size_t>(item.instanceCount) - first);
+        const size_t byteOffset = (item.firstInstance + first) * sizeof(Matrix4x4);
+        for (GLuint column = 0; column < 4; ++column)
+        {
+            glVertexAttribPointer(5 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                                  reinterpret_cast<const void*>(byteOffset + column * 4 * sizeof(float)));
+        }
+        glDrawElementsInstancedBaseVertex(item.mode, item.count, GL_UNSIGNED_INT, const_cast<void*>(indices),
+                                          static_cast<GLsizei>(count), item.baseVertex);
+        (pass == EPass::Shadow ? stats.shadowDraws : stats.draws) += 1;
+        (pass == EPass::Shadow ? stats.shadowTriangles : stats.triangles) +=
+            TrianglesOf(item.mode, item.count, static_cast<int>(count));
+    }
+}
+
+void GlRenderBackend::DrawItems(EPass pass, LoopState& state)
+{
+    const std::vector<uint32_t>& order = pass == EPass::Transparent ? mTransparent : mOpaque;
+    const float shadowReach = mShadowDistance * 1.5f;
+    for (uint32_t index : order)
+    {
+        const DrawItem& item = mItems[index];
+        const GlVariant* variant = pass == EPass::Shadow ? item.shadowVariant : item.variant;
+        if (pass == EPass::Shadow)
+        {
+            // Casters outside the shadowed box's sphere throw no shadow that is seen.
+            if (!item.casts || variant == nullptr ||
+                (item.radius >= 0.0f &&
+                 std::sqrt((item.centre - mShadowCentre).SqrMagnitude()) > shadowReach + item.radius))
+            {
+                continue;
+            }
+        }
+        if (variant != state.variant)
+        {
+            glUseProgram(variant->program.Id());
+            state.variant = variant;
+            state.material = nullptr;
+            ++mCameraStats.programChanges;
+        }
+        if (item.material != state.material)
+        {
+            BindMaterial(*variant, *item.material);
+            state.material = item.material;
+        }
+        if (pass != EPass::Shadow)
+        {
+            SetBlending(state, item.transparent);
+            if ((variant->key & GL_FEATURE_SCENE_LIGHTMAP) != 0)
+            {
+                if (item.lightmap != state.lightmap)
+                {
+                    glActiveTexture(GL_TEXTURE0 + GL_UNIT_LIGHTMAP);
+                    glBindTexture(GL_TEXTURE_2D, item.lightmap);
+                    glActiveTexture(GL_TEXTURE0);
+                    state.lightmap = item.lightmap;
+                }
+                const Vector4& st = item.lightmapST;
+                glUniform4f(variant->lightmapST, st.x, st.y, st.z, st.w);
+            }
+        }
+        if (item.mesh->vao != state.vao)
+        {
+            glBindVertexArray(item.mesh->vao);
+            state.vao = item.mesh->vao;
+        }
+        IssueDraw(item, *variant, pass);
+    }
+}
+
+void GlRenderBackend::DrawSky(const CameraRenderInfo& camera, const Material& sky, bool toneMapping)
+{
+    auto texture = sky.GetTexture("_Tex");
+    if (!texture)
+    {
+        texture = sky.GetTexture("_MainTex");
+    }
+    GlProgram* program = mShaders.Sky(texture != nullptr, toneMapping);
+    if (program == nullptr)
+    {
+        return;
+    }
+    const Matrix4x4 inverse = (camera.projection * camera.worldToCamera).Inverse();
+    glUseProgram(program->Id());
+    glUniformMatrix4fv(program->Uniform("uInverseViewProj"), 1, GL_FALSE, inverse.elements);
+    const Color top = PropertyColor(sky, "_SkyTint", PropertyColor(sky, "_Tint", Color(0.35f, 0.55f, 0.85f, 1.0f)));
+    const Color ground = PropertyColor(sky, "_GroundColor", Color(0.37f, 0.35f, 0.34f, 1.0f));
+    const Color horizon = PropertyColor(sky, "_HorizonColor", Color::Lerp(top, Color::White(), 0.6f));
+    SetColor(program->Uniform("uSkyTop"), top);
+    SetColor(program->Uniform("uSkyHorizon"), horizon);
+    SetColor(program->Uniform("uSkyGround"), ground);
+    if (texture)
+    {
+        glActiveTexture(GL_TEXTURE0 + GL_UNIT_MAIN);
+        glBindTexture(GL_TEXTURE_2D, mResources.TextureOf(texture.get()));
+    }
+    // Drawn after the opaque geometry at the far plane: only pixels nothing covered are shaded.
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(mEmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderBackend::DrawParticles(const RenderEnvironment& environment, LoopState& state)
+{
+    for (const ParticleDrawCall& particles : environment.particles)
+    {
+        const size_t count = particles.positionsAndSizes.size();
+        if (particles.material == nullptr || count == 0)
+        {
+            continue;
+        }
+        mParticleData.resize(count * PARTICLE_FLOATS);
+        for (size_t i = 0; i < count; ++i)
+        {
+            float* p = &mParticleData[i * PARTICLE_FLOATS];
+            const Vector4& centre = particles.positionsAndSizes[i];
+            const Color c = i < particles.colors.size() ? particles.colors[i] : Color::White();
+            p[0] = centre.x;
+            p[1] = centre.y;
+            p[2] = centre.z;
+            p[3] = centre.w;
+            p[4] = c.r;
+            p[5] = c.g;
+            p[6] = c.b;
+            p[7] = c.a;
+            p[8] = i < particles.rotations.size() ? particles.rotations[i] : 0.0f;
+        }
+        const MaterialState& material = mResources.MaterialOf(*particles.material, mFrame);
+        GlVariantKey key;
+        key.features = material.features;
+        key.fogMode = (material.features & GL_FEATURE_FOG) != 0 ? mFogMode : 0;
+        key.toneMapping = mToneMapping;
+        GlVariant* variant = mShaders.Particles(key);
+        if (variant == nullptr)
+        {
+            continue;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, mParticleVbo);
+        const size_t bytes = mParticleData.size() * sizeof(float);
+        if (bytes > mParticleCapacity)
+        {
+            mParticleCapacity = std::max(bytes, mParticleCapacity * 2);
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mParticleCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), mParticleData.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glUseProgram(variant->program.Id());
+        state.variant = variant;
+        ++mCameraStats.programChanges;
+        BindMaterial(*variant, material);
+        state.material = &material;
+        if ((key.features & GL_FEATURE_TEXTURE) == 0)
+        {
+            glActiveTexture(GL_TEXTURE0 + GL_UNIT_MAIN);
+            glBindTexture(GL_TEXTURE_2D, mResources.WhiteTexture());
+        }
+        SetBlending(state, true);
+        glBindVertexArray(mParticleVao);
+        state.vao = mParticleVao;
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(count));
+        ++mCameraStats.draws;
+        mCameraStats.triangles += static_cast<long long>(count) * 2;
+    }
+}
+
+void GlRenderBackend::FinishTarget(const CameraRenderInfo& camera, const CameraTarget& target)
+{
+    glDisable(GL_SCISSOR_TEST);
+    if (target.texture && target.texture->samples > 1)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.texture->msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.texture->fbo);
+        glBlitFramebuffer(0, 0, target.texture->width, target.texture->height, 0, 0, target.texture->width,
+                          target.texture->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (target.screenBuffer)
+    {
+        GlResources::GlTarget& buffer = *target.screenBuffer;
+        if (buffer.samples > 1)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer.msFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, buffer.fbo);
+            glBlitFramebuffer(target.x, target.y, target.x + target.width, target.y + target.height, target.x, target.y,
+                              target.x + target.width, target.y + target.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        // Only this camera's rectangle: other cameras may have drawn the rest of the screen.
+        const bool scaled = target.width != target.screenWidth || target.height != target.screenHeight;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(target.x, target.y, target.x + target.width, target.y + target.height, target.screenX,
+                          target.screenY, target.screenX + target.screenWidth, target.screenY + target.screenHeight,
+                          GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    }
+    if (target.texture && camera.target->GetDescriptor().useMipMap)
+    {
+        glBindTexture(GL_TEXTURE_2D, target.texture->color);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
+                                   std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment)
+{
+    mCameraStats = GlDrawStats{};
+    const RenderSettings* settings = environment.settings;
+    mReplaced = !camera.replacementShader.empty();
+    mFogMode = settings && settings->fog ? static_cast<int>(settings->fogMode) : 0;
+    mToneMapping = settings != nullptr && settings->toneMapping;
+
+    FindSun(environment);
+    PlaceShadowMap(camera);
+    BuildItems(camera, draws, instanced, environment);
+    UploadFrameBlock(camera, environment);
+
+    glDisable(GL_CULL_FACE); // winding differs between generated meshes; both faces are drawn
+    if (mShadowsActive)
+    {
+        RenderShadowMap();
+    }
+    glActiveTexture(GL_TEXTURE0 + GL_UNIT_SHADOW);
+    glBindTexture(GL_TEXTURE_2D, mShadowsActive ? mShadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    const bool replaced = !camera.replacementShader.empty();
-    FrameState frame;
-    auto featuresOf = [&](const Material& material)
-    {
-        // A replacement shader draws the raw vertex colours unlit (authoring read-backs).
-        return replaced ? uint32_t{GL_FEATURE_VERTEX_COLOR} : ClassifyMaterial(material);
-    };
-    auto visible = [&](const Mesh* mesh, const Material* material, int layer)
-    {
-        return mesh && material && !IsSkyMaterial(*material) && layer >= 0 && layer < 32 &&
-               (camera.cullingMask & (1 << layer)) != 0;
-    };
+    const CameraTarget target = BindTarget(camera);
+    ClearTarget(camera, target);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
 
-    // Opaque geometry first, then blended geometry in the order given.
-    for (int pass = 0; pass < 2; ++pass)
+    LoopState state;
+    DrawItems(EPass::Opaque, state);
+    const Material* sky = settings && settings->skybox ? settings->skybox.get() : nullptr;
+    if (camera.clearFlags == CameraClearFlags::Skybox && sky && !mReplaced)
     {
-        frame.program = &mSurface;
-        glUseProgram(mSurface.Id());
-        for (const DrawCall& draw : draws)
-        {
-            if (!visible(draw.mesh, draw.material, draw.layer))
-            {
-                continue;
-            }
-            uint32_t features =
-                featuresOf(*draw.material) | (draw.receiveShadows ? uint32_t{GL_FEATURE_RECEIVE_SHADOWS} : 0u);
-            if (((features & GL_FEATURE_TRANSPARENT) != 0) != (pass == 1))
-            {
-                continue;
-            }
-            // A baked light map by index stands in for the lighting of lit surfaces without their own.
-            const Texture2D* lightmap = nullptr;
-            if (!replaced && (features & (GL_FEATURE_LIT | GL_FEATURE_LIGHTMAP)) == GL_FEATURE_LIT &&
-                draw.lightmapIndex >= 0 && draw.lightmapIndex < static_cast<int>(mLightmaps.size()))
-            {
-                lightmap = mLightmaps[static_cast<size_t>(draw.lightmapIndex)].get();
-                features |= lightmap ? uint32_t{GL_FEATURE_LIGHTMAP} : 0u;
-            }
-            GlMesh* mesh = Prepare(*draw.mesh);
-            if (draw.subMesh < 0 || draw.subMesh >= static_cast<int>(mesh->parts.size()) ||
-                mesh->parts[static_cast<size_t>(draw.subMesh)].count == 0)
-            {
-                continue;
-            }
-            BindMaterial(*draw.material, features, frame);
-            if (lightmap)
-            {
-                glActiveTexture(GL_TEXTURE0 + UNIT_LIGHTMAP);
-                glBindTexture(GL_TEXTURE_2D, TextureOf(lightmap));
-                glActiveTexture(GL_TEXTURE0);
-            }
-            glUniformMatrix4fv(mSurface.Uniform("uModel"), 1, GL_FALSE, draw.localToWorld.elements);
-            const Vector4& st = draw.lightmapScaleOffset;
-            glUniform4f(mSurface.Uniform("uLightmapST"), st.x, st.y, st.z, st.w);
-            const GlMesh::Part& part = mesh->parts[static_cast<size_t>(draw.subMesh)];
-            glBindVertexArray(mesh->vao);
-            glDrawElements(part.mode, part.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(part.offset));
-            ++mLastDrawCount;
-        }
-
-        frame.program = &mSurfaceInstanced;
-        glUseProgram(mSurfaceInstanced.Id());
-        for (const InstancedDrawCall& call : instanced)
-        {
-            if (!visible(call.mesh, call.material, call.layer) || call.matrices.empty())
-            {
-                continue;
-            }
-            const uint32_t features =
-                featuresOf(*call.material) | (call.receiveShadows ? uint32_t{GL_FEATURE_RECEIVE_SHADOWS} : 0u);
-            if (((features & GL_FEATURE_TRANSPARENT) != 0) != (pass == 1))
-            {
-                continue;
-            }
-            GlMesh* mesh = Prepare(*call.mesh);
-            if (call.subMesh < 0 || call.subMesh >= static_cast<int>(mesh->parts.size()) ||
-                mesh->parts[static_cast<size_t>(call.subMesh)].count == 0)
-            {
-                continue;
-            }
-            BindMaterial(*call.material, features, frame);
-            const GlMesh::Part& part = mesh->parts[static_cast<size_t>(call.subMesh)];
-            glBindVertexArray(mesh->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, mInstanceVbo);
-            for (size_t first = 0; first < call.matrices.size(); first += INSTANCE_CHUNK)
-            {
-                const size_t count = std::min(INSTANCE_CHUNK, call.matrices.size() - first);
-                // Orphan the buffer so the driver need not wait for the previous batch.
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mInstanceCapacity * sizeof(Matrix4x4)), nullptr,
-                             GL_STREAM_DRAW);
-                glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Matrix4x4)),
-                                call.matrices.data() + first);
-                glDrawElementsInstanced(part.mode, part.count, GL_UNSIGNED_INT,
-                                        reinterpret_cast<const void*>(part.offset), static_cast<GLsizei>(count));
-                ++mLastDrawCount;
-            }
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-        }
+        SetBlending(state, false);
+        DrawSky(camera, *sky, mToneMapping);
+        state = LoopState{};
+    }
+    DrawItems(EPass::Transparent, state);
+    if (!mReplaced)
+    {
+        DrawParticles(environment, state);
     }
 
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-    if (target && target->samples > 1)
-    {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->msFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->fbo);
-        glBlitFramebuffer(0, 0, target->width, target->height, 0, 0, target->width, target->height, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-    }
-    if (screenMsaa)
-    {
-        // Only this camera's rectangle: other cameras may have drawn the rest of the screen.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, screenMsaa->msFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    if (target && camera.target->GetDescriptor().useMipMap)
-    {
-        glBindTexture(GL_TEXTURE_2D, target->color);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    FinishTarget(camera, target);
+
+    mFrameSoFar.draws += mCameraStats.draws;
+    mFrameSoFar.shadowDraws += mCameraStats.shadowDraws;
+    mFrameSoFar.triangles += mCameraStats.triangles;
+    mFrameSoFar.shadowTriangles += mCameraStats.shadowTriangles;
+    mFrameSoFar.programChanges += mCameraStats.programChanges;
 }
 
 void GlRenderBackend::Blit(const Texture* source, RenderTexture* destination, const Material* material)
@@ -1030,7 +980,7 @@ void GlRenderBackend::Blit(const Texture* source, RenderTexture* destination, co
         Log::Warning("Blit: source and destination are the same render texture; nothing copied");
         return;
     }
-    GlTarget* target = destination ? TargetOf(*destination) : nullptr;
+    GlResources::GlTarget* target = destination ? mResources.TargetOf(*destination) : nullptr;
     const GLuint fbo = target ? target->fbo : 0;
     const int width = target ? target->width : mScreenWidth;
     const int height = target ? target->height : mScreenHeight;
@@ -1051,7 +1001,7 @@ void GlRenderBackend::Blit(const Texture* source, RenderTexture* destination, co
     glUniform1i(mBlit.Uniform("uSource"), 0);
     SetColor(mBlit.Uniform("uTint"), material ? PropertyColor(*material, "_Color", Color::White()) : Color::White());
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, TextureOf(source));
+    glBindTexture(GL_TEXTURE_2D, mResources.TextureOf(source));
     glBindVertexArray(mEmptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -1067,7 +1017,7 @@ std::vector<Color> GlRenderBackend::ReadPixels(const RenderTexture* source, int 
         return {};
     }
     std::vector<Color> result(static_cast<size_t>(width) * static_cast<size_t>(height), Color(0, 0, 0, 0));
-    GlTarget* target = source ? TargetOf(*source) : nullptr;
+    GlResources::GlTarget* target = source ? mResources.TargetOf(*source) : nullptr;
     const int sourceWidth = target ? target->width : mScreenWidth;
     const int sourceHeight = target ? target->height : mScreenHeight;
     const int x0 = std::max(x, 0);
@@ -1100,6 +1050,13 @@ std::vector<Color> GlRenderBackend::ReadPixels(const RenderTexture* source, int 
 
 void GlRenderBackend::EndFrame()
 {
+    mFrameStats = mFrameSoFar;
+    mFrameSoFar = GlDrawStats{};
+    ++mFrame;
+    if (mFrame % MATERIAL_IDLE_FRAMES == 0)
+    {
+        mResources.DropUnusedMaterials(mFrame, MATERIAL_IDLE_FRAMES);
+    }
     if (mPresent)
     {
         mPresent();

@@ -2,6 +2,9 @@
 
 #include "engine/core/Result.h"
 #include "engine/gl/GlProgram.h"
+#include "engine/gl/GlResources.h"
+#include "engine/gl/GlShaderCache.h"
+#include "engine/math/Vector4.h"
 #include "engine/render/IRenderBackend.h"
 
 #include <epoxy/gl.h>
@@ -9,24 +12,44 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace korveld::engine
 {
 
 class Material;
+class Texture;
+
+/// What one camera render (or one whole frame) sent to the device.
+struct GlDrawStats
+{
+    /// Draw calls of the camera pass (instanced batches count once) and of the shadow pass.
+    int draws = 0;
+    int shadowDraws = 0;
+    /// Triangles submitted in the camera pass (instances counted) and in the shadow pass.
+    long long triangles = 0;
+    long long shadowTriangles = 0;
+    /// Program changes in both passes.
+    int programChanges = 0;
+};
 
 /// OpenGL 3.3 core renderer. Create it with a GL context current on the calling (main) thread;
 /// every call needs that context. Meshes become one interleaved vertex buffer and one index
 /// buffer each; render textures become framebuffers (multisampled ones resolve after each camera
-/// render); one surface shader with feature switches covers lit, unlit, vertex-colour,
-/// transparent, cut-out, terrain-layer, light-mapped and billboard materials, plain and instanced.
-/// The sky is a gradient or a latitude-longitude texture; fog is linear, exponential or
-/// exponential squared; lighting is ambient plus the first directional light, which casts soft
-/// shadows from a shadow map when it asks for them. Both faces of every triangle are drawn.
+/// render).
+///
+/// A camera render runs in named steps: the draws become a list of items (variant, material, mesh,
+/// placement), opaque items sorted by program, material and distance; the sun's shadow map is drawn
+/// from the casters near the view; the target is bound and cleared; opaque items, the sky where
+/// nothing was drawn, blended items and particles follow, all through one draw loop. Each material
+/// feature combination has its own program (GlShaderCache), so no pixel pays for a texture read or
+/// a branch its material does not use; light, fog and shadow-map positions are computed per vertex.
+/// Placements of instanced draws are written once per camera render into one stream and read by
+/// both passes. Both faces of every triangle are drawn.
 class GlRenderBackend final : public IRenderBackend
 {
 public:
-    /// Builds the shaders. `present` shows the screen at the end of a frame (swap buffers);
+    /// Builds the shared programs. `present` shows the screen at the end of a frame (swap buffers);
     /// may be empty off screen. Fails with the compiler log when a shader does not build.
     static Result<std::unique_ptr<GlRenderBackend>> Create(std::function<void()> present);
     ~GlRenderBackend() override;
@@ -37,14 +60,15 @@ public:
     /// settings ask: cameras then draw into a multisampled buffer resolved onto the screen.
     void SetScreenMsaa(int samples);
     int GetScreenMsaa() const { return mScreenSamples; }
-    /// Baked light maps by index (DrawCall::lightmapIndex): a lit draw with a valid index and no
-    /// "_LightMap" of its own is lit by `lightmaps[index]` at its uv1 (placed by the draw's
-    /// scale-offset) instead of the sun and ambient. Null entries are skipped.
-    void SetLightmaps(std::vector<std::shared_ptr<Texture2D>> lightmaps) { mLightmaps = std::move(lightmaps); }
+    /// Fraction of the screen size at which cameras that draw to the screen render (clamped to
+    /// MIN_RENDER_SCALE..1); below 1 the picture is stretched onto the screen.
+    void SetRenderScale(float scale);
+    float GetRenderScale() const { return mRenderScale; }
+    static constexpr float MIN_RENDER_SCALE = 0.25f;
 
     /// Mip levels skipped for every mip-mapped texture, 0..3 (the quality's texture limit).
-    void SetTextureLimit(int limit);
-    int GetTextureLimit() const { return mTextureLimit; }
+    void SetTextureLimit(int limit) { mResources.SetTextureLimit(limit); }
+    int GetTextureLimit() const { return mResources.GetTextureLimit(); }
     int GetScreenWidth() const { return mScreenWidth; }
     int GetScreenHeight() const { return mScreenHeight; }
 
@@ -61,96 +85,166 @@ public:
     std::vector<Color> ReadPixels(const RenderTexture* source, int x, int y, int width, int height) override;
     void EndFrame() override;
 
-    /// Side of the square shadow map of the sun, texels.
+    /// Side of the square shadow map of the sun by default, texels.
     static constexpr int SHADOW_MAP_SIZE = 2048;
-    /// Metres around the camera's view that the sun's shadows cover.
+    /// Metres around the camera's view that the sun's shadows cover by default.
     static constexpr float SHADOW_DISTANCE = 80.0f;
 
     /// Shadows of the first directional light that asks for them (on by default; the quality
     /// settings may switch them off).
     void SetShadowsEnabled(bool enabled) { mShadowsEnabled = enabled; }
-    bool GetShadowsEnabled() const { return mShadowsEnabled; }
+    bool GetShadowsEnabled() const { return mShadowsEnabled && mShadowMap != 0; }
+    /// Side of the shadow map, texels (clamped to 256..4096; the map is made again on change).
+    void SetShadowMapSize(int texels);
+    int GetShadowMapSize() const { return mShadowMapSize; }
+    /// Metres around the view that shadows cover (at least 10).
+    void SetShadowDistance(float metres);
+    float GetShadowDistance() const { return mShadowDistance; }
 
     /// Draw calls issued in the latest camera render (instanced batches count once).
-    int LastDrawCount() const { return mLastDrawCount; }
+    int LastDrawCount() const { return mCameraStats.draws; }
+    /// What the latest camera render sent.
+    const GlDrawStats& LastCameraStats() const { return mCameraStats; }
+    /// What every camera render of the last finished frame sent together (the frame ends at EndFrame).
+    const GlDrawStats& LastFrameStats() const { return mFrameStats; }
+    /// Programs built so far.
+    size_t ProgramVariantCount() const { return mShaders.VariantCount(); }
     /// Waits until the GPU finished every command (for measurements).
     void Finish();
 
 private:
-    struct GlMesh
+    using MaterialState = GlResources::MaterialState;
+    /// One thing to draw in a camera render.
+    struct DrawItem
     {
-        GLuint vao = 0;
-        GLuint vbo = 0;
-        GLuint ibo = 0;
-        std::uint64_t changeCount = 0;
-        struct Part
-        {
-            GLenum mode;
-            GLsizei count;
-            size_t offset; ///< bytes into the index buffer
-        };
-        std::vector<Part> parts;
+        const GlResources::GlMesh* mesh = nullptr;
+        GLenum mode = GL_TRIANGLES;
+        GLsizei count = 0;
+        size_t offset = 0; ///< bytes into the index buffer
+        GLint baseVertex = 0;
+        const MaterialState* material = nullptr;
+        std::uint64_t materialId = 0;
+        uint32_t features = 0;
+        GlVariant* variant = nullptr;
+        GlVariant* shadowVariant = nullptr;
+        /// Plain draws: the placement (valid during the camera render).
+        const Matrix4x4* model = nullptr;
+        /// Instanced draws: placements in the instance stream.
+        size_t firstInstance = 0;
+        int instanceCount = 0;
+        const InstancedDrawCall* instanced = nullptr;
+        GLuint lightmap = 0;
+        Vector4 lightmapST;
+        bool casts = false;
+        bool transparent = false;
+        int queue = 0;
+        float distance = 0.0f;
+        Vector3 centre;
+        float radius = -1.0f; ///< < 0: unknown extent (never culled from the shadow pass)
     };
-    struct GlTexture
-    {
-        GLuint texture = 0;
-        std::uint64_t applyCount = 0;
-        int mipCount = 1;
-    };
-    struct GlTarget
+    /// Where a camera render draws and where the picture goes afterwards.
+    struct CameraTarget
     {
         GLuint fbo = 0;
-        GLuint color = 0;
-        GLuint depth = 0;
-        GLuint msFbo = 0;
-        GLuint msColor = 0;
-        GLuint msDepth = 0;
-        int width = 0;
-        int height = 0;
-        int samples = 1;
+        GLint x = 0;
+        GLint y = 0;
+        GLsizei width = 0;
+        GLsizei height = 0;
+        GlResources::GlTarget* texture = nullptr;
+        /// Screen renders through an intermediate buffer (multisampled or scaled).
+        GlResources::GlTarget* screenBuffer = nullptr;
+        GLint screenX = 0;
+        GLint screenY = 0;
+        GLsizei screenWidth = 0;
+        GLsizei screenHeight = 0;
     };
-    struct FrameState;
+    enum class EPass
+    {
+        Shadow,
+        Opaque,
+        Transparent,
+    };
+    /// State the draw loop carries from one item to the next.
+    struct LoopState
+    {
+        const GlVariant* variant = nullptr;
+        const MaterialState* material = nullptr;
+        GLuint vao = 0;
+        GLuint lightmap = 0;
+        bool blending = false;
+    };
 
     GlRenderBackend() = default;
 
-    GlMesh* Prepare(const Mesh& mesh);
-    GLuint TextureOf(const Texture* texture);
-    GlTarget* TargetOf(const RenderTexture& texture);
-    GlTarget* ScreenMsaaTarget();
-    GlTarget MakeTarget(int width, int height, int samples, GLenum colorFormat, int depthBits, const std::string& name);
-    void DestroyTarget(GlTarget& target);
-    void BindMaterial(const Material& material, uint32_t features, FrameState& frame);
-    void DrawSky(const CameraRenderInfo& camera, const Material& sky);
-    void ApplyEnvironment(const CameraRenderInfo& camera, const RenderEnvironment& environment);
-    /// Renders the sun's shadow map for this camera; answers false when no light casts shadows.
-    bool RenderShadowMap(const CameraRenderInfo& camera, const RenderEnvironment& environment,
-                         std::span<const DrawCall> draws, std::span<const InstancedDrawCall> instanced,
-                         Matrix4x4& shadowMatrix, float& strength);
+    void MakeShadowMap(int size);
+
+    // ---- The steps of a camera render ----
+    /// The sun as the scene lights describe it: travel direction, colour, and the shadow request.
+    void FindSun(const RenderEnvironment& environment);
+    /// Turns the draws into items, uploads their instance placements, sorts the opaque ones.
+    void BuildItems(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
+                    std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment);
+    void AddItem(DrawItem item, const Mesh& mesh, int subMesh, int indexStart, int indexCount, const Material& material,
+                 uint32_t drawFeatures);
+    /// Chooses every item's programs once it is known whether anything casts a shadow.
+    void ResolveVariants();
+    void SortItems(const CameraRenderInfo& camera);
+    /// Where the sun's shadow map is placed for this view; false when no light casts shadows.
+    bool PlaceShadowMap(const CameraRenderInfo& camera);
+    void UploadFrameBlock(const CameraRenderInfo& camera, const RenderEnvironment& environment);
+    void RenderShadowMap();
+    CameraTarget BindTarget(const CameraRenderInfo& camera);
+    void ClearTarget(const CameraRenderInfo& camera, const CameraTarget& target);
+    void DrawItems(EPass pass, LoopState& state);
+    void DrawSky(const CameraRenderInfo& camera, const Material& sky, bool toneMapping);
+    void DrawParticles(const RenderEnvironment& environment, LoopState& state);
+    void FinishTarget(const CameraRenderInfo& camera, const CameraTarget& target);
+    void BindMaterial(const GlVariant& variant, const MaterialState& material);
+    void SetBlending(LoopState& state, bool blend);
+    void IssueDraw(const DrawItem& item, const GlVariant& variant, EPass pass);
 
     std::function<void()> mPresent;
-    GlProgram mSurface;
-    GlProgram mSurfaceInstanced;
-    GlProgram mShadow;
-    GlProgram mShadowInstanced;
-    GlProgram mSky;
+    GlResources mResources;
+    GlShaderCache mShaders;
     GlProgram mBlit;
     GLuint mEmptyVao = 0;
-    GLuint mInstanceVbo = 0;
-    size_t mInstanceCapacity = 0;
-    GLuint mWhiteTexture = 0;
+    GLuint mParticleVao = 0;
+    GLuint mParticleVbo = 0;
+    size_t mParticleCapacity = 0;
+    std::vector<float> mParticleData;
+    GLuint mFrameUbo = 0;
     GLuint mShadowFbo = 0;
     GLuint mShadowMap = 0;
+    int mShadowMapSize = SHADOW_MAP_SIZE;
+    float mShadowDistance = SHADOW_DISTANCE;
     bool mShadowsEnabled = true;
-    int mTextureLimit = 0;
-    std::vector<std::shared_ptr<Texture2D>> mLightmaps;
-    std::map<std::uint64_t, GlMesh> mMeshes;
-    std::map<std::uint64_t, GlTexture> mTextures;
-    std::map<std::uint64_t, GlTarget> mTargets;
-    GlTarget mScreenMsaa;
     int mScreenSamples = 1;
+    float mRenderScale = 1.0f;
     int mScreenWidth = 1;
     int mScreenHeight = 1;
-    int mLastDrawCount = 0;
+    std::uint64_t mFrame = 1;
+
+    // Per camera render, kept between renders so their storage is reused.
+    std::vector<DrawItem> mItems;
+    std::vector<uint32_t> mOpaque;
+    std::vector<uint32_t> mTransparent;
+    /// The sun of this render.
+    Vector3 mSunDirection = Vector3(0.0f, -1.0f, 0.0f);
+    Color mSunColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    const LightInfo* mShadowLight = nullptr;
+    bool mShadowsActive = false;
+    bool mReplaced = false;
+    int mFogMode = 0;
+    bool mToneMapping = false;
+    Matrix4x4 mLightViewProj;
+    Matrix4x4 mShadowMatrix;
+    Vector3 mShadowRight;
+    Vector3 mShadowUp;
+    Vector3 mShadowCentre;
+    float mShadowStrength = 0.0f;
+    GlDrawStats mCameraStats;
+    GlDrawStats mFrameStats;
+    GlDrawStats mFrameSoFar;
 };
 
 } // namespace korveld::engine

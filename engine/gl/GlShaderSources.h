@@ -3,8 +3,66 @@
 namespace korveld::engine::glsl
 {
 
-/// Surface shader shared by meshes, terrain, instanced draws and billboards. `INSTANCED` takes
-/// the model matrix from per-instance attributes 5..8.
+/// Per-camera values every surface program reads, in one uniform block (std140) filled once per
+/// camera render. Keep in step with GlFrameBlock in GlRenderBackend.cpp.
+inline constexpr const char* FRAME_BLOCK = R"(
+layout(std140) uniform Frame
+{
+    mat4 uView;
+    mat4 uProj;
+    mat4 uShadowMatrix;
+    mat4 uLightViewProj;
+    vec4 uCameraRight;
+    vec4 uCameraUp;
+    vec4 uLightDir;     // xyz: the direction the sun's light travels
+    vec4 uLightColor;   // rgb: colour times intensity
+    vec4 uAmbient;      // rgb
+    vec4 uFogColor;
+    vec4 uFogParams;    // density, start, end, 1 / (end - start)
+    vec4 uShade;        // shadow strength, exposure, shadow depth bias
+    vec4 uShadowRight;  // axes of the sun's view: billboards face it in the shadow pass
+    vec4 uShadowUp;
+};
+#ifndef FOG_MODE
+#define FOG_MODE 0
+#endif
+// Share of a surface's own colour left at view depth d (1: no fog).
+float FogFactor(float d)
+{
+#if FOG_MODE == 1
+    return clamp((uFogParams.z - d) * uFogParams.w, 0.0, 1.0);
+#elif FOG_MODE == 2
+    return clamp(exp(-uFogParams.x * d), 0.0, 1.0);
+#elif FOG_MODE == 3
+    return clamp(exp(-(uFogParams.x * d) * (uFogParams.x * d)), 0.0, 1.0);
+#else
+    return 1.0;
+#endif
+}
+// Exposure, then a filmic shoulder: bright snow keeps its shading instead of clipping to white.
+vec3 ToneMap(vec3 rgb)
+{
+    vec3 x = rgb * uShade.y;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+// A lit colour as it reaches the screen: fogged by the share fog of its own colour kept, tone mapped.
+vec3 Present(vec3 rgb, float fog)
+{
+#if FOG_MODE > 0
+    rgb = mix(uFogColor.rgb, rgb, fog);
+#endif
+#ifdef TONEMAP
+    rgb = ToneMap(rgb);
+#endif
+    return rgb;
+}
+)";
+
+/// Surface programs are built per variant: the defines name what a material uses (TEXTURE,
+/// VERTEX_COLOR, LIT, TERRAIN with LAYERS 1..4, CUTOUT, TRANSPARENT, BILLBOARD, FOG_MODE 1..3,
+/// LIGHTMAP_TEXTURE, SCENE_LIGHTMAP, SHADOWS, TONEMAP), how it is placed (INSTANCED) and the pass
+/// (SHADOW_PASS: depth only). Light, fog and the shadow-map position are worked out per vertex;
+/// a pixel reads only the textures its variant names.
 inline constexpr const char* SURFACE_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -13,21 +71,25 @@ layout(location = 3) in vec2 aUv1;
 layout(location = 4) in vec4 aColor;
 #ifdef INSTANCED
 layout(location = 5) in mat4 aInstance;
-#endif
+#else
 uniform mat4 uModel;
-uniform mat4 uView;
-uniform mat4 uProj;
+#endif
+#ifdef SHADOW_PASS
+#define FACING_RIGHT uShadowRight.xyz
+#define FACING_UP uShadowUp.xyz
+#else
+#define FACING_RIGHT uCameraRight.xyz
+#define FACING_UP uCameraUp.xyz
+#endif
 uniform vec4 uMainTexST;
 uniform vec4 uLightmapST;
-uniform int uFeatures;
-uniform vec3 uCameraRight;
-uniform vec3 uCameraUp;
-out vec3 vWorldPos;
-out vec3 vNormal;
 out vec2 vUv0;
 out vec2 vUv1;
+out vec2 vLayerUv;
 out vec4 vColor;
-out float vViewDepth;
+out float vDiffuse;
+out float vFog;
+out vec3 vShadowPos;
 void main()
 {
 #ifdef INSTANCED
@@ -35,38 +97,47 @@ void main()
 #else
     mat4 model = uModel;
 #endif
-    vec4 world;
-    if ((uFeatures & 64) != 0)
-    {
-        // Billboard: the quad's x and y span the camera plane, scaled by the instance's columns.
-        float sx = length(model[0].xyz);
-        float sy = length(model[1].xyz);
-        world = vec4(model[3].xyz + uCameraRight * aPosition.x * sx + uCameraUp * aPosition.y * sy, 1.0);
-        vNormal = -cross(uCameraRight, uCameraUp);
-    }
-    else
-    {
-        world = model * vec4(aPosition, 1.0);
-        vNormal = mat3(model) * aNormal;
-    }
-    vWorldPos = world.xyz;
+#ifdef BILLBOARD
+    // The quad's x and y span the camera plane, scaled by the placement's columns.
+    float sx = length(model[0].xyz);
+    float sy = length(model[1].xyz);
+    vec4 world = vec4(model[3].xyz + FACING_RIGHT * aPosition.x * sx + FACING_UP * aPosition.y * sy, 1.0);
+    vec3 normal = -cross(FACING_RIGHT, FACING_UP);
+#else
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 normal = mat3(model) * aNormal;
+#endif
     vUv0 = aUv0 * uMainTexST.xy + uMainTexST.zw;
+#ifdef TERRAIN
+    vUv0 = aUv0;
+    vLayerUv = world.xz;
+#endif
     vUv1 = aUv1 * uLightmapST.xy + uLightmapST.zw;
     vColor = aColor;
+#ifdef SHADOW_PASS
+    gl_Position = uLightViewProj * world;
+#else
+    float len = length(normal);
+    // Meshes without normals are lit as if they faced the sun.
+    vDiffuse = len > 1e-5 ? max(dot(normal / len, -uLightDir.xyz), 0.0) : 1.0;
+#ifdef SHADOWS
+    vShadowPos = (uShadowMatrix * world).xyz;
+#endif
     vec4 view = uView * world;
-    vViewDepth = -view.z;
+    vFog = FogFactor(-view.z);
     gl_Position = uProj * view;
+#endif
 }
 )";
 
 inline constexpr const char* SURFACE_FRAGMENT = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
 in vec2 vUv0;
 in vec2 vUv1;
+in vec2 vLayerUv;
 in vec4 vColor;
-in float vViewDepth;
-uniform int uFeatures;
+in float vDiffuse;
+in float vFog;
+in vec3 vShadowPos;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uLightMap;
@@ -76,93 +147,123 @@ uniform sampler2D uSplat1;
 uniform sampler2D uSplat2;
 uniform sampler2D uSplat3;
 uniform vec4 uSplatST[4];
-uniform int uSplatCount;
 uniform float uCutoff;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMatrix;
-uniform float uShadowStrength;
-uniform int uShadowsOn;
-uniform int uFogMode;
-uniform vec4 uFogColor;
-uniform vec3 uFogParams;
+#ifndef SHADOW_PASS
 out vec4 oColor;
+#endif
+
+vec3 Layer(sampler2D splat, vec4 st)
+{
+    return texture(splat, vLayerUv * st.xy + st.zw).rgb;
+}
+
 void main()
 {
     vec4 base = uColor;
-    if ((uFeatures & 8) != 0)
-    {
-        vec4 control = texture(uControl, vUv0);
-        vec2 p = vWorldPos.xz;
-        vec3 layered = vec3(0.0);
-        if (uSplatCount > 0) layered += texture(uSplat0, p * uSplatST[0].xy + uSplatST[0].zw).rgb * control.r;
-        if (uSplatCount > 1) layered += texture(uSplat1, p * uSplatST[1].xy + uSplatST[1].zw).rgb * control.g;
-        if (uSplatCount > 2) layered += texture(uSplat2, p * uSplatST[2].xy + uSplatST[2].zw).rgb * control.b;
-        if (uSplatCount > 3) layered += texture(uSplat3, p * uSplatST[3].xy + uSplatST[3].zw).rgb * control.a;
-        base.rgb *= uSplatCount > 0 ? layered : vec3(1.0);
-    }
-    else if ((uFeatures & 1) != 0)
-    {
-        base *= texture(uMainTex, vUv0);
-    }
-    if ((uFeatures & 2) != 0)
-    {
-        base *= vColor;
-    }
-    if ((uFeatures & 16) != 0 && base.a < uCutoff)
+#if defined(TERRAIN) && !defined(SHADOW_PASS)
+#if LAYERS == 1
+    // One layer covers the whole tile: its weight map is not read.
+    base.rgb *= Layer(uSplat0, uSplatST[0]);
+#else
+    vec4 control = texture(uControl, vUv0);
+    vec3 layered = Layer(uSplat0, uSplatST[0]) * control.r + Layer(uSplat1, uSplatST[1]) * control.g;
+#if LAYERS > 2
+    layered += Layer(uSplat2, uSplatST[2]) * control.b;
+#endif
+#if LAYERS > 3
+    layered += Layer(uSplat3, uSplatST[3]) * control.a;
+#endif
+    base.rgb *= layered;
+#endif
+#elif defined(TEXTURE)
+    base *= texture(uMainTex, vUv0);
+#endif
+#ifdef VERTEX_COLOR
+    base *= vColor;
+#endif
+#ifdef CUTOUT
+    if (base.a < uCutoff)
     {
         discard;
     }
+#endif
+#ifndef SHADOW_PASS
     vec3 rgb = base.rgb;
-    if ((uFeatures & 256) != 0)
-    {
-        rgb *= texture(uLightMap, vUv1).rgb;
-    }
-    else if ((uFeatures & 4) != 0)
-    {
-        vec3 n = normalize(vNormal);
-        float diffuse = length(vNormal) > 1e-5 ? max(dot(n, -uLightDir), 0.0) : 1.0;
-        if ((uFeatures & 512) != 0 && uShadowsOn != 0 && diffuse > 0.0)
-        {
-            // 2 x 2 comparisons, filtered by the hardware: soft-edged shadows of the sun.
-            vec4 s = uShadowMatrix * vec4(vWorldPos, 1.0);
-            vec3 p = s.xyz / s.w;
-            if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
-            {
-                vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-                float bias = 0.0005; // of the 4 × SHADOW_DISTANCE depth range: 16 cm
-                float lit = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-                lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-                lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-                lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-                diffuse *= mix(1.0, lit * 0.25, uShadowStrength);
-            }
-        }
-        rgb *= uAmbient + uLightColor * diffuse;
-    }
-    if ((uFeatures & 128) != 0 && uFogMode != 0)
-    {
-        float d = vViewDepth;
-        float f = 1.0;
-        if (uFogMode == 1) f = (uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4);
-        else if (uFogMode == 2) f = exp(-uFogParams.x * d);
-        else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-        rgb = mix(uFogColor.rgb, rgb, clamp(f, 0.0, 1.0));
-    }
-    oColor = vec4(rgb, (uFeatures & 32) != 0 ? base.a : 1.0);
+#ifdef SHADOWS
+    // One comparison, bilinearly filtered by the sampler: soft-edged shadows of the sun. Points
+    // beyond the map's depth range count as lit.
+    float lit = texture(uShadowMap, vec3(vShadowPos.xy, min(vShadowPos.z - uShade.z, 1.0)));
+    float sunShare = mix(1.0, lit, uShade.x);
+#else
+    float sunShare = 1.0;
+#endif
+#if defined(LIGHTMAP_TEXTURE)
+    rgb *= texture(uLightMap, vUv1).rgb;
+#elif defined(SCENE_LIGHTMAP)
+    // Baked light: red is the share of the sun (its angle and the terrain's own shadows), green
+    // the share of the sky.
+    vec2 baked = texture(uLightMap, vUv1).rg;
+    rgb *= uAmbient.rgb * baked.g + uLightColor.rgb * (baked.r * sunShare);
+#elif defined(LIT)
+    rgb *= uAmbient.rgb + uLightColor.rgb * (vDiffuse * sunShare);
+#endif
+    rgb = Present(rgb, vFog);
+#ifdef TRANSPARENT
+    oColor = vec4(rgb, base.a);
+#else
+    oColor = vec4(rgb, 1.0);
+#endif
+#endif
 }
 )";
 
-/// Depth only: the shadow map pass.
-inline constexpr const char* SHADOW_FRAGMENT = R"(
+/// Camera-facing particle quads from a per-particle stream: centre and size, colour, rotation.
+inline constexpr const char* PARTICLE_VERTEX = R"(
+layout(location = 0) in vec4 aCentreSize;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aRotation;
+uniform vec4 uMainTexST;
+out vec2 vUv0;
+out vec4 vColor;
+out float vFog;
 void main()
 {
+    // Two triangles per particle, expanded from six vertices of the same particle.
+    const vec2 corners[6] = vec2[6](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.5, 0.5), vec2(-0.5, -0.5),
+                                    vec2(0.5, 0.5), vec2(-0.5, 0.5));
+    vec2 c = corners[gl_VertexID % 6];
+    float a = radians(aRotation);
+    vec2 r = vec2(c.x * cos(a) - c.y * sin(a), c.x * sin(a) + c.y * cos(a)) * aCentreSize.w;
+    vec4 world = vec4(aCentreSize.xyz + uCameraRight.xyz * r.x + uCameraUp.xyz * r.y, 1.0);
+    vUv0 = (c + 0.5) * uMainTexST.xy + uMainTexST.zw;
+    vColor = aColor;
+    vec4 view = uView * world;
+    vFog = FogFactor(-view.z);
+    gl_Position = uProj * view;
 }
 )";
 
-/// Full-screen triangle from gl_VertexID; `vUv` 0..1 over the screen.
+inline constexpr const char* PARTICLE_FRAGMENT = R"(
+in vec2 vUv0;
+in vec4 vColor;
+in float vFog;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+out vec4 oColor;
+void main()
+{
+    vec4 base = uColor * vColor;
+#ifdef TEXTURE
+    base *= texture(uMainTex, vUv0);
+#endif
+    vec3 rgb = base.rgb;
+    rgb = Present(rgb, vFog);
+    oColor = vec4(rgb, base.a);
+}
+)";
+
+/// Full-screen triangle from gl_VertexID at the far plane; `vUv` 0..1 over the screen.
 inline constexpr const char* FULLSCREEN_VERTEX = R"(
 out vec2 vUv;
 void main()
@@ -173,31 +274,43 @@ void main()
 }
 )";
 
-/// Sky behind everything: a gradient from ground to horizon to zenith along the view ray,
-/// or a latitude-longitude texture when one is set.
-inline constexpr const char* SKY_FRAGMENT = R"(
-in vec2 vUv;
+/// The sky where no geometry was drawn: the view ray comes per vertex (it is affine across the
+/// screen), the pixel shades a gradient from ground to horizon to zenith, or reads a
+/// latitude-longitude texture with SKY_TEXTURE.
+inline constexpr const char* SKY_VERTEX = R"(
 uniform mat4 uInverseViewProj;
+out vec3 vRay;
+void main()
+{
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec4 near = uInverseViewProj * vec4(p, -1.0, 1.0);
+    vRay = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* SKY_FRAGMENT = R"(
+in vec3 vRay;
 uniform vec4 uSkyTop;
 uniform vec4 uSkyHorizon;
 uniform vec4 uSkyGround;
-uniform int uSkyTextured;
 uniform sampler2D uSkyTex;
 out vec4 oColor;
 void main()
 {
-    vec4 far = uInverseViewProj * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
-    vec4 near = uInverseViewProj * vec4(vUv * 2.0 - 1.0, -1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
-    if (uSkyTextured != 0)
-    {
-        float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
-        float v = asin(clamp(dir.y, -1.0, 1.0)) / 3.1415927 + 0.5;
-        oColor = vec4(texture(uSkyTex, vec2(u, v)).rgb, 1.0);
-        return;
-    }
+    vec3 dir = normalize(vRay);
+#ifdef SKY_TEXTURE
+    float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
+    float v = asin(clamp(dir.y, -1.0, 1.0)) / 3.1415927 + 0.5;
+    vec3 c = texture(uSkyTex, vec2(u, v)).rgb;
+#else
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(h, 0.6)) : mix(uSkyHorizon.rgb, uSkyGround.rgb, pow(-h, 0.4));
+#endif
+#ifdef TONEMAP
+    c = ToneMap(c);
+#endif
     oColor = vec4(c, 1.0);
 }
 )";

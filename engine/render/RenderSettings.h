@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/scene/Handle.h"
@@ -10,6 +11,7 @@ namespace korveld::engine
 
 class Material;
 class Light;
+class Texture2D;
 
 /// Fog falloff. The numbers are the values stored in weather settings and must not change.
 enum class FogMode
@@ -48,6 +50,15 @@ struct RenderSettings
     float fogEndDistance = 300.0f;
     /// The light that stands for the sun (weak: reads as none once the light is destroyed).
     Handle<Light> sun;
+    /// Baked light maps, addressed by the light-map index of renderers and terrain tiles (null entries
+    /// and indices outside the list mean no light map). A texel holds how much of the scene's light
+    /// reaches the surface: red the share of the sun (its angle and the shadows of the terrain
+    /// baked in), green the share of the sky; the weather's light colours are applied when drawn.
+    std::vector<std::shared_ptr<Texture2D>> lightmaps;
+    /// Colours are scaled by exposure and compressed by a filmic curve instead of clipping, so bright
+    /// snow keeps its shading (off: colours are shown as computed, clipped at 1).
+    bool toneMapping = false;
+    float exposure = 1.0f;
 
     /// The render system's settings.
     static RenderSettings& Get();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
@@ -71,6 +72,14 @@ struct DrawCall
     std::uint64_t rendererId = 0;
     /// World matrices of the bones of a skinned renderer (empty otherwise), in the renderer's bone order.
     std::vector<Matrix4x4> boneMatrices;
+    /// The part of the sub-mesh's index list drawn: from indexStart, indexCount indices (< 0: to the end),
+    /// each plus baseVertex. Tiles of one mesh share index lists this way.
+    int indexStart = 0;
+    int indexCount = -1;
+    int baseVertex = 0;
+    /// World box of what is drawn when known (culling of shadow casters); an empty box otherwise.
+    Bounds worldBounds;
+    bool hasWorldBounds = false;
 };
 
 /// One instanced draw: the same sub-mesh and material at up to MAX_INSTANCES placements.

@@ -339,7 +339,7 @@ TEST_F(GlRenderBackendTest, TerrainLayersAreWeightedByTheControlMap)
     ExpectColor(At(pixels, {1.5f, 0, 0}), Color(0.0f, 0.25f, 1.0f, 1.0f));
 }
 
-TEST_F(GlRenderBackendTest, CamerasDrawToTheScreenWithAndWithoutMultisampling)
+TEST_F(GlRenderBackendTest, CamerasDrawToTheScreenAtAnySamplingAndRenderScale)
 {
     const int screenWidth = Gl().GetScreenWidth();
     const int screenHeight = Gl().GetScreenHeight();
@@ -348,10 +348,16 @@ TEST_F(GlRenderBackendTest, CamerasDrawToTheScreenWithAndWithoutMultisampling)
     const DrawCall draws[] = {MakeDraw(*quad, green, Matrix4x4::Identity())};
     mCamera.target = nullptr;
     mCamera.pixelRect = Rect(0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight));
-    for (int samples : {0, 4})
+    struct ScreenCase
     {
-        SCOPED_TRACE(samples);
-        Gl().SetScreenMsaa(samples);
+        int samples;
+        float scale;
+    };
+    for (const ScreenCase c : {ScreenCase{0, 1.0f}, ScreenCase{4, 1.0f}, ScreenCase{0, 0.5f}, ScreenCase{4, 0.5f}})
+    {
+        SCOPED_TRACE(std::to_string(c.samples) + " samples at scale " + std::to_string(c.scale));
+        Gl().SetScreenMsaa(c.samples);
+        Gl().SetRenderScale(c.scale);
         Render(draws);
         const auto centre = Gl().ReadPixels(nullptr, screenWidth / 2, screenHeight / 2, 1, 1);
         ASSERT_EQ(centre.size(), 1u);
@@ -360,6 +366,115 @@ TEST_F(GlRenderBackendTest, CamerasDrawToTheScreenWithAndWithoutMultisampling)
         ExpectColor(corner[0], mCamera.backgroundColor);
     }
     Gl().SetScreenMsaa(0);
+    Gl().SetRenderScale(1.0f);
+    EXPECT_EQ(Gl().GetRenderScale(), 1.0f);
+    Gl().SetRenderScale(0.01f);
+    EXPECT_EQ(Gl().GetRenderScale(), GlRenderBackend::MIN_RENDER_SCALE);
+    Gl().SetRenderScale(1.0f);
+}
+
+TEST_F(GlRenderBackendTest, OpaqueDrawsAreSortedByProgramAndMaterial)
+{
+    // 40 quads alternating between two materials of different programs, listed interleaved.
+    const auto quad = MakeQuad(0.2f, 0.2f, Color::White());
+    const Material red = UnlitColor(Color(1, 0, 0, 1));
+    Material lit("Standard");
+    lit.SetMainColor(Color(0.5f, 0.5f, 0.5f, 1));
+    std::vector<DrawCall> draws;
+    for (int i = 0; i < 40; ++i)
+    {
+        draws.push_back(MakeDraw(*quad, i % 2 == 0 ? red : lit, Matrix4x4::Translate({-4.0f + 0.2f * i, 0, 0})));
+    }
+    Render(draws);
+    EXPECT_EQ(Gl().LastCameraStats().draws, 40);
+    EXPECT_EQ(Gl().LastCameraStats().programChanges, 2) << "one program change per material, not per draw";
+    EXPECT_EQ(Gl().LastCameraStats().triangles, 80);
+    ExpectColor(At(Pixels(), {-4.0f, 0, 0}), Color(1, 0, 0, 1));
+}
+
+TEST_F(GlRenderBackendTest, DrawsOfAnIndexRangeWithABaseVertexDrawOnlyThatPart)
+{
+    // Two quads in one mesh; the second quad's triangles are the first's indices moved by 4 vertices.
+    auto mesh = std::make_shared<Mesh>("two quads");
+    mesh->SetVertices({{-3, -1, 0}, {-3, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {3, 1, 0}, {3, -1, 0}});
+    ASSERT_TRUE(mesh->SetTriangles({0, 1, 2, 0, 2, 3}));
+    const Material red = UnlitColor(Color(1, 0, 0, 1));
+    DrawCall draw = MakeDraw(*mesh, red, Matrix4x4::Identity());
+    struct RangeCase
+    {
+        int start;
+        int count;
+        int baseVertex;
+        bool left;
+        bool right;
+    };
+    const RangeCase cases[] = {
+        {0, -1, 0, true, false},  // the whole list
+        {0, -1, 4, false, true},  // moved onto the second quad
+        {3, 3, 0, true, false},   // one triangle of the first quad
+        {6, -1, 0, false, false}, // past the end: nothing
+    };
+    for (const RangeCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.count) + " " + std::to_string(c.baseVertex));
+        draw.indexStart = c.start;
+        draw.indexCount = c.count;
+        draw.baseVertex = c.baseVertex;
+        Render(std::span<const DrawCall>(&draw, 1));
+        const auto pixels = Pixels();
+        ExpectColor(At(pixels, {-1.5f, -0.5f, 0}), c.left ? Color(1, 0, 0, 1) : mCamera.backgroundColor);
+        ExpectColor(At(pixels, {2.0f, 0, 0}), c.right ? Color(1, 0, 0, 1) : mCamera.backgroundColor);
+    }
+}
+
+TEST_F(GlRenderBackendTest, ToneMappingKeepsBrightSurfacesShaded)
+{
+    // Two lit white quads, one facing the sun and one half turned away: without tone mapping both
+    // clip to white; with it they stay apart and below white, in the same order.
+    const auto quad = MakeQuad(2, 2, Color::White());
+    const Material white("Standard");
+    const DrawCall draws[] = {
+        MakeDraw(*quad, white, Matrix4x4::Translate({-2, 0, 0})),
+        MakeDraw(*quad, white, Matrix4x4::TRS({2, 0, 0}, Quaternion::Euler(0, 60, 0), Vector3::One())),
+    };
+    LightInfo sun;
+    sun.direction = {0, 0, 1};
+    sun.intensity = 1.5f;
+    mEnvironment.lights = {sun};
+    mSettings.ambientLight = Color(0.6f, 0.6f, 0.6f, 1);
+    Render(draws);
+    auto pixels = Pixels();
+    EXPECT_NEAR(At(pixels, {-2, 0, 0}).r, 1.0f, 0.01f);
+    EXPECT_NEAR(At(pixels, {2, 0, 0}).r, 1.0f, 0.01f);
+
+    mSettings.toneMapping = true;
+    mSettings.exposure = 0.6f;
+    Render(draws);
+    pixels = Pixels();
+    const float facing = At(pixels, {-2, 0, 0}).r;
+    const float turned = At(pixels, {2, 0, 0}).r;
+    EXPECT_LT(facing, 0.95f);
+    EXPECT_GT(facing, turned + 0.05f);
+    EXPECT_GT(turned, 0.3f);
+    mSettings.toneMapping = false;
+}
+
+TEST_F(GlRenderBackendTest, ParticlesAreDrawnAsCameraFacingQuads)
+{
+    Material snow("Particles/Standard Unlit");
+    ParticleDrawCall particles;
+    particles.material = &snow;
+    particles.positionsAndSizes = {Vector4(-2, 0, 0, 1.0f), Vector4(2, 0, 0, 0.5f)};
+    particles.colors = {Color(1, 1, 0, 1), Color(0, 1, 1, 1)};
+    particles.rotations = {0.0f, 45.0f};
+    mEnvironment.particles = {particles};
+    Render({});
+    mEnvironment.particles.clear();
+    const auto pixels = Pixels();
+    ExpectColor(At(pixels, {-2, 0, 0}), Color(1, 1, 0, 1));
+    ExpectColor(At(pixels, {2, 0, 0}), Color(0, 1, 1, 1));
+    ExpectColor(At(pixels, {0, 0, 0}), mCamera.backgroundColor);
+    ExpectColor(At(pixels, {2.4f, 0, 0}), mCamera.backgroundColor); // beyond the smaller particle
 }
 
 TEST_F(GlRenderBackendTest, TheSunCastsShadowsWhenItsLightAsksForThem)
@@ -385,6 +500,7 @@ TEST_F(GlRenderBackendTest, TheSunCastsShadowsWhenItsLightAsksForThem)
     };
     const ShadowCase cases[] = {
         {"soft shadows", LightShadows::Soft, true, ShadowCastingMode::On, shadowed},
+        {"shadows of an instanced caster", LightShadows::Soft, true, ShadowCastingMode::On, shadowed},
         {"light without shadows", LightShadows::None, true, ShadowCastingMode::On, lit},
         {"ground not receiving", LightShadows::Soft, false, ShadowCastingMode::On, lit},
         {"blocker not casting", LightShadows::Soft, true, ShadowCastingMode::Off, lit},
@@ -398,7 +514,20 @@ TEST_F(GlRenderBackendTest, TheSunCastsShadowsWhenItsLightAsksForThem)
         mEnvironment.lights = {sun};
         draws[0].receiveShadows = c.receive;
         draws[1].shadowCasting = c.cast;
-        Render(draws);
+        if (std::string(c.what).find("instanced") != std::string::npos)
+        {
+            // The same blocker, drawn as one placement of an instanced draw.
+            InstancedDrawCall call;
+            call.mesh = draws[1].mesh;
+            call.material = draws[1].material;
+            call.matrices = {draws[1].localToWorld};
+            const InstancedDrawCall calls[] = {call};
+            Render(std::span<const DrawCall>(draws, 1), calls);
+        }
+        else
+        {
+            Render(draws);
+        }
         const auto pixels = Pixels();
         ExpectColor(At(pixels, {0.5f, 0, 0}), Color(c.expected, c.expected, c.expected, 1), 0.03f);
         ExpectColor(At(pixels, {2.5f, 0, 0}), Color(lit, lit, lit, 1), 0.03f); // beside the shadow
@@ -427,36 +556,44 @@ TEST_F(GlRenderBackendTest, TheTextureLimitSkipsTheFinestMipLevels)
     ExpectColor(At(Pixels(), {-1, -1, 0}), Color(1, 0, 0, 1));
 }
 
-TEST_F(GlRenderBackendTest, LightMapsByIndexReplaceTheLighting)
+TEST_F(GlRenderBackendTest, LightMapsByIndexShareOutTheSunAndTheSky)
 {
-    auto dim = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
-    dim->Fill(Color(0.25f, 0.5f, 1.0f, 1.0f));
-    dim->Apply();
-    Gl().SetLightmaps({nullptr, dim});
+    // Red: the sun's share, green: the sky's share.
+    auto baked = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
+    baked->Fill(Color(0.25f, 0.5f, 0.0f, 1.0f));
+    baked->Apply();
+    mSettings.lightmaps = {nullptr, baked};
+    LightInfo sun;
+    sun.direction = {0, 0, 1}; // head-on: unbaked, the quad gets the whole sun
+    sun.color = Color(1.0f, 0.5f, 0.0f, 1.0f);
+    mEnvironment.lights = {sun};
     const auto quad = MakeQuad(4, 4, Color::White());
     Material grey("Standard");
     grey.SetMainColor(Color(0.8f, 0.8f, 0.8f, 1.0f));
     ASSERT_TRUE(quad->SetUVs(1, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
     DrawCall draw = MakeDraw(*quad, grey, Matrix4x4::Identity());
+    const float ambient = 0.2f;
     struct IndexCase
     {
         int index;
         Color expected;
     };
     const IndexCase cases[] = {
-        {1, Color(0.2f, 0.4f, 0.8f, 1)},    // base × light map
-        {0, Color(0.16f, 0.16f, 0.16f, 1)}, // an empty slot: ambient only (no sun here)
-        {7, Color(0.16f, 0.16f, 0.16f, 1)}, // out of range
-        {-1, Color(0.16f, 0.16f, 0.16f, 1)},
+        // base × (ambient × sky share + sun × sun share)
+        {1, Color(0.8f * (ambient * 0.5f + 0.25f), 0.8f * (ambient * 0.5f + 0.125f), 0.8f * ambient * 0.5f, 1)},
+        // an empty slot, an index out of range or none: lit by the sun and the ambient light
+        {0, Color(0.8f * (ambient + 1.0f), 0.8f * (ambient + 0.5f), 0.8f * ambient, 1)},
+        {7, Color(0.8f * (ambient + 1.0f), 0.8f * (ambient + 0.5f), 0.8f * ambient, 1)},
+        {-1, Color(0.8f * (ambient + 1.0f), 0.8f * (ambient + 0.5f), 0.8f * ambient, 1)},
     };
     for (const IndexCase& c : cases)
     {
         SCOPED_TRACE(c.index);
         draw.lightmapIndex = c.index;
         Render(std::span<const DrawCall>(&draw, 1));
-        ExpectColor(At(Pixels(), {0, 0, 0}), c.expected);
+        ExpectColor(At(Pixels(), {0, 0, 0}),
+                    Color(std::min(c.expected.r, 1.0f), std::min(c.expected.g, 1.0f), std::min(c.expected.b, 1.0f), 1));
     }
-    Gl().SetLightmaps({});
 }
 
 TEST_F(GlRenderBackendTest, ABrokenShaderFailsWithTheCompilerLog)
