@@ -6,6 +6,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "game/world/TreeMeshTools.h"
 #include "game/world/TreePolyArea.h"
 #include "game/world/TreeRepo.h"
 
@@ -31,17 +32,7 @@ void SpriteTreeRenderer::Init(TreeManager* /*treeManager*/, TreeRepo* treeRepo, 
         TreePolyArea = GetComponent<korveld::TreePolyArea>();
     }
     mTreeRepo = treeRepo;
-    engine::GameObject* object = GetGameObject();
-    auto* filter = object->GetComponent<engine::MeshFilter>();
-    if (filter == nullptr)
-    {
-        filter = object->AddComponent<engine::MeshFilter>();
-    }
-    auto* renderer = object->GetComponent<engine::MeshRenderer>();
-    if (renderer == nullptr)
-    {
-        renderer = object->AddComponent<engine::MeshRenderer>();
-    }
+    const auto [filter, renderer] = TreeMeshTools::EnsureMeshParts(*GetGameObject());
     if (mTreeRepo != nullptr)
     {
         renderer->SetSharedMaterial(mTreeRepo->SpritesMaterial);

@@ -2,17 +2,22 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "game/core/ConfigData.h"
 #include "game/course/FinishArea.h"
 #include "game/course/StartArea.h"
 #include "game/world/CameraTower.h"
 #include "game/world/ISlopeObject.h"
 #include "game/world/SingleObject.h"
+#include "game/world/TreeManager.h"
+#include "game/world/TreePolyArea.h"
+#include "game/world/area/SegmentManager.h"
 #include "game/world/area/SlopeSegment.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -493,6 +498,63 @@ void SegmentObjectGroup::RemapReferences(const engine::CloneContext& context)
     // The managed lists point into the source tree until the copy's own Setup.
     mManagedSlopeObjects.clear();
     mCameraObjects.clear();
+}
+
+namespace
+{
+/// How far a forest's bounding circle may lie beyond the segment's, and how near its outline must come to a corner
+/// of the segment, for the forest to count as near the segment; metres.
+constexpr float NEARBY_CIRCLE_GAP = 50.0f;
+constexpr float NEARBY_EDGE_DISTANCE = 30.0f;
+} // namespace
+
+void SegmentObjectGroup::RefreshNearbyTreeAreas()
+{
+    SegmentManager* segments = engine::FindFirst<SegmentManager>();
+    if (segments == nullptr)
+    {
+        NearbyTreeAreas.clear();
+        engine::Log::Warning("could not find SegmentManager");
+        return;
+    }
+    RefreshNearbyTreeAreas(segments, engine::FindFirst<TreeManager>());
+}
+
+void SegmentObjectGroup::RefreshNearbyTreeAreas(SegmentManager* segmentManager, const TreeManager* treeManager)
+{
+    NearbyTreeAreas.clear();
+    SlopeSegment* segment = segmentManager != nullptr ? segmentManager->GetSegment(SegmentId) : nullptr;
+    KV_GUARD_VOID(segment != nullptr, "could not find SlopeSegment");
+    if (treeManager == nullptr)
+    {
+        return;
+    }
+    segment->CalculateBounds();
+    for (TreePolyArea* area : treeManager->GetTreeAreas())
+    {
+        area->CalculateBounds();
+        const float gap = (area->Center() - segment->Center()).Magnitude() - (area->Radius() + segment->Radius());
+        if (!(gap < NEARBY_CIRCLE_GAP))
+        {
+            continue;
+        }
+        bool close = false;
+        for (std::size_t edge = 0; edge < area->Points.size() && !close; ++edge)
+        {
+            for (const Vector2& corner : segment->Points)
+            {
+                if (std::sqrt(area->GetSqareDistanceFromBorder(static_cast<int>(edge), corner)) < NEARBY_EDGE_DISTANCE)
+                {
+                    close = true;
+                    break;
+                }
+            }
+        }
+        if (close)
+        {
+            NearbyTreeAreas.push_back(area);
+        }
+    }
 }
 
 } // namespace korveld

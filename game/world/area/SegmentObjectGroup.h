@@ -22,8 +22,10 @@ class CameraTower;
 class ConfigData;
 class FinishArea;
 class ISlopeObject;
+class SegmentManager;
 class SlopeSegment;
 class StartArea;
+class TreeManager;
 class TreePolyArea;
 
 /// The objects standing on one slope segment, and for each neighbour the border objects that serve while this
@@ -101,6 +103,13 @@ public:
     void OrderObjects();
     /// OrderObjects, Setup, then Recreate on every managed object.
     void RecreateAll();
+    /// NearbyTreeAreas anew with the scene's segment manager and tree manager (see the overload); a missing
+    /// segment manager is logged as a warning.
+    void RefreshNearbyTreeAreas();
+    /// NearbyTreeAreas anew: every forest of `treeManager` whose bounding circle comes within 50 m of the
+    /// segment's and whose outline passes within 30 m of some corner of the segment. Empty (with the error "could
+    /// not find SlopeSegment") when the segment is unknown; empty without a tree manager.
+    void RefreshNearbyTreeAreas(SegmentManager* segmentManager, const TreeManager* treeManager);
 
     void RemapReferences(const engine::CloneContext& context) override;
 

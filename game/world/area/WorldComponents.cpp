@@ -2,14 +2,23 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneArchive.h"
+#include "engine/core/Log.h"
 #include "engine/terrain/Terrain.h"
 #include "game/course/FinishArea.h"
 #include "game/course/StartArea.h"
+#include "game/model/util/Base64.h"
+#include "game/world/CameraManager.h"
 #include "game/world/CameraTower.h"
+#include "game/world/Instanced3dTreeRenderer.h"
+#include "game/world/Instanced3dTreeRenderer2.h"
 #include "game/world/LiftRopeAttachment.h"
 #include "game/world/SingleObject.h"
 #include "game/world/SkiLift.h"
 #include "game/world/SlopeObjectGroup.h"
+#include "game/world/SpriteTreeRenderer.h"
+#include "game/world/TreeManager.h"
+#include "game/world/TreePolyArea.h"
+#include "game/world/TreeRepo.h"
 #include "game/world/area/SegmentGroupManager.h"
 #include "game/world/area/SegmentManager.h"
 #include "game/world/area/SegmentObjectGroup.h"
@@ -18,6 +27,7 @@
 #include "game/world/area/SplinePlacement.h"
 #include "game/world/area/TerrainManager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -49,6 +59,17 @@ int ListCount(SceneArchive& a, const std::string& name, std::size_t current)
     return count;
 }
 
+/// The count of a flat list, read or written; a reading archive also sizes the list (default records).
+template <class T> int FlatList(SceneArchive& a, const std::string& name, std::vector<T>& list)
+{
+    const int count = ListCount(a, name, list.size());
+    if (a.IsReading())
+    {
+        list.assign(static_cast<std::size_t>(count), T{});
+    }
+    return count;
+}
+
 void PolygonFields(PolyArea& p, SceneArchive& a)
 {
     a.Field("points", p.Points);
@@ -64,11 +85,7 @@ void SlopeSegmentFields(SlopeSegment& s, SceneArchive& a)
     a.Field("id", s.Id);
     a.Field("description", s.Description);
     a.Field("disabled", s.Disabled);
-    const int count = ListCount(a, "link", s.AttachedSegments.size());
-    if (a.IsReading())
-    {
-        s.AttachedSegments.assign(static_cast<std::size_t>(count), {});
-    }
+    const int count = FlatList(a, "link", s.AttachedSegments);
     for (int i = 0; i < count; ++i)
     {
         SlopeSegment::AttachedSegmentData& link = s.AttachedSegments[static_cast<std::size_t>(i)];
@@ -84,11 +101,7 @@ void GroupFields(SegmentObjectGroup& g, SceneArchive& a)
     a.Field("segmentId", g.SegmentId);
     a.Field("positionAnchor", g.PositionAnchor);
     a.Refs("usedWhenActive", g.UsedWhenActive);
-    const int count = ListCount(a, "attached", g.AttachedSegments.size());
-    if (a.IsReading())
-    {
-        g.AttachedSegments.assign(static_cast<std::size_t>(count), {});
-    }
+    const int count = FlatList(a, "attached", g.AttachedSegments);
     for (int i = 0; i < count; ++i)
     {
         SegmentObjectGroup::AttachedSegmentData& entry = g.AttachedSegments[static_cast<std::size_t>(i)];
@@ -96,6 +109,90 @@ void GroupFields(SegmentObjectGroup& g, SceneArchive& a)
         a.Field(key + "SegmentId", entry.SegmentId);
         a.Refs(key + "UsedWhenInactive", entry.UsedWhenInactive);
     }
+    a.Refs("nearbyTreeAreas", g.NearbyTreeAreas);
+}
+
+/// Most border strips a stored forest may declare (one per polygon corner).
+constexpr int MAX_FOREST_STRIPS = 4096;
+
+void TreeRepoFields(TreeRepo& r, SceneArchive& a)
+{
+    const int layers = FlatList(a, "layer", r.TreeLayers);
+    for (int i = 0; i < layers; ++i)
+    {
+        TreeRepo::TreeLayer& layer = r.TreeLayers[static_cast<std::size_t>(i)];
+        const std::string key = "layer" + std::to_string(i);
+        a.Field(key + "Density", layer.Density);
+        a.Field(key + "BorderOnly", layer.BorderOnly);
+        a.Field(key + "RasterSize", layer.RasterSize);
+        a.Field(key + "ShowOnMap", layer.ShowOnMap);
+        const int templates = FlatList(a, key + "Template", layer.Templates);
+        for (int j = 0; j < templates; ++j)
+        {
+            TreeRepo::TreeTemplate& entry = layer.Templates[static_cast<std::size_t>(j)];
+            const std::string t = key + "Template" + std::to_string(j);
+            a.Ref(t + "Prefab", entry.Prefab);
+            a.Asset(t + "BillboardPrefab", entry.BillboardPrefab);
+            a.Field(t + "BillboardOffset", entry.BillboardOffset);
+            a.Field(t + "Size", entry.Size);
+            a.Field(t + "HeightMultMin", entry.HeightMultMin);
+            a.Field(t + "HeightMultMax", entry.HeightMultMax);
+        }
+    }
+    a.Field("billboardsTilingX", r.BillboardsTilingX);
+    a.Field("billboardsTilingY", r.BillboardsTilingY);
+    a.Asset("billboardMaterial", r.BillboardMaterial);
+    a.Asset("billboardFadeMaterial", r.BillboardFadeMaterial);
+    a.Asset("spritesMaterial", r.SpritesMaterial);
+}
+
+/// A forest part: its flags and geometry, and its trees as the Base64 text of the stored tree list.
+void ForestPartFields(TreePolyArea::PolySegment& part, SceneArchive& a, const std::string& key)
+{
+    a.Field(key + "Edge", part.EdgeIndex);
+    a.Field(key + "Disable", part.Disable);
+    a.Field(key + "Center", part.Center);
+    a.Field(key + "Radius", part.Radius);
+    std::string trees;
+    if (!a.IsReading())
+    {
+        part.OnBeforeSerialize();
+        trees = Base64::Encode(part.InstanceData);
+    }
+    a.Field(key + "Trees", trees);
+    if (a.IsReading())
+    {
+        auto bytes = Base64::Decode(trees);
+        if (!bytes)
+        {
+            engine::Log::Error("tree list of forest part " + key + " is not Base64: " + bytes.Error());
+        }
+        part.InstanceData = bytes ? std::move(bytes).Value() : std::vector<std::uint8_t>{};
+        part.OnAfterDeserialize();
+    }
+}
+
+void TreePolyAreaFields(TreePolyArea& f, SceneArchive& a)
+{
+    PolygonFields(f, a);
+    a.Field("border", f.Border);
+    a.Ref("repo", f.Repo);
+    a.Field("density", f.Density);
+    a.Field("disableBorder", f.DisableBorder);
+    a.Field("detectionThreshold", f.DetectionThreshold);
+    a.Field("useGroundTexDistribution", f.UseGroundTexDistribution);
+    int strips = static_cast<int>(f.PolySegments.size());
+    a.Field("stripCount", strips);
+    strips = std::clamp(strips, 0, MAX_FOREST_STRIPS);
+    if (a.IsReading())
+    {
+        f.PolySegments.assign(static_cast<std::size_t>(strips), {});
+    }
+    for (int i = 0; i < strips; ++i)
+    {
+        ForestPartFields(f.PolySegments[static_cast<std::size_t>(i)], a, "strip" + std::to_string(i));
+    }
+    ForestPartFields(f.CenterSegment, a, "interior");
 }
 
 void SingleObjectFields(SingleObject& o, SceneArchive& a)
@@ -161,6 +258,29 @@ void RegisterWorldComponents()
                                            a.Ref("highRoot", s.HighRoot);
                                            a.Ref("lowRoot", s.LowRoot);
                                        });
+    registry.Register<TreeRepo>("TreeRepo", TreeRepoFields);
+    registry.Register<TreePolyArea>("TreePolyArea", TreePolyAreaFields);
+    registry.Register<TreeManager>("TreeManager",
+                                   [](TreeManager& m, SceneArchive& a)
+                                   {
+                                       a.Ref("treeRepo", m.TreeRepo);
+                                       a.Field("highMeshFadeInNearDist", m.HighMeshFadeInNearDist);
+                                       a.Field("highMeshFadeInFarDist", m.HighMeshFadeInFarDist);
+                                   });
+    registry.Register<Instanced3dTreeRenderer2>("Instanced3dTreeRenderer2",
+                                                [](Instanced3dTreeRenderer2& r, SceneArchive& a)
+                                                {
+                                                    a.Ref("staticMeshRoot", r.StaticMeshRoot);
+                                                    a.Field("tintBillboard", r.TintBillboard);
+                                                    a.Field("tint3d", r.Tint3d);
+                                                    a.Field("fadeColor", r.FadeColor);
+                                                });
+    registry.Register<Instanced3dTreeRenderer>("Instanced3dTreeRenderer");
+    registry.Register<LightmapTreeRenderer>("LightmapTreeRenderer", [](LightmapTreeRenderer& r, SceneArchive& a)
+                                            { a.Ref("treePolyArea", r.TreePolyArea); });
+    registry.Register<SpriteTreeRenderer>("SpriteTreeRenderer", [](SpriteTreeRenderer& r, SceneArchive& a)
+                                          { a.Ref("treePolyArea", r.TreePolyArea); });
+    registry.Register<CameraManager>("CameraManager");
     registry.Register<LiftRopeAttachment>("LiftRopeAttachment", AttachmentFields);
     registry.Register<GondolaAttachment>("GondolaAttachment", [](GondolaAttachment& g, SceneArchive& a)
                                          { a.Ref("attachment", g.Attachment); });

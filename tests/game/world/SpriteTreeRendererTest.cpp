@@ -30,7 +30,10 @@ protected:
         repo->BillboardsTilingX = 4;
         repo->BillboardsTilingY = 2;
         repo->TreeLayers.resize(1);
-        repo->TreeLayers[0].Templates = {{Vector3(4, 12, 2), 5}, {Vector3(1, 5, 3), 0}};
+        repo->TreeLayers[0].Templates.resize(2);
+        repo->TreeLayers[0].Templates[0].Size = Vector3(4, 12, 2);
+        repo->TreeLayers[0].Templates[0].BillboardOffset = 5;
+        repo->TreeLayers[0].Templates[1].Size = Vector3(1, 5, 3);
     }
 
     engine::HeadlessHost host;
@@ -50,9 +53,10 @@ TEST_F(SpriteTreeRendererTest, AnAreaWithoutTreesGivesAnEmptyMesh)
 
 TEST_F(SpriteTreeRendererTest, OneSquarePerTreeTenMetresUpWithItsSpriteTile)
 {
-    area->CenterSegment.TreeInstances = {{Vector3(100, 50, 200), 2.0f, 0.0f, 0, 0}};
+    area->CenterSegment.TreeInstances = {{.Position = Vector3(100, 50, 200), .Size = 2.0f, .Rotation = 0.0f}};
     area->PolySegments.resize(2);
-    area->PolySegments[1].TreeInstances = {{Vector3(0, 0, 0), 1.0f, 90.0f, 1, 0}};
+    area->PolySegments[1].TreeInstances = {
+        {.Position = Vector3(0, 0, 0), .Size = 1.0f, .Rotation = 90.0f, .TemplateIdx = 1}};
     renderer->Init(nullptr, repo, nullptr, nullptr, nullptr);
     const engine::Mesh& mesh = *renderer->GetMesh();
     ASSERT_EQ(mesh.GetVertexCount(), 8);

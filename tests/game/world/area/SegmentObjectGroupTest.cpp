@@ -6,6 +6,8 @@
 #include "game/course/StartArea.h"
 #include "game/world/CameraTower.h"
 #include "game/world/SingleObject.h"
+#include "game/world/TreeManager.h"
+#include "game/world/TreePolyArea.h"
 #include "tests/support/WorldFixtures.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,40 @@ TEST_F(SegmentObjectGroupTest, OrderObjectsMovesSingleObjectsToTheFront)
     group->UsedWhenActive = {crowd, rock, edge, tower};
     group->OrderObjects();
     EXPECT_EQ(group->UsedWhenActive, (std::vector<GameObject*>{rock, tower, edge, crowd}));
+}
+
+TEST_F(SegmentObjectGroupTest, NearbyForestsComeCloseToTheSegmentsCircleAndCorners)
+{
+    test_support::SegmentGraph graph(scene);
+    graph.AddRect(4, 0, 0, 100, 200);
+    group->SegmentId = 4;
+    TreeManager* trees = scene.CreateGameObject("Trees")->AddComponent<TreeManager>();
+    auto forest = [&](const std::string& name, std::vector<Vector2> outline)
+    {
+        auto* area = trees->GetGameObject()->CreateChild(name)->AddComponent<TreePolyArea>();
+        area->Points = std::move(outline);
+        return area;
+    };
+    // Beside the west edge, passing 20 m from the corners (0, 0) and (0, 200).
+    TreePolyArea* west = forest("west", {{-60, -20}, {-60, 220}, {-20, 220}, {-20, -20}});
+    // Circles overlap, but the outline keeps 35 m from every corner.
+    TreePolyArea* apart = forest("apart", {{135, 60}, {135, 140}, {175, 140}, {175, 60}});
+    forest("far", {{500, 500}, {500, 600}, {600, 600}, {600, 500}});
+    group->NearbyTreeAreas = {apart};
+
+    group->RefreshNearbyTreeAreas(graph.Manager, trees);
+    EXPECT_EQ(group->NearbyTreeAreas, (std::vector<TreePolyArea*>{west}));
+
+    // Looked up in the loaded scenes by the plain form.
+    group->NearbyTreeAreas.clear();
+    group->RefreshNearbyTreeAreas();
+    EXPECT_EQ(group->NearbyTreeAreas, (std::vector<TreePolyArea*>{west}));
+
+    engine::LogCapture log;
+    group->SegmentId = 9;
+    group->RefreshNearbyTreeAreas(graph.Manager, trees);
+    EXPECT_TRUE(group->NearbyTreeAreas.empty());
+    EXPECT_TRUE(log.HasLine(LogLevel::Error, "could not find SlopeSegment"));
 }
 
 } // namespace
