@@ -1,10 +1,11 @@
 #include "apps/contentbuilder/CourseContent.h"
-#include "game/core/CoreComponents.h"
-#include "game/core/RaceSceneSetup.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "game/core/CoreComponents.h"
+#include "game/core/RaceSceneSetup.h"
 
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "apps/contentbuilder/RaceDressingContent.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/prefs/AtomicFile.h"
@@ -720,7 +721,9 @@ Result<std::vector<WeatherSetting>> ReadWeatherLooks(const fs::path& courseSourc
             WeatherSetting look;
             look.Name = entry.value("Name", std::string());
             std::string weather = entry.value("Weather", std::string("Sun"));
-            look.Weather = weather == "Snow" ? WeatherType::Snow : weather == "Ice" ? WeatherType::Ice : WeatherType::Sun;
+            look.Weather = weather == "Snow"  ? WeatherType::Snow
+                           : weather == "Ice" ? WeatherType::Ice
+                                              : WeatherType::Sun;
             look.FogMode = static_cast<engine::FogMode>(entry.value("FogMode", 0));
             look.FogColor = ColorOf(entry.value("FogColor", json::array({0, 0, 0, 0})));
             look.FogDist = entry.value("FogDist", 0.0f);
@@ -780,6 +783,8 @@ Result<std::string> BuildRaceScene(const fs::path& courseSource, const Scene& te
         copy->GetTransform()->SetParent(renderers->GetTransform(), false);
         setup->TrackRaceRendererPrefabs.push_back(copy);
     }
+    if (auto dressing = AddRaceDressing(courseSource, scene, *setup); !dressing)
+        return R::Fail(dressing.Error());
     BundleBuilder builder("test_race");
     builder.AddScene(scene);
     return builder.Write(bundles);

@@ -1,5 +1,7 @@
 #include "apps/contentbuilder/WorldContent.h"
 
+#include "apps/contentbuilder/VegetationContent.h"
+
 #include "engine/prefs/AtomicFile.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -227,6 +229,8 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
 
     auto* terrainManager = scene.CreateGameObject("TerrainManager")->AddComponent<TerrainManager>();
     terrainManager->Terrain = scene.FindFirst<engine::Terrain>(true);
+    if (auto vegetation = AddVegetation(world, scene); !vegetation)
+        return Result<void>::Fail("area world: " + vegetation.Error());
     return Result<void>::Ok();
 }
 

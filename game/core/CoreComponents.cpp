@@ -166,6 +166,20 @@ struct WeatherSettingFields
 };
 } // namespace
 
+namespace
+{
+std::function<void(RaceSceneSetup&, SceneArchive&)>& RaceSceneWorldFields()
+{
+    static std::function<void(RaceSceneSetup&, SceneArchive&)> fields;
+    return fields;
+}
+} // namespace
+
+void SetRaceSceneWorldFields(std::function<void(RaceSceneSetup&, SceneArchive&)> fields)
+{
+    RaceSceneWorldFields() = std::move(fields);
+}
+
 void RegisterCoreComponents()
 {
     auto& registry = engine::ComponentRegistry::Get();
@@ -239,6 +253,8 @@ void RegisterCoreComponents()
                                           a.Asset("LightLookupTexture", s.LightLookupTexture);
                                           a.Refs("HighBuildings", s.HighBuildings);
                                           a.Field("PreviewAnchorId", s.PreviewAnchorId);
+                                          if (const auto& world = RaceSceneWorldFields())
+                                              world(s, a);
                                       });
 }
 

@@ -4,6 +4,8 @@
 #include "engine/assets/SceneArchive.h"
 #include "engine/core/Log.h"
 #include "engine/terrain/Terrain.h"
+#include "game/core/CoreComponents.h"
+#include "game/core/RaceSceneSetup.h"
 #include "game/course/FinishArea.h"
 #include "game/course/StartArea.h"
 #include "game/model/util/Base64.h"
@@ -12,6 +14,8 @@
 #include "game/world/Instanced3dTreeRenderer.h"
 #include "game/world/Instanced3dTreeRenderer2.h"
 #include "game/world/LiftRopeAttachment.h"
+#include "game/world/MovingParticleSystem.h"
+#include "game/world/Sequence.h"
 #include "game/world/SingleObject.h"
 #include "game/world/SkiLift.h"
 #include "game/world/SlopeObjectGroup.h"
@@ -281,6 +285,20 @@ void RegisterWorldComponents()
     registry.Register<SpriteTreeRenderer>("SpriteTreeRenderer", [](SpriteTreeRenderer& r, SceneArchive& a)
                                           { a.Ref("treePolyArea", r.TreePolyArea); });
     registry.Register<CameraManager>("CameraManager");
+    registry.Register<MovingParticleSystem>("MovingParticleSystem",
+                                            [](MovingParticleSystem& m, SceneArchive& a) { a.Field("size", m.Size); });
+    SetRaceSceneWorldFields(
+        [](RaceSceneSetup& s, SceneArchive& a)
+        {
+            a.Ref("TreeManager", s.TreeManager);
+            a.Ref("SegmentGroupManager", s.SegmentGroupManager);
+            a.Ref("PreviewSequence", s.PreviewSequence);
+            // The looks are read by now: their particle templates bind to the looks' final places.
+            for (std::size_t i = 0; i < s.WeatherSettings.size(); ++i)
+            {
+                a.Ref("WeatherParticles" + std::to_string(i), s.WeatherSettings[i].ParticlePrefab);
+            }
+        });
     registry.Register<LiftRopeAttachment>("LiftRopeAttachment", AttachmentFields);
     registry.Register<GondolaAttachment>("GondolaAttachment", [](GondolaAttachment& g, SceneArchive& a)
                                          { a.Ref("attachment", g.Attachment); });
