@@ -41,6 +41,35 @@ float ChannelValue(const JsonHelper::ParsedObject& object, std::string_view key)
     return Mathf::Clamp01(static_cast<float>(stored) / 255.0f);
 }
 
+/// A value as a JSON string body. Every code of the country list and every number passes unchanged; only a quote,
+/// a backslash or a control character (which no stored field holds) is escaped, so the text stays readable JSON.
+std::string StringBody(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += c;
+        }
+        else if (byte < 0x20)
+        {
+            static constexpr char HEX[] = "0123456789abcdef";
+            out += "\\u00";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0xF];
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void AppendField(std::string& text, std::string_view key, const std::string& value)
 {
     text += '"';
@@ -79,8 +108,8 @@ std::string PlayerOutfitDefinition::ToJson() const
         AppendField(text, ToString(part), std::to_string(GetPart(part)));
         text += ", ";
     }
-    // Only codes of the country list are written, so the hand-built text never needs escaping.
-    const std::string country = CountryCodes::IndexOf(CountryCode) >= 0 ? CountryCode : DEFAULT_COUNTRY;
+    // The code is written as it stands, known or not; only reading replaces an unknown one.
+    const std::string country = StringBody(CountryCode);
     const std::pair<const char*, std::string> fields[] = {
         {"r1", ChannelText(PrimaryColor.r)},   {"g1", ChannelText(PrimaryColor.g)},
         {"b1", ChannelText(PrimaryColor.b)},   {"r2", ChannelText(SecondaryColor.r)},

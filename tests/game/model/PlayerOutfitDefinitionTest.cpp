@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace korveld
 {
@@ -142,14 +143,33 @@ TEST(PlayerOutfitDefinitionTest, DamagedTextIsRejectedAndChangesNothing)
     }
 }
 
-TEST(PlayerOutfitDefinitionTest, UnknownCountryIsNeverWrittenAsItStands)
+TEST(PlayerOutfitDefinitionTest, CountryIsWrittenAsItStandsAndOnlyReadingReplacesUnknownCodes)
 {
-    PlayerOutfitDefinition outfit;
-    outfit.CountryCode = "A\"T";
-    const std::string text = outfit.ToJson();
-    EXPECT_NE(text.find("\"country\" : \"AT\""), std::string::npos);
-    PlayerOutfitDefinition read;
-    EXPECT_TRUE(read.FromJson(text));
+    const struct
+    {
+        const char* code;
+        const char* written; // the JSON string body in the text
+    } cases[] = {
+        {"CH", "CH"},
+        {"XX", "XX"},     // not in the country list
+        {"de", "de"},     // codes are upper case
+        {"", ""},         // none chosen
+        {"A\"T", "A\\\"T"}, // a quote would end the string: escaped, so the text stays JSON
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        PlayerOutfitDefinition outfit;
+        outfit.CountryCode = c.code;
+        const std::string text = outfit.ToJson();
+        EXPECT_NE(text.find(std::string("\"country\" : \"") + c.written + "\","), std::string::npos) << text;
+        const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << text;
+        EXPECT_EQ(parsed["country"], c.code);
+        PlayerOutfitDefinition read;
+        ASSERT_TRUE(read.FromJson(text));
+        EXPECT_EQ(read.CountryCode, std::string(c.code) == "CH" ? "CH" : "AT");
+    }
 }
 
 } // namespace
