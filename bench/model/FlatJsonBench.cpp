@@ -1,4 +1,5 @@
-// Flat JSON reader on a course-list reply of realistic size: 2,000 listing records, about 1 MB.
+// Flat JSON reader on a course-list reply of realistic size: as many listing records as fill 1 MB (10^6 bytes),
+// about 1,770.
 #include "game/model/util/Base64.h"
 #include "game/model/util/JsonHelper.h"
 
@@ -48,45 +49,58 @@ std::string Record(unsigned i)
     return r;
 }
 
-const std::string& Reply()
+constexpr std::size_t REPLY_BYTES = 1000000;
+
+struct CourseListReply
 {
-    static const std::string reply = []
+    std::string text;
+    std::size_t records = 0;
+};
+
+/// Records are added while the closed reply stays within REPLY_BYTES.
+const CourseListReply& Reply()
+{
+    static const CourseListReply reply = []
     {
-        std::string text = "[";
-        for (unsigned i = 0; i < 2000; ++i)
+        CourseListReply r;
+        r.text = "[";
+        for (unsigned i = 0;; ++i)
         {
-            if (i > 0)
+            const std::string record = (i > 0 ? "," : "") + Record(i);
+            if (r.text.size() + record.size() + 1 > REPLY_BYTES)
             {
-                text += ",";
+                break;
             }
-            text += Record(i);
+            r.text += record;
+            ++r.records;
         }
-        text += "]";
-        return text;
+        r.text += "]";
+        return r;
     }();
     return reply;
 }
 
 void BM_ParseJsonObjectArray_CourseList(benchmark::State& state)
 {
-    const std::string& reply = Reply();
+    const std::string& reply = Reply().text;
     for (auto _ : state)
     {
         auto records = korveld::JsonHelper::ParseJsonObjectArray(reply);
         benchmark::DoNotOptimize(records.data());
-        if (records.size() != 2000)
+        if (records.size() != Reply().records)
         {
             state.SkipWithError("wrong record count");
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
     state.counters["reply_bytes"] = static_cast<double>(reply.size());
+    state.counters["records"] = static_cast<double>(Reply().records);
 }
 BENCHMARK(BM_ParseJsonObjectArray_CourseList)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCourseListFields(benchmark::State& state)
 {
-    const auto records = korveld::JsonHelper::ParseJsonObjectArray(Reply());
+    const auto records = korveld::JsonHelper::ParseJsonObjectArray(Reply().text);
     for (auto _ : state)
     {
         std::int64_t sum = 0;

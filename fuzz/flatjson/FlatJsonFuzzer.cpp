@@ -1,10 +1,9 @@
 // Feeds arbitrary bytes to the flat JSON reader: every entry point must answer (possibly empty) values without
-// crashing, over-reading or looping, and the nested texts it hands out must parse again. The reader is also
-// checked against an independent JSON parser (nlohmann-json): both must accept and reject the same texts and
-// agree on the members they read.
+// crashing, over-reading or looping, and the nested texts it hands out must parse again. The reader (on simdjson)
+// is also checked against an independent JSON parser (nlohmann-json): both must accept and reject the same texts
+// and agree on the members they read.
 #include "engine/core/Log.h"
 #include "game/model/util/JsonHelper.h"
-#include "game/model/util/JsonScanner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -83,7 +82,7 @@ void CompareWithReference(std::string_view text)
         Check(JsonHelper::SplitJsonArray(text).empty());
         return;
     }
-    if (Depth(reference) >= korveld::JsonScanner::MAX_DEPTH)
+    if (Depth(reference) >= JsonHelper::MAX_DEPTH)
     {
         return; // deeper than the reader accepts
     }

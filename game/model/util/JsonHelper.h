@@ -21,12 +21,16 @@ namespace korveld
 /// - a number: its text as written in the reply;
 /// - true, false, null: "true", "false", "null";
 /// - an object or array: its JSON text exactly as it stands in the reply.
-/// The texts are checked against the full JSON grammar (strict: no trailing commas, comments or bad UTF-8).
-/// Text that is not well-formed JSON gives an empty result and a warning (never an exception); the getters then
-/// answer their defaults. When an object holds the same key twice the last value wins (in the first key's place).
+/// The texts are checked against the full JSON grammar (strict: no trailing commas, comments or bad UTF-8), by
+/// simdjson's parser; a number beyond double range is still a number and keeps its text. Text that is not
+/// well-formed JSON gives an empty result and a warning (never an exception); the getters then answer their
+/// defaults. When an object holds the same key twice the last value wins (in the first key's place).
 class JsonHelper
 {
 public:
+    /// Deepest nesting of arrays and objects accepted (deeper text is treated as malformed).
+    static constexpr int MAX_DEPTH = 512;
+
     /// One parsed JSON object: keys compared exactly (case-sensitive), enumerated in the order of the text.
     class ParsedObject
     {
@@ -70,11 +74,15 @@ public:
         static constexpr std::size_t INDEX_THRESHOLD = 24;
 
         std::optional<std::size_t> FindIndex(std::string_view key) const;
+        static std::uint64_t KeyBit(std::string_view key);
 
         std::vector<std::pair<std::string, std::string>> mDictionary;
         /// Key to position in mDictionary, made once an object grows past INDEX_THRESHOLD keys (lookups only;
         /// never iterated). Shared between copies: it is rebuilt, never changed, when a copy adds keys.
         std::shared_ptr<std::unordered_map<std::string, std::size_t>> mIndex;
+        /// One bit per key (KeyBit): a key whose bit is clear is not in the object, so most lookups and the
+        /// duplicate check of every parsed member end without a scan.
+        std::uint64_t mKeyBits = 0;
     };
 
     /// The JSON texts of the elements of an array as they stand (strings keep their quotes and escapes, objects

@@ -58,6 +58,138 @@ TEST(JsonHelperTest, MalformedOrWrongTextGivesNothingAndAWarning)
     EXPECT_TRUE(JsonHelper::ParseJsonObjectArray("{\"a\":1}").empty());
 }
 
+TEST(JsonHelperTest, AcceptsExactlyTheJsonGrammar)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+    };
+    // Each text is read as the only element of an array, so one element means it was accepted.
+    const Case cases[] = {
+        {"0", true},
+        {"-0", true},
+        {"12.5e-3", true},
+        {"1E+2", true},
+        {"1e400", true}, // beyond double range, still a number
+        {"123456789012345678901234567890", true},
+        {"-", false},
+        {"01", false},
+        {"1.", false},
+        {".5", false},
+        {"1e", false},
+        {"+1", false},
+        {"0x10", false},
+        {"12abc", false},
+        {"NaN", false},
+        {"true", true},
+        {"tru", false},
+        {"nul", false},
+        {"nullx", false},
+        {"True", false},
+        {"\"\"", true},
+        {"\"a\\/b\"", true},
+        {"\"\\x\"", false},
+        {"\"tab\there\"", false},
+        {"\"open", false},
+        {"'single'", false},
+        {"[]", true},
+        {"[1,]", false},
+        {"[,1]", false},
+        {"[1 2]", false},
+        {" { } ", true},
+        {"{\"a\":1,}", false},
+        {"{\"a\" 1}", false},
+        {"{a:1}", false},
+        {"{\"a\":}", false},
+        {"{\"a\":{\"b\":[1,{\"c\":nul}]}}", false}, // deep inside a kept value
+        {"[1]]", false},
+        {"/*c*/1", false},
+        {"[\"\xC3\xA9\"]", true},
+        {"\"\xC3\"", false},
+        {"\"\xC0\xAF\"", false},
+        {"\"\xED\xA0\x80\"", false},
+        {"\"\xF4\x90\x80\x80\"", false},
+        {"\"\xF0\x9F\x98\x80\"", true},
+        {"\"\\ud83d\\ude00\"", true},
+        {"\"\\ud83d\"", false},
+        {"\"\\ude00\"", false},
+        {"\"\\ud83dx\"", false},
+        {"\"\\u12G4\"", false},
+        {"\"\\u12\"", false},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        const std::string text = "[" + std::string(c.text) + "]";
+        EXPECT_EQ(JsonHelper::SplitJsonArray(text).size(), c.ok ? 1u : 0u) << "[" << c.text << "]";
+        EXPECT_EQ(capture.Count(LogLevel::Warning), c.ok ? 0u : 1u) << "[" << c.text << "]";
+    }
+}
+
+TEST(JsonHelperTest, DecodesEscapesToUtf8)
+{
+    struct Case
+    {
+        const char* text;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {R"("plain")", "plain"},
+        {R"("q\"b\\s\/n\nt\tr\rb\bf\f")", "q\"b\\s/n\nt\tr\rb\bf\f"},
+        {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC"},
+        {R"("\ud83d\ude00!")", "\xF0\x9F\x98\x80!"},
+        {"\"raw \xC3\xA9 \xE4\xB8\xAD\"", "raw \xC3\xA9 \xE4\xB8\xAD"},
+        {R"("\u0000x")", std::string("\0x", 2)},
+    };
+    for (const Case& c : cases)
+    {
+        const auto object = JsonHelper::ParseJsonObject("{\"v\": " + std::string(c.text) + ", " + c.text + ": 1}");
+        ASSERT_EQ(object.Count(), 2u) << c.text;
+        EXPECT_EQ(object.Get("v", ""), c.decoded) << c.text;
+        EXPECT_EQ(object.Entries()[1].first, c.decoded) << "keys are unescaped too: " << c.text;
+    }
+}
+
+TEST(JsonHelperTest, NumbersAndNestedValuesKeepTheirTextAsWritten)
+{
+    const auto object = JsonHelper::ParseJsonObject(
+        "{\"a\" :\t[1, \"x\"]\n , \"n\": -1.50e2 , \"big\": 1e400, \"q\": \"s\\\"q\", \"z\": null, \"o\": { } }");
+    EXPECT_EQ(object.Get("a", ""), R"([1, "x"])");
+    EXPECT_EQ(object.Get("n", ""), "-1.50e2");
+    EXPECT_EQ(object.Get("big", ""), "1e400");
+    EXPECT_EQ(object.Get("big", -1.0), -1.0) << "out of double range: the default";
+    EXPECT_EQ(object.Get("q", ""), "s\"q");
+    EXPECT_EQ(object.Get("z", "def"), "def");
+    EXPECT_EQ(object.Get("o", ""), "{ }");
+    EXPECT_EQ(JsonHelper::SplitJsonArray(" [ \"a\\u0041\" , {\"k\" : [ ] } ,7 ] "),
+              (StringList{"\"a\\u0041\"", "{\"k\" : [ ] }", "7"}));
+}
+
+TEST(JsonHelperTest, DeepNestingFailsInsteadOfExhaustingTheStack)
+{
+    LogCapture capture;
+    const std::string deep(100000, '[');
+    EXPECT_TRUE(JsonHelper::SplitJsonArray(deep).empty());
+    const std::string deepClosed = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_TRUE(JsonHelper::SplitJsonArray(deepClosed).empty());
+    EXPECT_EQ(JsonHelper::ParseJsonObject("{\"a\":" + deepClosed + "}").Count(), 0u);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 3u);
+
+    const std::string fine =
+        std::string(JsonHelper::MAX_DEPTH - 1, '[') + std::string(JsonHelper::MAX_DEPTH - 1, ']');
+    EXPECT_EQ(JsonHelper::SplitJsonArray(fine).size(), 1u);
+}
+
+TEST(JsonHelperTest, WarningsNameTheReasonAndTheOffset)
+{
+    LogCapture capture;
+    EXPECT_EQ(JsonHelper::ParseJsonObject(R"({"a": 1, "b": @})").Count(), 0u);
+    ASSERT_EQ(capture.Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Json: could not parse a JSON object: ")) << capture.Lines()[0].text;
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, " at offset 14")) << capture.Lines()[0].text;
+}
+
 TEST(JsonHelperTest, StringValuesComeBackWholeAndUnescaped)
 {
     const auto object = JsonHelper::ParseJsonObject(
