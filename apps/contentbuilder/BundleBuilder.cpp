@@ -72,6 +72,13 @@ void BundleBuilder::AddHeightfield(const std::string& name, const HeightfieldAss
     mAssetNames[name] = path;
 }
 
+std::string BundleBuilder::AddMaterial(const std::string& name, const std::shared_ptr<Material>& material)
+{
+    const std::string path = StoreAsset(AssetKind::Material, std::static_pointer_cast<void>(material));
+    mAssetNames[name] = path;
+    return path;
+}
+
 std::string BundleBuilder::StoreAsset(AssetKind kind, const std::shared_ptr<void>& asset)
 {
     if (auto it = mStored.find(asset.get()); it != mStored.end())

@@ -14,6 +14,7 @@
 namespace korveld::engine
 {
 class GameObject;
+class Material;
 class Scene;
 } // namespace korveld::engine
 
@@ -32,6 +33,8 @@ public:
     void AddTemplate(const std::string& name, const engine::GameObject& root);
     void AddText(const std::string& name, const std::string& text);
     void AddHeightfield(const std::string& name, const engine::HeightfieldAsset& field);
+    /// Stores a material that no scene refers to under a manifest name; answers its path in the bundle.
+    std::string AddMaterial(const std::string& name, const std::shared_ptr<engine::Material>& material);
 
     std::string StoreAsset(engine::AssetKind kind, const std::shared_ptr<void>& asset) override;
 

@@ -6,17 +6,18 @@
 #include "apps/contentbuilder/CourseContent.h"
 #include "apps/contentbuilder/WorldContent.h"
 #include "engine/assets/EngineComponents.h"
-#include "game/world/area/WorldComponents.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/AtomicFile.h"
 #include "engine/math/PerlinNoise.h"
+#include "engine/prefs/AtomicFile.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Transform.h"
+#include "game/world/area/WorldComponents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -104,6 +105,43 @@ void AddAreaTerrain(Scene& scene, const HeightfieldAsset& field)
     object->AddComponent<TerrainCollider>()->SetTerrainData(data);
 }
 
+/// Sky of the area views, opaque.
+constexpr Color AREA_SKY{0.55f, 0.72f, 0.92f, 1.0f};
+/// Far plane of the area camera, metres: the far end of the largest area stays in view.
+constexpr float AREA_CAMERA_FAR = 6000.0f;
+
+Result<Vector3> ReadVector(const json& node, const char* key)
+{
+    if (!node.contains(key) || !node[key].is_array() || node[key].size() != 3)
+        return Result<Vector3>::Fail(std::string("area camera needs ") + key + " as [x, y, z]");
+    for (const auto& v : node[key])
+        if (!v.is_number())
+            return Result<Vector3>::Fail(std::string("area camera: ") + key + " holds a value that is not a number");
+    return Result<Vector3>::Ok(
+        Vector3(node[key][0].get<float>(), node[key][1].get<float>(), node[key][2].get<float>()));
+}
+
+/// The camera of the area's core scene ("Main Camera"): it shows the area whenever the area's core is loaded
+/// and nothing else draws over it (the 3D menu scene is hidden outside its own state).
+Result<void> AddAreaCamera(Scene& scene, const json& area)
+{
+    if (!area.contains("camera"))
+        return Result<void>::Fail("area entry needs a camera");
+    auto position = ReadVector(area["camera"], "position");
+    auto lookAt = ReadVector(area["camera"], "lookAt");
+    if (!position || !lookAt)
+        return Result<void>::Fail(!position ? position.Error() : lookAt.Error());
+    GameObject* object = scene.CreateGameObject("Main Camera");
+    object->SetTag("MainCamera");
+    auto* camera = object->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(AREA_SKY);
+    camera->SetFarClipPlane(AREA_CAMERA_FAR);
+    object->GetTransform()->SetPosition(position.Value());
+    object->GetTransform()->LookAt(lookAt.Value());
+    return Result<void>::Ok();
+}
+
 Result<std::string> BuildArea(const json& area, const fs::path& bundles)
 {
     std::string bundleName = area.value("bundle", std::string());
@@ -122,6 +160,8 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles)
     light->SetType(LightType::Directional);
     light->SetIntensity(1.0f);
     AddAreaTerrain(scene, field);
+    if (auto camera = AddAreaCamera(scene, area); !camera)
+        return Result<std::string>::Fail(camera.Error());
     if (auto world = AddWorldContent(area, settings, scene); !world)
         return Result<std::string>::Fail(world.Error());
     AddCourseAnchors(area.value("id", -1), settings, scene);

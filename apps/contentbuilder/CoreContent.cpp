@@ -2,22 +2,31 @@
 
 #include "apps/contentbuilder/BundleBuilder.h"
 #include "engine/assets/SceneFile.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/PerlinNoise.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "game/backend/BackendComponents.h"
+#include "game/backend/NakamaV2Service.h"
 #include "game/core/AreaDB.h"
 #include "game/core/AudioService.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/FrameTimer.h"
 #include "game/core/HelpDB.h"
 #include "game/core/MenuManager.h"
-#include "game/backend/BackendComponents.h"
-#include "game/backend/NakamaV2Service.h"
 #include "game/core/MenuSceneManager.h"
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
+#include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
 
 #include <nlohmann/json.hpp>
@@ -63,6 +72,153 @@ std::vector<ResourceService::BundleInfo> Lists(const json& node, const char* key
         out.push_back({item.value("name", std::string()), Strings(item, "bundles"), Strings(item, "scenes")});
     return out;
 }
+
+/// Sky behind the menu's 3D scene (the clear colour of its camera), opaque.
+constexpr engine::Color MENU_SKY{0.55f, 0.72f, 0.92f, 1.0f};
+/// Half the side of the menu's snowfield, metres, and its grid cells per side.
+constexpr float MENU_GROUND_HALF_SIZE = 2000.0f;
+constexpr int MENU_GROUND_CELLS = 96;
+
+/// Height of the menu's snowfield: flat around the origin, where the menu skier stands, rising into hills and
+/// mountains from about 300 m on, metres.
+float MenuGroundHeight(float x, float z)
+{
+    const float distance = std::sqrt(x * x + z * z);
+    const float rise = engine::Mathf::SmoothStep(0.0f, 1.0f, engine::Mathf::InverseLerp(300.0f, 1800.0f, distance));
+    const float noise = 0.5f + 0.5f * engine::PerlinNoise::Noise(x * 0.003f, z * 0.003f);
+    return 420.0f * rise * (0.35f + 0.65f * noise);
+}
+
+/// The snowfield of the menu's 3D scene as one grid mesh with normals from the height function.
+std::shared_ptr<engine::Mesh> MenuGroundMesh()
+{
+    using engine::Vector3;
+    const int n = MENU_GROUND_CELLS + 1;
+    const float step = 2.0f * MENU_GROUND_HALF_SIZE / static_cast<float>(MENU_GROUND_CELLS);
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    for (int row = 0; row < n; ++row)
+    {
+        for (int col = 0; col < n; ++col)
+        {
+            const float x = -MENU_GROUND_HALF_SIZE + step * static_cast<float>(col);
+            const float z = -MENU_GROUND_HALF_SIZE + step * static_cast<float>(row);
+            vertices.emplace_back(x, MenuGroundHeight(x, z), z);
+            const float dx = MenuGroundHeight(x + 1.0f, z) - MenuGroundHeight(x - 1.0f, z);
+            const float dz = MenuGroundHeight(x, z + 1.0f) - MenuGroundHeight(x, z - 1.0f);
+            normals.push_back(Vector3(-dx, 2.0f, -dz).Normalized());
+        }
+    }
+    std::vector<int> triangles;
+    for (int row = 0; row < MENU_GROUND_CELLS; ++row)
+    {
+        for (int col = 0; col < MENU_GROUND_CELLS; ++col)
+        {
+            const int a = row * n + col;
+            triangles.insert(triangles.end(), {a, a + n, a + 1, a + 1, a + n, a + n + 1});
+        }
+    }
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->SetName("menu_ground");
+    mesh->SetVertices(std::move(vertices));
+    (void)mesh->SetNormals(std::move(normals));
+    (void)mesh->SetTriangles(std::move(triangles));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+/// The 3D menu scene: under its root a snowfield with hills and a sun; beside it the camera at the start page's
+/// view (eye height above the flat, looking out over the hills), drawn after any area camera (depth 1) and
+/// clearing to the sky.
+void AddMenuWorld(engine::Scene& scene, MenuSceneManager& manager)
+{
+    engine::GameObject* world = scene.CreateGameObject("MenuWorld");
+    manager.SceneRoot = world;
+    engine::GameObject* ground = world->CreateChild("Snowfield");
+    ground->AddComponent<engine::MeshFilter>()->SetSharedMesh(MenuGroundMesh());
+    auto snow = std::make_shared<engine::Material>("Standard");
+    snow->SetName("menu_snow");
+    snow->SetMainColor(engine::Color(0.93f, 0.95f, 0.99f, 1.0f));
+    ground->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(snow);
+    engine::GameObject* sun = world->CreateChild("Sun");
+    sun->GetTransform()->SetLocalRotation(engine::Quaternion::Euler(60.0f, -40.0f, 0.0f));
+    auto* light = sun->AddComponent<engine::Light>();
+    light->SetType(engine::LightType::Directional);
+    light->SetIntensity(1.0f);
+
+    engine::GameObject* cameraObject = scene.CreateGameObject("MenuCamera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(MENU_SKY);
+    camera->SetFarClipPlane(5000.0f);
+    camera->SetDepth(1.0f);
+    cameraObject->AddComponent<FrameTimer>();
+    cameraObject->GetTransform()->SetPosition(engine::Vector3(0.0f, 2.0f, -40.0f));
+    cameraObject->GetTransform()->LookAt(engine::Vector3(0.0f, 60.0f, 1500.0f));
+    manager.CameraObject = cameraObject;
+}
+
+/// Item types by their enumeration names, as the catalogue source writes them.
+bool ItemType(const std::string& name, EPlayerItemType& type)
+{
+    for (int value = 0; value <= static_cast<int>(EPlayerItemType::Sticks); ++value)
+    {
+        if (name == ToString(static_cast<EPlayerItemType>(value)))
+        {
+            type = static_cast<EPlayerItemType>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The item catalogue of the menu scene, and the bundle of the outfit items' materials (one plain coloured material
+/// per outfit item, named after the item's icon name). Ids must run from 0 to the count minus 1 in order.
+Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& bundles,
+                                           std::vector<std::string>& bundleNames)
+{
+    const std::string bundleName = source.value("bundle", std::string());
+    BundleBuilder builder(bundleName);
+    std::vector<PlayerItem> items;
+    for (const auto& node : source.value("items", json::array()))
+    {
+        PlayerItem item;
+        item.Id = node.value("id", -1);
+        item.Name = node.value("name", std::string());
+        if (item.Id != static_cast<std::int32_t>(items.size()))
+            return Result<std::vector<PlayerItem>>::Fail("item catalogue: item " + item.Name + " has id " +
+                                                         std::to_string(item.Id) + ", expected " +
+                                                         std::to_string(items.size()));
+        if (!ItemType(node.value("type", std::string()), item.OutfitPart))
+            return Result<std::vector<PlayerItem>>::Fail("item catalogue: item " + item.Name + " has an unknown type");
+        if (item.IsOutfitItem())
+        {
+            const json color = node.value("color", json::array());
+            if (!color.is_array() || color.size() != 3 || !color[0].is_number() || !color[1].is_number() ||
+                !color[2].is_number())
+                return Result<std::vector<PlayerItem>>::Fail("item catalogue: item " + item.Name + " needs a colour");
+            auto material = std::make_shared<engine::Material>("Standard");
+            material->SetName(item.IconFilename());
+            material->SetMainColor(
+                engine::Color(color[0].get<float>(), color[1].get<float>(), color[2].get<float>(), 1.0f));
+            item.BundleName = bundleName;
+            item.AssetName = item.IconFilename();
+            item.AssetPath = builder.AddMaterial(item.AssetName, material);
+        }
+        items.push_back(std::move(item));
+    }
+    if (items.size() <= static_cast<std::size_t>(PlayerItemDB::ITEMID_TEST_TOKEN) ||
+        items[PlayerItemDB::ITEMID_STARTPOINT].OutfitPart != EPlayerItemType::Startpoints ||
+        items[PlayerItemDB::ITEMID_CREATIONPOINT].OutfitPart != EPlayerItemType::Creationpoints ||
+        items[PlayerItemDB::ITEMID_TEST_TOKEN].OutfitPart != EPlayerItemType::Token)
+        return Result<std::vector<PlayerItem>>::Fail("item catalogue: the point balances and the tester token must "
+                                                     "keep their ids");
+    auto written = builder.Write(bundles);
+    if (!written)
+        return Result<std::vector<PlayerItem>>::Fail(written.Error());
+    bundleNames.push_back(written.Value());
+    return Result<std::vector<PlayerItem>>::Ok(std::move(items));
+}
 } // namespace
 
 Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, const fs::path& builtin,
@@ -74,9 +230,13 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
     auto catalogue = ReadSource(source / "areacatalogue.json");
     auto phrases = ReadSource(source / "translations.json");
     auto help = ReadSource(source / "help.json");
-    for (const auto* r : {&startup, &catalogue, &phrases, &help})
+    auto itemSource = ReadSource(source / "items.json");
+    for (const auto* r : {&startup, &catalogue, &phrases, &help, &itemSource})
         if (!*r)
             return Result<void>::Fail(r->Error());
+    auto items = BuildItems(itemSource.Value(), bundles, bundleNames);
+    if (!items)
+        return Result<void>::Fail(items.Error());
 
     // The menu bundle.
     {
@@ -102,6 +262,7 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
             areas->Areas.push_back(std::move(area));
         }
         scene.CreateGameObject("ServerDB")->AddComponent<ServerDB>();
+        scene.CreateGameObject("PlayerItemDB")->AddComponent<PlayerItemDB>()->Items = std::move(items).Value();
         scene.CreateGameObject("AudioService")->AddComponent<AudioService>();
         auto* helpDb = scene.CreateGameObject("HelpDB")->AddComponent<HelpDB>();
         for (const auto& c : help.Value().value("categories", json::array()))
@@ -122,17 +283,12 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
         bundleNames.push_back(written.Value());
     }
 
-    // The 3D menu scene: its root and camera (with the frame timer the first-start quality choice reads).
+    // The 3D menu scene: its world and camera (with the frame timer the first-start quality choice reads).
     {
         BundleBuilder builder("menu3d");
         engine::Scene scene("Menu3d");
         engine::GameObject* managerObject = scene.CreateGameObject("MenuSceneManager");
-        auto* manager = managerObject->AddComponent<MenuSceneManager>();
-        manager->SceneRoot = scene.CreateGameObject("MenuWorld");
-        engine::GameObject* cameraObject = scene.CreateGameObject("MenuCamera");
-        cameraObject->AddComponent<engine::Camera>();
-        cameraObject->AddComponent<FrameTimer>();
-        manager->CameraObject = cameraObject;
+        AddMenuWorld(scene, *managerObject->AddComponent<MenuSceneManager>());
         builder.AddScene(scene);
         auto written = builder.Write(bundles);
         if (!written)

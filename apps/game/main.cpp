@@ -1,22 +1,21 @@
-// The game executable: opens the window (off screen when there is no display), starts the application from its
-// first scene and, until the menus draw themselves, shows the sample ski area behind them.
+// The game executable: opens the window (off screen when there is no display) and starts the application from its
+// first scene. The menu comes up in its 2D state with the 3D menu scene behind the start page; until the menu pages
+// exist, the player's first step (the course browser on the last chosen ski area) is taken at once, so the area's
+// own camera shows the area.
 //
 //     korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]
 
-#include "engine/assets/AssetBundle.h"
+#include "apps/game/AreaBrowserStandIn.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
-#include "engine/assets/TextAsset.h"
 #include "engine/bullet/BulletPhysicsWorld.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Transform.h"
 #include "engine/gl/GlRenderBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/AtomicFile.h"
@@ -32,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -58,45 +56,21 @@ fs::path ContentFolder(const std::string& given)
     return KORVELD_DEFAULT_CONTENT_DIR;
 }
 
-/// Opens the sample area bundle and loads its scene; answers the bundle so it stays open.
-std::shared_ptr<AssetBundle> LoadSampleArea(SceneManager& scenes, const fs::path& content)
+/// Points the built-in resources and the shipped bundles at the content folder.
+void UseContent(const fs::path& content)
 {
     Resources::SetRoot(content / "builtin");
     ContentPaths::SetStreamingAssets(content / "bundles");
-    auto list = Resources::LoadText("bundlelist");
-    if (!list)
-    {
-        Log::Error("no bundle list in " + (content / "builtin").string());
-        return nullptr;
-    }
-    std::istringstream lines(list->GetText());
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.rfind("test_core_", 0) != 0)
-            continue;
-        auto bundle = AssetBundle::LoadFromFile(content / "bundles" / line);
-        if (!bundle)
-        {
-            Log::Error(bundle.Error());
-            return nullptr;
-        }
-        auto scene = bundle.Value()->ReadScene("Test_core");
-        if (!scene)
-        {
-            Log::Error(scene.Error());
-            return nullptr;
-        }
-        scenes.LoadScene(std::move(scene).Value());
-        return bundle.Value();
-    }
-    Log::Error("the sample area bundle is not in the bundle list");
-    return nullptr;
 }
-/// Writes the last frame on screen as a PNG picture (tools and checks of what a player sees).
+
+/// Writes the last frame on screen as an opaque PNG picture (tools and checks of what a player sees). The screen's
+/// alpha channel is whatever the cameras cleared it to, which says nothing about what is seen.
 void WriteScreenshot(ApplicationWindow& window, const std::string& path)
 {
     const int width = window.PixelWidth(), height = window.PixelHeight();
     auto pixels = window.Renderer()->ReadPixels(nullptr, 0, 0, width, height);
+    for (Color& pixel : pixels)
+        pixel.a = 1.0f;
     Texture2D picture(width, height, TextureFormat::RGBA32, false);
     auto set = picture.SetPixels(pixels);
     auto png = set ? picture.EncodeToPNG() : Result<std::vector<uint8_t>>::Fail(set.Error());
@@ -164,9 +138,7 @@ int main(int argc, char** argv)
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());
-    auto area = LoadSampleArea(loop.GetScenes(), ContentFolder(content));
-    if (area == nullptr)
-        return 1;
+    UseContent(ContentFolder(content));
 
     // The application starts from its first scene, a built-in one: it loads the menu bundles and switches to the
     // 2D menu state.
@@ -178,26 +150,19 @@ int main(int argc, char** argv)
         return 1;
     }
     loop.GetScenes().LoadScene(std::move(startup).Value());
+    loop.GetScenes().CreateGameObject("Area browser")->AddComponent<korveld::AreaBrowserStandIn>();
 
+    // Haze over the distance, until the area's weather looks are applied by its controllers.
     RenderSettings& look = RenderSettings::Get();
     look.fog = true;
     look.fogColor = Color(0.78f, 0.84f, 0.92f, 1.0f);
     look.fogDensity = 0.0004f;
 
-    GameObject* cameraObject = loop.GetScenes().CreateGameObject("Main Camera");
-    auto* camera = cameraObject->AddComponent<Camera>();
-    camera->SetFarClipPlane(6000.0f);
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color(0.55f, 0.72f, 0.92f, 1.0f));
-    cameraObject->GetTransform()->SetPosition(Vector3(1000.0f, 260.0f, -450.0f));
-    cameraObject->GetTransform()->LookAt(Vector3(1000.0f, 300.0f, 1400.0f));
-
-    Log::Info("Korveld: showing the sample area");
+    Log::Info("Korveld: starting");
     int code = window.Value()->Run(loop, maxFrames);
     if (!screenshot.empty())
         WriteScreenshot(*window.Value(), screenshot);
     window.Value()->Uninstall();
     physics.Detach();
-    area->Unload(true);
     return code;
 }

@@ -16,6 +16,7 @@
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
+#include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
 
 namespace korveld
@@ -82,6 +83,21 @@ struct PhraseRecord
                 v.Translations[i] = texts[i];
             }
         }
+    }
+};
+
+/// One catalogue item; the capture tool's material is not scene data.
+struct PlayerItemRecord
+{
+    PlayerItem v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("Name", v.Name);
+        a.Field("Id", v.Id);
+        a.Field("OutfitPart", v.OutfitPart);
+        a.Field("BundleName", v.BundleName);
+        a.Field("AssetName", v.AssetName);
+        a.Field("AssetPath", v.AssetPath);
     }
 };
 
@@ -204,6 +220,8 @@ void RegisterCoreComponents()
     registry.Register<TranslationDB>("TranslationDB", [](TranslationDB& c, SceneArchive& a)
                                      { ListField<PhraseRecord>(a, "Phrases", c.Phrases); });
     registry.Register<AreaDB>("AreaDB", [](AreaDB& c, SceneArchive& a) { ListField<AreaRecord>(a, "Areas", c.Areas); });
+    registry.Register<PlayerItemDB>("PlayerItemDB", [](PlayerItemDB& c, SceneArchive& a)
+                                    { ListField<PlayerItemRecord>(a, "Items", c.Items); });
     registry.Register<HelpDB>("HelpDB", [](HelpDB& c, SceneArchive& a)
                               { ListField<HelpCategoryRecord>(a, "Categories", c.Categories); });
     // Server entries come from the installation settings, never from scene data.

@@ -29,6 +29,7 @@ public:
 
     PlayerItemDB() = default;
     KV_COMPONENT_CLONE(PlayerItemDB)
+    std::string TypeName() const override { return "PlayerItemDB"; }
 
     /// The catalogue of the loaded scenes, found on first use and remembered while it lives; logs "could not find
     /// PlayerItemDB" and answers null when there is none (and looks again next time).

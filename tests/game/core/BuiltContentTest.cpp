@@ -1,6 +1,11 @@
 #include "CoreFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "game/core/HelpDB.h"
+#include "game/core/MenuSceneManager.h"
 #include "game/core/SceneService.h"
+#include "game/model/PlayerItemDB.h"
+#include "game/model/PlayerOutfitDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +26,39 @@ protected:
         engine::ContentPaths::SetStreamingAssets(content / "bundles");
         engine::SceneLoader::SetBuiltInScenes({"Startup"});
     }
+
+    /// Loads the shipped first scene and steps until the menu manager is initialised and the 3D menu scene has
+    /// registered with it.
+    bool StartFromFirstScene()
+    {
+        auto first = engine::SceneLoader::ReadScene("Startup");
+        EXPECT_TRUE(first) << first.Error();
+        if (!first)
+            return false;
+        mHost->GetScenes().LoadScene(std::move(first).Value());
+        for (int i = 0; i < 500; ++i)
+        {
+            mHost->Step(0.02);
+            MenuManager* menu = MenuManager::Find();
+            if (menu != nullptr && menu->IsInitialized() && menu->MenuSceneManager != nullptr)
+                return true;
+        }
+        return false;
+    }
+
+    /// Names of the objects of the cameras that draw this frame, in drawing order.
+    static std::vector<std::string> DrawingCameras()
+    {
+        std::vector<std::string> names;
+        for (engine::Camera* camera : engine::Camera::GetAllCameras())
+            names.push_back(camera->GetGameObject()->GetName());
+        return names;
+    }
 };
 
 TEST_F(BuiltContentTest, FirstSceneBringsUpTheMenuAndSwitchesAreas)
 {
-    auto first = engine::SceneLoader::ReadScene("Startup");
-    ASSERT_TRUE(first) << first.Error();
-    mHost->GetScenes().LoadScene(std::move(first).Value());
-    bool ready = false;
-    for (int i = 0; i < 500 && !ready; ++i)
-    {
-        mHost->Step(0.02);
-        MenuManager* menu = MenuManager::Find();
-        ready = menu != nullptr && menu->IsInitialized() && menu->MenuSceneManager != nullptr;
-    }
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(StartFromFirstScene());
     ResourceService* resources = ResourceService::Instance();
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(TranslationDB::Get(std::string("loading")), "loading");
@@ -65,6 +88,71 @@ TEST_F(BuiltContentTest, FirstSceneBringsUpTheMenuAndSwitchesAreas)
     RunVoid(resources->ReleaseBundleList("menu3d_scene", {}));
     RunVoid(resources->ReleaseBundleList(resources->MenuBundleList(), {}));
     EXPECT_TRUE(resources->LoadedBundles().empty());
+}
+
+TEST_F(BuiltContentTest, TheSceneStateDecidesWhichCameraOwnsTheScreen)
+{
+    using Names = std::vector<std::string>;
+    ASSERT_TRUE(StartFromFirstScene());
+    // Behind the start page: the 3D menu scene (its manager registers after the first switch, so nothing hid it).
+    EXPECT_EQ(DrawingCameras(), Names{"MenuCamera"});
+    SceneService& scenes = *ServiceManager::TryGet<SceneService>();
+    MenuSceneManager* menuScene = MenuManager::Find()->MenuSceneManager;
+
+    using S = ESceneState;
+    const struct
+    {
+        S state;
+        int area;
+        Names cameras;
+    } steps[] = {
+        {S::Tracks, 0, {"Main Camera"}}, // the area's own camera; the 3D menu scene is hidden
+        {S::Race, -1, {"Main Camera"}},
+        {S::Menu3d, -1, {"Main Camera", "MenuCamera"}}, // the menu scene draws last, over the preloaded area
+        {S::Tracks, 1, {"Main Camera"}},
+        {S::Menu2d, -1, {"Main Camera"}}, // the area stays loaded behind the 2D menu; the 3D scene is hidden
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(static_cast<int>(step.state));
+        auto result = Run(scenes.SwitchScenes(step.state, false, step.area));
+        ASSERT_TRUE(result.Success()) << result.ErrorString();
+        EXPECT_EQ(DrawingCameras(), step.cameras);
+        EXPECT_EQ(menuScene->SceneRoot->IsActiveSelf(), step.state == S::Menu3d);
+    }
+    ASSERT_NE(engine::Camera::GetMain(), nullptr);
+    EXPECT_EQ(engine::Camera::GetMain()->GetGameObject()->GetScene()->GetName(), "Small_core");
+}
+
+TEST_F(BuiltContentTest, ItemCatalogueIsThereWhenStartUpLooksForIt)
+{
+    engine::LogCapture log;
+    ASSERT_TRUE(StartFromFirstScene());
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "could not find PlayerItemDB"));
+    PlayerItemDB* items = PlayerItemDB::Get();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->Items.size(), 82u);
+    EXPECT_EQ(items->Get(PlayerItemDB::ITEMID_STARTPOINT)->OutfitPart, EPlayerItemType::Startpoints);
+    EXPECT_EQ(items->Get(PlayerItemDB::ITEMID_CREATIONPOINT)->OutfitPart, EPlayerItemType::Creationpoints);
+    EXPECT_EQ(items->Get(PlayerItemDB::ITEMID_TEST_TOKEN)->OutfitPart, EPlayerItemType::Token);
+    EXPECT_EQ(items->Get(82), nullptr);
+    for (EPlayerItemType part : PlayerOutfitDefinition::OUTFIT_PARTS)
+    {
+        SCOPED_TRACE(ToString(part));
+        const PlayerItem* first = items->GetItemOrDefault(-1, part);
+        ASSERT_NE(first, nullptr) << "every outfit part has a default item";
+        EXPECT_EQ(first->OutfitPart, part);
+    }
+
+    // An outfit item's material comes from its bundle through the resource service, counted by reference.
+    const PlayerItem* helmet = items->GetItemOrDefault(-1, EPlayerItemType::Helmet);
+    engine::Material* material = Run(items->LoadItemAsset<engine::Material>(helmet->Id));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetName(), helmet->IconFilename());
+    ResourceService* resources = ResourceService::Instance();
+    const std::size_t withItems = resources->LoadedBundles().size();
+    items->ReleaseItemAsset(helmet->Id);
+    EXPECT_EQ(resources->LoadedBundles().size(), withItems - 1) << "the last release unloads the items bundle";
 }
 
 } // namespace

@@ -150,11 +150,10 @@ TEST(PlayerOutfitDefinitionTest, CountryIsWrittenAsItStandsAndOnlyReadingReplace
         const char* code;
         const char* written; // the JSON string body in the text
     } cases[] = {
-        {"CH", "CH"},
-        {"XX", "XX"},     // not in the country list
-        {"de", "de"},     // codes are upper case
-        {"", ""},         // none chosen
-        {"A\"T", "A\\\"T"}, // a quote would end the string: escaped, so the text stays JSON
+        {"CH", "CH"},       {"XX", "XX"}, // not in the country list
+        {"de", "de"},                     // codes are upper case
+        {"", ""},                         // none chosen
+        {"A\"T", "A\\\"T"},               // a quote would end the string: escaped, so the text stays JSON
     };
     for (const auto& c : cases)
     {
