@@ -680,38 +680,38 @@ std::vector<std::string> JsonHelper::SplitJsonArray(std::string_view text)
     {
         return elements;
     }
-    const bool ok = Parse(text, "a JSON array or object",
-                          [&](Walker& walker, od::document& document)
-                          {
-                              const std::optional<od::json_type> type = RootType(document);
-                              if (type == od::json_type::array)
-                              {
-                                  od::array array;
-                                  return Outcome(walker.Ok(document.get_array().get(array)) &&
-                                         walker.ForEachElement(array, 0,
-                                                               [&](od::value value, int depth)
+    const bool ok =
+        Parse(text, "a JSON array or object",
+              [&](Walker& walker, od::document& document)
+              {
+                  const std::optional<od::json_type> type = RootType(document);
+                  if (type == od::json_type::array)
+                  {
+                      od::array array;
+                      return Outcome(walker.Ok(document.get_array().get(array)) &&
+                                     walker.ForEachElement(array, 0,
+                                                           [&](od::value value, int depth)
+                                                           {
+                                                               std::string_view raw;
+                                                               if (!walker.RawElement(value, depth, raw))
                                                                {
-                                                                   std::string_view raw;
-                                                                   if (!walker.RawElement(value, depth, raw))
-                                                                   {
-                                                                       return false;
-                                                                   }
-                                                                   elements.emplace_back(raw);
-                                                                   return true;
-                                                               }));
-                              }
-                              if (type == od::json_type::object)
-                              {
-                                  // Members as "key": value, each as it stands in the text.
-                                  od::object object;
-                                  return Outcome(walker.Ok(document.get_object().get(object)) &&
-                                         walker.ForEachMember(object, 0,
-                                                              [&](std::string_view raw, std::string_view,
-                                                                  std::string_view, bool)
-                                                              { elements.emplace_back(raw); }));
-                              }
-                              return WrongRoot(walker, "a JSON array or object");
-                          });
+                                                                   return false;
+                                                               }
+                                                               elements.emplace_back(raw);
+                                                               return true;
+                                                           }));
+                  }
+                  if (type == od::json_type::object)
+                  {
+                      // Members as "key": value, each as it stands in the text.
+                      od::object object;
+                      return Outcome(walker.Ok(document.get_object().get(object)) &&
+                                     walker.ForEachMember(object, 0,
+                                                          [&](std::string_view raw, std::string_view, std::string_view,
+                                                              bool) { elements.emplace_back(raw); }));
+                  }
+                  return WrongRoot(walker, "a JSON array or object");
+              });
     if (!ok)
     {
         return {};
@@ -726,17 +726,17 @@ JsonHelper::ParsedObject JsonHelper::ParseJsonObject(std::string_view text)
     {
         return object;
     }
-    const bool ok = Parse(text, "a JSON object",
-                          [&](Walker& walker, od::document& document)
-                          {
-                              if (RootType(document) != od::json_type::object)
-                              {
-                                  return WrongRoot(walker, "a JSON object");
-                              }
-                              od::object root;
-                              return Outcome(walker.Ok(document.get_object().get(root)) &&
-                                             walker.Members(root, object, 0));
-                          });
+    const bool ok =
+        Parse(text, "a JSON object",
+              [&](Walker& walker, od::document& document)
+              {
+                  if (RootType(document) != od::json_type::object)
+                  {
+                      return WrongRoot(walker, "a JSON object");
+                  }
+                  od::object root;
+                  return Outcome(walker.Ok(document.get_object().get(root)) && walker.Members(root, object, 0));
+              });
     if (!ok)
     {
         return {};
@@ -751,38 +751,38 @@ std::vector<JsonHelper::ParsedObject> JsonHelper::ParseJsonObjectArray(std::stri
     {
         return objects;
     }
-    const bool ok = Parse(text, "a JSON array",
-                          [&](Walker& walker, od::document& document)
-                          {
-                              if (RootType(document) != od::json_type::array)
-                              {
-                                  return WrongRoot(walker, "a JSON array");
-                              }
-                              od::array root;
-                              return Outcome(walker.Ok(document.get_array().get(root)) &&
-                                     walker.ForEachElement(
-                                         root, 0,
-                                         [&](od::value value, int depth)
-                                         {
-                                             ParsedObject& element = objects.emplace_back();
-                                             od::json_type type;
-                                             if (!walker.Ok(value.type().get(type)))
-                                             {
-                                                 return false;
-                                             }
-                                             if (type != od::json_type::object)
-                                             {
-                                                 // Not an object: an empty one keeps the indexes aligned.
-                                                 std::string ignored;
-                                                 bool isString = false;
-                                                 return walker.ValueText(value, ignored, isString, depth);
-                                             }
-                                             element.Reserve(OBJECT_CAPACITY_HINT);
-                                             od::object object;
-                                             return walker.Ok(value.get_object().get(object)) &&
-                                                    walker.Members(object, element, depth);
-                                         }));
-                          });
+    const bool ok =
+        Parse(text, "a JSON array",
+              [&](Walker& walker, od::document& document)
+              {
+                  if (RootType(document) != od::json_type::array)
+                  {
+                      return WrongRoot(walker, "a JSON array");
+                  }
+                  od::array root;
+                  return Outcome(walker.Ok(document.get_array().get(root)) &&
+                                 walker.ForEachElement(root, 0,
+                                                       [&](od::value value, int depth)
+                                                       {
+                                                           ParsedObject& element = objects.emplace_back();
+                                                           od::json_type type;
+                                                           if (!walker.Ok(value.type().get(type)))
+                                                           {
+                                                               return false;
+                                                           }
+                                                           if (type != od::json_type::object)
+                                                           {
+                                                               // Not an object: an empty one keeps the indexes aligned.
+                                                               std::string ignored;
+                                                               bool isString = false;
+                                                               return walker.ValueText(value, ignored, isString, depth);
+                                                           }
+                                                           element.Reserve(OBJECT_CAPACITY_HINT);
+                                                           od::object object;
+                                                           return walker.Ok(value.get_object().get(object)) &&
+                                                                  walker.Members(object, element, depth);
+                                                       }));
+              });
     if (!ok)
     {
         return {};
@@ -800,29 +800,29 @@ std::optional<JsonHelper::ParsedObject> JsonHelper::ParseHttpRequestReply(std::s
     // any other value there is not the framed form.
     std::optional<std::string> payload;
     bool isObject = true;
-    const bool ok = Parse(reply, "the reply frame",
-                          [&](Walker& walker, od::document& document)
-                          {
-                              if (RootType(document) != od::json_type::object)
-                              {
-                                  isObject = false;
-                                  return Outcome(walker.CheckRoot());
-                              }
-                              od::object root;
-                              return Outcome(walker.Ok(document.get_object().get(root)) &&
-                                     walker.ForEachMember(root, 0,
-                                                          [&](std::string_view, std::string_view key,
-                                                              std::string_view text, bool isString)
-                                                          {
-                                                              if (key == "payload")
-                                                              {
-                                                                  // The last duplicate wins, as for every object.
-                                                                  payload = isString ? std::optional<std::string>(
-                                                                                           std::string(text))
-                                                                                     : std::nullopt;
-                                                              }
-                                                          }));
-                          });
+    const bool ok =
+        Parse(reply, "the reply frame",
+              [&](Walker& walker, od::document& document)
+              {
+                  if (RootType(document) != od::json_type::object)
+                  {
+                      isObject = false;
+                      return Outcome(walker.CheckRoot());
+                  }
+                  od::object root;
+                  return Outcome(walker.Ok(document.get_object().get(root)) &&
+                                 walker.ForEachMember(
+                                     root, 0,
+                                     [&](std::string_view, std::string_view key, std::string_view text, bool isString)
+                                     {
+                                         if (key == "payload")
+                                         {
+                                             // The last duplicate wins, as for every object.
+                                             payload = isString ? std::optional<std::string>(std::string(text))
+                                                                : std::nullopt;
+                                         }
+                                     }));
+              });
     if (!ok || !isObject || !payload)
     {
         return std::nullopt;

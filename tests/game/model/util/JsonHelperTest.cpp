@@ -1,6 +1,7 @@
 #include "game/model/util/JsonHelper.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/json/JsonGrammarCases.h"
 
 #include <gtest/gtest.h>
 
@@ -60,68 +61,15 @@ TEST(JsonHelperTest, MalformedOrWrongTextGivesNothingAndAWarning)
 
 TEST(JsonHelperTest, AcceptsExactlyTheJsonGrammar)
 {
-    struct Case
-    {
-        const char* text;
-        bool ok;
-    };
     // Each text is read as the only element of an array, so one element means it was accepted.
-    const Case cases[] = {
-        {"0", true},
-        {"-0", true},
-        {"12.5e-3", true},
-        {"1E+2", true},
-        {"1e400", true}, // beyond double range, still a number
-        {"123456789012345678901234567890", true},
-        {"-", false},
-        {"01", false},
-        {"1.", false},
-        {".5", false},
-        {"1e", false},
-        {"+1", false},
-        {"0x10", false},
-        {"12abc", false},
-        {"NaN", false},
-        {"true", true},
-        {"tru", false},
-        {"nul", false},
-        {"nullx", false},
-        {"True", false},
-        {"\"\"", true},
-        {"\"a\\/b\"", true},
-        {"\"\\x\"", false},
-        {"\"tab\there\"", false},
-        {"\"open", false},
-        {"'single'", false},
-        {"[]", true},
-        {"[1,]", false},
-        {"[,1]", false},
-        {"[1 2]", false},
-        {" { } ", true},
-        {"{\"a\":1,}", false},
-        {"{\"a\" 1}", false},
-        {"{a:1}", false},
-        {"{\"a\":}", false},
-        {"{\"a\":{\"b\":[1,{\"c\":nul}]}}", false}, // deep inside a kept value
-        {"[1]]", false},
-        {"/*c*/1", false},
-        {"[\"\xC3\xA9\"]", true},
-        {"\"\xC3\"", false},
-        {"\"\xC0\xAF\"", false},
-        {"\"\xED\xA0\x80\"", false},
-        {"\"\xF4\x90\x80\x80\"", false},
-        {"\"\xF0\x9F\x98\x80\"", true},
-        {"\"\\ud83d\\ude00\"", true},
-        {"\"\\ud83d\"", false},
-        {"\"\\ude00\"", false},
-        {"\"\\ud83dx\"", false},
-        {"\"\\u12G4\"", false},
-        {"\"\\u12\"", false},
-    };
-    for (const Case& c : cases)
+    for (const testing::JsonGrammarCase& c : testing::JSON_GRAMMAR_CASES)
     {
-        LogCapture capture;
         const std::string text = "[" + std::string(c.text) + "]";
+        if (std::string_view(c.text).find_first_not_of(" ") == std::string_view::npos)
+        {
+            continue; // no value at all: an empty array once wrapped (empty texts are tested above)
+        }
+        LogCapture capture;
         EXPECT_EQ(JsonHelper::SplitJsonArray(text).size(), c.ok ? 1u : 0u) << "[" << c.text << "]";
         EXPECT_EQ(capture.Count(LogLevel::Warning), c.ok ? 0u : 1u) << "[" << c.text << "]";
     }
@@ -176,8 +124,7 @@ TEST(JsonHelperTest, DeepNestingFailsInsteadOfExhaustingTheStack)
     EXPECT_EQ(JsonHelper::ParseJsonObject("{\"a\":" + deepClosed + "}").Count(), 0u);
     EXPECT_EQ(capture.Count(LogLevel::Warning), 3u);
 
-    const std::string fine =
-        std::string(JsonHelper::MAX_DEPTH - 1, '[') + std::string(JsonHelper::MAX_DEPTH - 1, ']');
+    const std::string fine = std::string(JsonHelper::MAX_DEPTH - 1, '[') + std::string(JsonHelper::MAX_DEPTH - 1, ']');
     EXPECT_EQ(JsonHelper::SplitJsonArray(fine).size(), 1u);
 }
 
@@ -186,7 +133,8 @@ TEST(JsonHelperTest, WarningsNameTheReasonAndTheOffset)
     LogCapture capture;
     EXPECT_EQ(JsonHelper::ParseJsonObject(R"({"a": 1, "b": @})").Count(), 0u);
     ASSERT_EQ(capture.Count(LogLevel::Warning), 1u);
-    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Json: could not parse a JSON object: ")) << capture.Lines()[0].text;
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Json: could not parse a JSON object: "))
+        << capture.Lines()[0].text;
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, " at offset 14")) << capture.Lines()[0].text;
 }
 
