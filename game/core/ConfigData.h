@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/model/ITrackViewSettings.h"
 #include "game/model/ModelEnums.h"
 #include "game/model/util/DateTime.h"
 
@@ -13,8 +14,9 @@ namespace korveld
 
 /// The user settings: input, graphics quality, audio, remembered login, chosen server and small interface state,
 /// plus the tables that turn the quality level into view distances and detail levels. Every quality property
-/// reads the current fields on each call (nothing cached).
-class ConfigData
+/// reads the current fields on each call (nothing cached). The course renderers read their view distances through
+/// ITrackViewSettings.
+class ConfigData : public ITrackViewSettings
 {
 public:
     enum class EInputType : std::int32_t
@@ -275,8 +277,8 @@ public:
     ETextureQuality GetTextureQualitySetting() const;
     float GetViewDistanceSetting() const;
     /// Metres.
-    float TrackHighVisibleDistance() const;
-    float TrackLowVisibleDistance() const;
+    float TrackHighVisibleDistance() const override;
+    float TrackLowVisibleDistance() const override;
     float TreeDetailLevel() const;
     float TreeBlendBillboard() const;
     float TreeBlendNear() const;

@@ -28,12 +28,19 @@ StateService& StateService::Get()
     if (!instance)
     {
         instance = std::make_unique<StateService>();
+        // The application's user settings are the ones the course renderers read (instances built by a harness
+        // keep their settings to themselves).
+        ITrackViewSettings::SetUserSettings(&instance->ConfigState);
     }
     return *instance;
 }
 
 void StateService::ResetInstance()
 {
+    if (Storage() && ITrackViewSettings::UserSettings() == &Storage()->ConfigState)
+    {
+        ITrackViewSettings::SetUserSettings(nullptr);
+    }
     Storage().reset();
 }
 

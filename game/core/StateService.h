@@ -29,9 +29,10 @@ public:
     /// ServerDB.Get, TrackCache, SkiSettingsCache, NewsList, ChallengeOverview; ErrorState false.
     StateService();
 
-    /// The single state holder, built on first use.
+    /// The single state holder, built on first use; its ConfigState becomes the application's user settings
+    /// (ITrackViewSettings::UserSettings).
     static StateService& Get();
-    /// Drops the single holder (test fixtures).
+    /// Drops the single holder and uninstalls its user settings (test fixtures).
     static void ResetInstance();
 
     /// Fresh GameStateData and LoadingState (the loading-state change callback moves over), ErrorState false.

@@ -4,7 +4,7 @@
 #include "engine/render/Material.h"
 #include "game/course/CourseParts.h"
 #include "game/course/CourseSurfaceSegment.h"
-#include "game/course/ITrackViewSettings.h"
+#include "game/model/ITrackViewSettings.h"
 #include "game/model/WeatherSetting.h"
 #include "game/world/ISegmentManager.h"
 
@@ -13,17 +13,24 @@ namespace korveld
 
 CourseSurfaceLook::~CourseSurfaceLook() = default;
 
+const ITrackViewSettings* CourseSurfaceLook::ViewSettings() const
+{
+    // Looked up on every query rather than kept: the settings are read fresh each time anyway, so a change of the
+    // quality level shows at the next visibility update, and nothing is left pointing at a replaced record.
+    return mViewSettings != nullptr ? mViewSettings : ITrackViewSettings::UserSettings();
+}
+
 float CourseSurfaceLook::HighVisibility() const
 {
-    const float d =
-        mViewSettings != nullptr ? mViewSettings->TrackHighVisibleDistance() : FixedTrackViewSettings::DEFAULT_HIGH;
+    const ITrackViewSettings* settings = ViewSettings();
+    const float d = settings != nullptr ? settings->TrackHighVisibleDistance() : FixedTrackViewSettings::DEFAULT_HIGH;
     return d * d;
 }
 
 float CourseSurfaceLook::LowVisibility() const
 {
-    const float d =
-        mViewSettings != nullptr ? mViewSettings->TrackLowVisibleDistance() : FixedTrackViewSettings::DEFAULT_LOW;
+    const ITrackViewSettings* settings = ViewSettings();
+    const float d = settings != nullptr ? settings->TrackLowVisibleDistance() : FixedTrackViewSettings::DEFAULT_LOW;
     return d * d;
 }
 

@@ -33,12 +33,16 @@ public:
     CourseSurfaceLook& operator=(const CourseSurfaceLook&) = delete;
     ~CourseSurfaceLook();
 
-    /// Squared view distances of the detailed and of the coarse surface, square metres.
+    /// Squared view distances of the detailed and of the coarse surface, square metres, from ViewSettings (the
+    /// FixedTrackViewSettings defaults without any).
     float HighVisibility() const;
     float LowVisibility() const;
 
-    /// Settings the level of detail reads (null: FixedTrackViewSettings defaults). Must outlive the renderer.
+    /// Settings of the renderer's own (null: the application's user settings). Must outlive the renderer.
     void SetViewSettings(const ITrackViewSettings* settings) { mViewSettings = settings; }
+    /// The settings the level of detail reads: the renderer's own, else the application's user settings
+    /// (ITrackViewSettings::UserSettings), else none.
+    const ITrackViewSettings* ViewSettings() const;
 
     const std::shared_ptr<engine::Material>& MatHigh() const { return mMatHigh; }
     const std::shared_ptr<engine::Material>& MatLow() const { return mMatLow; }

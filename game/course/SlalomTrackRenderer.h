@@ -2,7 +2,7 @@
 
 #include "game/course/CourseSurfaceLook.h"
 #include "game/course/CourseSurfaceSegment.h"
-#include "game/course/ITrackViewSettings.h"
+#include "game/model/ITrackViewSettings.h"
 #include "game/course/RaceSurfaceBuilder.h"
 #include "game/course/SlalomBaseRenderer.h"
 
@@ -105,7 +105,8 @@ public:
     /// Squared view distances of the detailed and of the coarse surface, square metres.
     float HighVisibility() const { return mLook.HighVisibility(); }
     float LowVisibility() const { return mLook.LowVisibility(); }
-    /// Settings the level of detail reads (null: FixedTrackViewSettings defaults). Must outlive the renderer.
+    /// Settings the level of detail reads instead of the application's user settings (null: the user settings).
+    /// Must outlive the renderer.
     void SetViewSettings(const ITrackViewSettings* settings) { mLook.SetViewSettings(settings); }
     const std::shared_ptr<engine::Material>& MatHigh() const { return mLook.MatHigh(); }
     const std::shared_ptr<engine::Material>& MatLow() const { return mLook.MatLow(); }

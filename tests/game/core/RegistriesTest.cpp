@@ -102,6 +102,33 @@ TEST_F(RegistriesTest, StateResetKeepsTheOverlayCallback)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(RegistriesTest, TheStateHoldersSettingsAreWhatTheCourseRenderersRead)
+{
+    EXPECT_EQ(ITrackViewSettings::UserSettings(), nullptr);
+    StateService& state = StateService::Get();
+    ASSERT_EQ(ITrackViewSettings::UserSettings(), &state.ConfigState);
+    // Every quality row of the view distances reaches the renderers, read afresh on each call.
+    using Q = ConfigData::EQualityLevel;
+    const struct
+    {
+        Q quality;
+        float high, low;
+    } rows[] = {{Q::Lowest, 100, 300}, {Q::Low, 150, 300},     {Q::Medium, 300, 500},
+                {Q::High, 600, 10000}, {Q::Epic, 1000, 10000}, {Q::Custom, 550, 5300}};
+    state.ConfigState.CustomHighViewDistance = 0.5f;
+    for (const auto& row : rows)
+    {
+        state.ConfigState.QualityLevel = row.quality;
+        EXPECT_FLOAT_EQ(ITrackViewSettings::UserSettings()->TrackHighVisibleDistance(), row.high);
+        EXPECT_FLOAT_EQ(ITrackViewSettings::UserSettings()->TrackLowVisibleDistance(), row.low);
+    }
+    // A holder built by a harness keeps its settings to itself; dropping the application's uninstalls them.
+    StateService harness;
+    EXPECT_EQ(ITrackViewSettings::UserSettings(), &state.ConfigState);
+    StateService::ResetInstance();
+    EXPECT_EQ(ITrackViewSettings::UserSettings(), nullptr);
+}
+
 TEST_F(RegistriesTest, CataloguesAreFoundAndLooked)
 {
     LogCapture log;

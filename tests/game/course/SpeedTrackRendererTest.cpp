@@ -273,6 +273,42 @@ TEST_F(SpeedTrackRendererTest, LevelOfDetailSwitchesAtTheExactDistances)
     EXPECT_FALSE(segment->RendererLow()->IsEnabled());
 }
 
+TEST_F(SpeedTrackRendererTest, LevelOfDetailReadsTheUserSettingsUnlessGivenItsOwn)
+{
+    MakeGround(0.0f);
+    TrackDefinition course;
+    AddCp(course, 0.0f, 0.0f, EGateType::Both, 10.0f);
+    AddCp(course, 0.0f, 20.0f, EGateType::Both, 10.0f);
+    SuperGTrackRenderer* r = Build<SuperGTrackRenderer>(course);
+    SpeedTrackRenderer::Segment* segment = r->GetSegment(0);
+    ASSERT_NE(segment, nullptr);
+    const Vector3 camera(400.0f, 0.0f, 10.0f); // 400 m beside the segment's box
+    struct Uninstall
+    {
+        ~Uninstall() { ITrackViewSettings::SetUserSettings(nullptr); }
+    } uninstall;
+
+    // Without any settings: the medium distances, 300 / 500 m.
+    ASSERT_EQ(ITrackViewSettings::UserSettings(), nullptr);
+    r->UpdateVisibility(camera, Vector3::Forward());
+    EXPECT_EQ(segment->Visibility(), Visibility::Low);
+
+    // The application's user settings, read on every update: a change of quality shows at once.
+    FixedTrackViewSettings user(100.0f, 300.0f);
+    ITrackViewSettings::SetUserSettings(&user);
+    r->UpdateVisibility(camera, Vector3::Forward());
+    EXPECT_EQ(segment->Visibility(), Visibility::Off);
+    user.Set(600.0f, 10000.0f);
+    r->UpdateVisibility(camera, Vector3::Forward());
+    EXPECT_EQ(segment->Visibility(), Visibility::High);
+
+    // Settings handed to the renderer win over the user settings.
+    FixedTrackViewSettings own(100.0f, 500.0f);
+    r->SetViewSettings(&own);
+    r->UpdateVisibility(camera, Vector3::Forward());
+    EXPECT_EQ(segment->Visibility(), Visibility::Low);
+}
+
 // ---- Gates -------------------------------------------------------------------------------------------------------
 
 TEST_F(SpeedTrackRendererTest, GatePolesStandBesideTheCentreLine)

@@ -10,7 +10,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/null/HeadlessHost.h"
-#include "game/course/ITrackViewSettings.h"
+#include "game/model/ITrackViewSettings.h"
 #include "game/model/TrackDefinition.h"
 #include "game/model/WeatherSetting.h"
 #include "tests/support/CourseFakes.h"
