@@ -13,7 +13,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/null/HeadlessHost.h"
 #include "game/core/ConfigData.h"
-#include "game/course/ITrackViewSettings.h"
+#include "game/model/ITrackViewSettings.h"
 #include "game/model/ModelEnums.h"
 #include "game/model/TrackDefinition.h"
 
