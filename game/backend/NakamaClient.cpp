@@ -323,7 +323,8 @@ NakamaResult<std::string> NakamaClient::DecodeRpcReply(std::string_view body)
             scanner.SkipWhitespace();
             if (key == "payload" && scanner.Peek() == '"')
             {
-                payload.clear();
+                // The payload is nearly the whole body: one allocation instead of a doubling series.
+                payload.reserve(body.size());
                 if (!scanner.ReadString(payload))
                 {
                     return R::Fail(Unreadable(scanner.Error()));
