@@ -1,5 +1,6 @@
-// Client-side decoding of a course-list RPC reply of of 1 MB (10^6 bytes of records): the HTTP body `{"payload":"<escaped JSON>"}` as the
-// server sends it, read into the payload text, and then into listing records as the controllers do.
+// Client-side decoding of a course-list RPC reply of 1 MB (10^6 bytes of records): the HTTP body
+// `{"payload":"<escaped JSON>"}` as the server sends it, read into the payload text, then into listing records as
+// the controllers do.
 #include "game/backend/NakamaClient.h"
 #include "game/backend/api/RpcParams.h"
 #include "game/model/util/JsonHelper.h"

@@ -35,6 +35,10 @@ struct HttpRequest
     /// Largest body accepted; a larger one fails the transfer.
     std::size_t maxBytes = 512u << 20;
     int maxRedirects = 5;
+    /// Use a new connection and close it afterwards. A request sent on a kept-alive connection that the server
+    /// closed unanswered is sent once more by the transfer layer; requests that must never reach the server twice
+    /// (they change something there) set this.
+    bool freshConnection = false;
 };
 
 /// The answer to a request that reached the server (any status). Transport failures are Result failures.

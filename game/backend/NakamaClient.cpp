@@ -225,6 +225,9 @@ engine::HttpRequest NakamaClient::MakeRequest(std::string method, std::string pa
     request.stallSeconds = 0.0;
     request.maxBytes = MAX_REPLY_BYTES;
     request.maxRedirects = 0;
+    // Every request but a read changes something on the server (a login, an RPC, a stored object): it is sent
+    // exactly once, so a connection the server dropped ends the call instead of being retried underneath it.
+    request.freshConnection = request.method != "GET";
     return request;
 }
 
