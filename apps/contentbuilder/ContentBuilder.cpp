@@ -17,6 +17,8 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/world/area/TerrainNeighbors.h"
+#include "game/world/area/TiledTextureInfo.h"
 #include "game/world/area/WorldComponents.h"
 
 #include <nlohmann/json.hpp>
@@ -86,7 +88,8 @@ std::shared_ptr<Texture2D> SnowTexture()
 }
 
 /// The area's terrain object: a Terrain with its snow layer and a TerrainCollider over the same heights (the
-/// bundle asset "terrain"). The terrain's origin is the area's (0, 0, 0) corner.
+/// bundle asset "terrain"), marked as a tile with tiled ground textures and with its (here absent) neighbour
+/// tiles named. The terrain's origin is the area's (0, 0, 0) corner.
 void AddAreaTerrain(Scene& scene, const HeightfieldAsset& field)
 {
     GameObject* object = scene.CreateGameObject("Terrain");
@@ -103,6 +106,9 @@ void AddAreaTerrain(Scene& scene, const HeightfieldAsset& field)
     terrain->SetLightmapIndex(0);
     terrain->SetLightmapScaleOffset(Vector4(1.0f, 1.0f, 0.0f, 0.0f));
     object->AddComponent<TerrainCollider>()->SetTerrainData(data);
+    // One tile per area: no neighbours to match at its borders.
+    object->AddComponent<TerrainNeighbors>();
+    object->AddComponent<TiledTextureInfo>();
 }
 
 /// Sky of the area views, opaque.

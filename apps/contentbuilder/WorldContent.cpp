@@ -2,6 +2,7 @@
 
 #include "apps/contentbuilder/VegetationContent.h"
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -50,14 +51,49 @@ Vector3 OnGround(const AreaTerrainSettings& settings, const Vector2& p, float ab
     return Vector3(p.x, AreaHeight(settings, p.x, p.y) + above, p.y);
 }
 
-/// Mean terrain height of an outline's corners (what SlopeSegment::Height answers once projected).
-float MeanHeight(const AreaTerrainSettings& settings, const SlopeSegment& segment)
+/// The area's ground while its world is authored: vertical rays down onto the terrain height function (clamped
+/// at 0 as the generated terrain is), so the authoring operations that project onto the ground (segment heights,
+/// and with them the levels of the links) see the terrain the area will have. Current while it lives; the world
+/// current before comes back afterwards.
+class AuthoringGround final : public engine::PhysicsWorld
 {
-    float sum = 0.0f;
-    for (const Vector2& p : segment.Points)
-        sum += AreaHeight(settings, p.x, p.y);
-    return segment.Points.empty() ? 0.0f : sum / static_cast<float>(segment.Points.size());
-}
+public:
+    explicit AuthoringGround(const AreaTerrainSettings& settings) : mSettings(settings), mPrevious(Current())
+    {
+        MakeCurrent();
+    }
+    ~AuthoringGround() override
+    {
+        if (mPrevious != nullptr)
+        {
+            mPrevious->MakeCurrent();
+        }
+    }
+
+    void Simulate(float) override {}
+    void SyncTransforms() override {}
+
+protected:
+    void CollectRayHits(const Vector3& origin, const Vector3& dir, float maxDistance, const engine::QueryFilter&, bool,
+                        std::vector<engine::RaycastHit>& out) override
+    {
+        if (!(dir.y < 0.0f) || dir.x != 0.0f || dir.z != 0.0f)
+            return;
+        const float h = std::max(0.0f, AreaHeight(mSettings, origin.x, origin.z));
+        const float distance = origin.y - h;
+        if (distance < 0.0f || distance > maxDistance)
+            return;
+        engine::RaycastHit hit;
+        hit.point = Vector3(origin.x, h, origin.z);
+        hit.normal = Vector3::Up();
+        hit.distance = distance;
+        out.push_back(hit);
+    }
+
+private:
+    const AreaTerrainSettings& mSettings;
+    engine::PhysicsWorld* mPrevious;
+};
 
 SlopeSegment::AttachedSegmentData* LinkTo(SlopeSegment& from, const SlopeSegment* to)
 {
@@ -162,8 +198,7 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
         const std::int32_t id = node.value("id", -1);
         if (id < 0 || byId.count(id) != 0)
             return Result<void>::Fail("area world: segment ids must be unique and 0 or more");
-        auto* segment = root->CreateChild("Segment " + std::to_string(id) + " " + node.value("description", ""))
-                            ->AddComponent<SlopeSegment>();
+        auto* segment = root->CreateChild("Segment")->AddComponent<SlopeSegment>();
         segment->Id = id;
         segment->Description = node.value("description", std::string());
         segment->Disabled = node.value("disabled", false);
@@ -180,22 +215,12 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
         manager->Segments.push_back(segment);
         byId[id] = segment;
     }
-    // Links by the derivation rules, with the levels taken from the terrain function (no physics at build time).
-    for (std::size_t a = 0; a < manager->Segments.size(); ++a)
+    // Links and names by the segment manager's authoring operations, over the area's ground.
     {
-        for (std::size_t b = a + 1; b < manager->Segments.size(); ++b)
-        {
-            SlopeSegment& sa = *manager->Segments[a];
-            SlopeSegment& sb = *manager->Segments[b];
-            if (!sa.DoesShareEdgeWith(sb))
-                continue;
-            const bool bHigher = MeanHeight(settings, sa) < MeanHeight(settings, sb);
-            sa.AttachedSegments.push_back(
-                {&sb, bHigher ? SlopeSegment::ELevel::Higher : SlopeSegment::ELevel::Lower, sa.GetSharedEdgeIdx(sb)});
-            sb.AttachedSegments.push_back(
-                {&sa, bHigher ? SlopeSegment::ELevel::Lower : SlopeSegment::ELevel::Higher, sb.GetSharedEdgeIdx(sa)});
-        }
+        AuthoringGround ground(settings);
+        manager->FixSegmentConnections();
     }
+    manager->UpdateNames();
     for (const json& pair : world.value("equalLinks", json::array()))
     {
         if (!pair.is_array() || pair.size() != 2 || byId.count(pair[0].get<int>()) == 0 ||

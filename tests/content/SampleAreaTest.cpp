@@ -3,10 +3,14 @@
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/world/area/TerrainNeighbors.h"
+#include "game/world/area/TiledTextureInfo.h"
+#include "game/world/area/WorldComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,37 @@ TEST(SampleContent, TestAreaTerrainHasTheMountainShape)
     EXPECT_NEAR(bowlTop - bowlBottom, 180.0f, 25.0f) << "the side bowl drops about 180 m";
     // The jump: the lip stands above the slope just below it.
     EXPECT_GT(height(1000, 1500) - height(1000, 1480), 2.0f);
+    bundle.Value()->Unload(true);
+}
+
+TEST(SampleContent, TestAreaCoreSceneHoldsItsTileMarkersAndItsCamera)
+{
+    RegisterEngineComponents();
+    korveld::RegisterWorldComponents();
+    auto bundle = AssetBundle::LoadFromFile(CONTENT / "bundles" / FullName("test_core"));
+    ASSERT_TRUE(bundle) << bundle.Error();
+    auto scene = bundle.Value()->ReadScene("Test_core");
+    ASSERT_TRUE(scene) << scene.Error();
+    Terrain* terrain = scene.Value()->FindFirst<Terrain>(true);
+    ASSERT_NE(terrain, nullptr);
+    auto* neighbours = terrain->GetGameObject()->GetComponent<korveld::TerrainNeighbors>();
+    ASSERT_NE(neighbours, nullptr);
+    EXPECT_TRUE(neighbours->left == nullptr && neighbours->top == nullptr && neighbours->right == nullptr &&
+                neighbours->bottom == nullptr)
+        << "one tile per area";
+    EXPECT_NE(terrain->GetGameObject()->GetComponent<korveld::TiledTextureInfo>(), nullptr);
+
+    // The area's own camera: it clears to an opaque sky, reaches past the far end of the area and looks uphill
+    // over the run-out at the slope.
+    Camera* camera = scene.Value()->FindFirst<Camera>(true);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->GetGameObject()->CompareTag("MainCamera"));
+    EXPECT_EQ(camera->GetClearFlags(), CameraClearFlags::SolidColor);
+    EXPECT_FLOAT_EQ(camera->GetBackgroundColor().a, 1.0f);
+    EXPECT_GE(camera->GetFarClipPlane(), 3000.0f);
+    const Vector3 position = camera->GetTransform()->GetPosition();
+    EXPECT_GT(position.y, terrain->SampleHeight(Vector3(position.x, 0.0f, 0.0f)));
+    EXPECT_GT(camera->GetTransform()->Forward().z, 0.9f);
     bundle.Value()->Unload(true);
 }
 

@@ -14,6 +14,7 @@
 #include "game/world/area/SegmentGroupManager.h"
 #include "game/world/area/SegmentObjectGroup.h"
 #include "game/world/area/SlopeSegment.h"
+#include "game/world/area/SplinePlacement.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -106,6 +107,83 @@ void SegmentManager::Init()
     }
     RecreateLookup();
     DeactivateAllSegments();
+}
+
+void SegmentManager::FixSegmentConnections()
+{
+    for (SlopeSegment* segment : Segments)
+    {
+        if (segment == nullptr)
+        {
+            continue;
+        }
+        auto& links = segment->AttachedSegments;
+        for (std::size_t i = links.size(); i-- > 0;)
+        {
+            if (links[i].Segment == nullptr || !segment->DoesShareEdgeWith(*links[i].Segment))
+            {
+                links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        for (SlopeSegment* other : Segments)
+        {
+            if (other != nullptr && other != segment && segment->DoesShareEdgeWith(*other))
+            {
+                segment->AddAttachedSegment(other); // no-op for an existing link, whose level stays
+            }
+        }
+        segment->RefreshEdgeIndices();
+    }
+}
+
+bool SegmentManager::HasMatchingPoints(SlopeSegment& a, SlopeSegment& b, float maxDist)
+{
+    a.CalculateBounds();
+    b.CalculateBounds();
+    const float reach = a.Radius() + b.Radius() + 5.0f;
+    if ((a.Center() - b.Center()).SqrMagnitude() >= reach * reach)
+    {
+        return false;
+    }
+    const float limit = maxDist * maxDist;
+    for (const Vector2& p : a.Points)
+    {
+        for (const Vector2& q : b.Points)
+        {
+            if ((p - q).SqrMagnitude() < limit)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SegmentManager::ProjectToGround()
+{
+    for (SlopeSegment* segment : Segments)
+    {
+        if (segment != nullptr)
+        {
+            segment->InitPositions();
+        }
+    }
+    for (SplinePlacement* placement : engine::FindAll<SplinePlacement>())
+    {
+        placement->Reproject();
+        placement->Recreate();
+    }
+}
+
+void SegmentManager::UpdateNames()
+{
+    for (SlopeSegment* segment : Segments)
+    {
+        if (segment != nullptr)
+        {
+            segment->GetGameObject()->SetName("Segment " + std::to_string(segment->Id) + " " + segment->Description);
+        }
+    }
 }
 
 void SegmentManager::RecreateLookup()

@@ -113,6 +113,22 @@ public:
     /// cyclic or dense scene data cannot loop or explode.
     bool ActivateSegmentsFromTo(SlopeSegment* lowerSegment, SlopeSegment* upperSegment, SlopeSegment* previous);
 
+    // ---- Authoring (edits scene data while an area is built; the running game never calls these) ----
+
+    /// For each segment in list order: drops, scanning from the last, every link to a neighbour it no longer
+    /// shares an edge with (one side; the neighbour drops its own when its turn comes); links it both ways with
+    /// every other segment it shares an edge with (levels by mean ground height); recomputes its edge indices.
+    /// Levels of links that stay are kept (Equal ones included).
+    void FixSegmentConnections();
+    /// True when the two centres are closer than the sum of the radii plus 5 m and some outline point of `a`
+    /// lies closer than `maxDist` (metres) to some outline point of `b`.
+    static bool HasMatchingPoints(SlopeSegment& a, SlopeSegment& b, float maxDist);
+    /// Recomputes every segment's ground positions, then reprojects and recreates every spline placement of the
+    /// loaded scenes.
+    void ProjectToGround();
+    /// Names each segment's object "Segment " + id + " " + description.
+    void UpdateNames();
+
     /// The active segments in Segments order; null before the first search.
     const std::vector<SlopeSegment*>* ActiveSegments() const { return mActiveSegments ? &*mActiveSegments : nullptr; }
     SegmentGroupManager* GetSegmentGroupManager() const { return mSegmentGroupManager; }

@@ -28,6 +28,8 @@
 #include "game/world/area/SegmentObjectGroup.h"
 #include "game/world/area/SlopeSegment.h"
 #include "game/world/area/SnowEdgePlacement.h"
+#include "game/world/area/TerrainNeighbors.h"
+#include "game/world/area/TiledTextureInfo.h"
 #include "game/world/area/SplinePlacement.h"
 #include "game/world/area/TerrainManager.h"
 
@@ -239,6 +241,15 @@ void RegisterWorldComponents()
                                         [](SlopeObjectGroup& g, SceneArchive& a) { PolygonFields(g, a); });
     registry.Register<TerrainManager>("TerrainManager",
                                       [](TerrainManager& m, SceneArchive& a) { a.Ref("terrain", m.Terrain); });
+    registry.Register<TerrainNeighbors>("TerrainNeighbors",
+                                        [](TerrainNeighbors& n, SceneArchive& a)
+                                        {
+                                            a.Ref("left", n.left);
+                                            a.Ref("top", n.top);
+                                            a.Ref("right", n.right);
+                                            a.Ref("bottom", n.bottom);
+                                        });
+    registry.Register<TiledTextureInfo>("TiledTextureInfo");
     registry.Register<SnowEdgePlacement>("SnowEdgePlacement",
                                          [](SnowEdgePlacement& s, SceneArchive& a)
                                          {

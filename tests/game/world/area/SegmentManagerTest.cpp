@@ -7,10 +7,14 @@
 #include "game/world/CameraTower.h"
 #include "game/world/area/SegmentGroupManager.h"
 #include "game/world/area/SegmentObjectGroup.h"
+#include "game/world/area/SplinePlacement.h"
 #include "tests/support/CourseFakes.h"
 #include "tests/support/WorldFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace korveld
 {
@@ -260,6 +264,90 @@ TEST_F(SegmentManagerTest, GroupLookupsCatchClashesStaleTablesAndIdsOutsideTheTa
     groups->DeactivateAllObjcts();
     EXPECT_TRUE(log.HasLine(LogLevel::Error,
                             "SegmentManager: SegmentObjectGroups list has an unassigned entry, please refresh list."));
+}
+
+// ---- Authoring -----------------------------------------------------------------------------------------------
+
+TEST_F(SegmentManagerTest, FixSegmentConnectionsDropsStaleLinksAddsMissingOnesAndKeepsLevels)
+{
+    // Three squares in a row on a ground rising to +x, and a fourth one apart.
+    ground.Height = [](float x, float) { return x; };
+    SlopeSegment* a = graph.AddRect(1, 0, 0, 100, 100);
+    SlopeSegment* b = graph.AddRect(2, 100, 0, 200, 100);
+    SlopeSegment* c = graph.AddRect(3, 200, 0, 300, 100);
+    SlopeSegment* apart = graph.AddRect(4, 500, 0, 600, 100);
+    // As authored before the outlines settled: a is linked with the far square (no shared edge), b and c know
+    // each other with hand-set Equal levels and stale edges, and a and b are not linked at all.
+    a->AttachedSegments.push_back({apart, SlopeSegment::ELevel::Higher, 0});
+    apart->AttachedSegments.push_back({a, SlopeSegment::ELevel::Lower, 0});
+    b->AttachedSegments.push_back({c, SlopeSegment::ELevel::Equal, 7});
+    c->AttachedSegments.push_back({b, SlopeSegment::ELevel::Equal, 7});
+
+    graph.Manager->FixSegmentConnections();
+
+    auto links = [](const SlopeSegment* s)
+    {
+        std::vector<std::tuple<std::int32_t, SlopeSegment::ELevel, std::int32_t>> out;
+        for (const auto& link : s->AttachedSegments)
+            out.emplace_back(link.Segment->Id, link.Level, link.EdgeIdx);
+        return out;
+    };
+    using L = SlopeSegment::ELevel;
+    using Links = std::vector<std::tuple<std::int32_t, L, std::int32_t>>;
+    // a's right edge (points 2 -> 3) meets b; b stands higher, so from a it is Higher and from b a is Lower.
+    EXPECT_EQ(links(a), (Links{{2, L::Higher, 2}}));
+    EXPECT_EQ(links(b), (Links{{3, L::Equal, 2}, {1, L::Lower, 0}})) << "kept levels, fresh edges, new link last";
+    EXPECT_EQ(links(c), (Links{{2, L::Equal, 0}}));
+    EXPECT_TRUE(apart->AttachedSegments.empty()) << "its own stale link goes when its turn comes";
+
+    // A second pass changes nothing.
+    graph.Manager->FixSegmentConnections();
+    EXPECT_EQ(links(a), (Links{{2, L::Higher, 2}}));
+    EXPECT_EQ(links(b), (Links{{3, L::Equal, 2}, {1, L::Lower, 0}}));
+}
+
+TEST_F(SegmentManagerTest, MatchingPointsNeedNearCentresAndOnePairOfNearPoints)
+{
+    SlopeSegment* a = graph.AddRect(1, 0, 0, 100, 100);
+    const struct
+    {
+        float x0, x1;
+        float maxDist;
+        bool match;
+    } cases[] = {
+        {100, 200, 0.5f, true},   // shared corners
+        {101, 200, 0.5f, false},  // 1 m gap, closer than the 0.5 m asked
+        {101, 200, 1.5f, true},   // the same gap within 1.5 m
+        {140, 240, 60.0f, true},  // centres 140 m apart, within the radii (70.7 m each) + 5 m; corners 40 m apart
+        {250, 350, 200.0f, false} // centres 250 m apart: too far whatever the point distance
+    };
+    std::int32_t id = 2;
+    for (const auto& c : cases)
+    {
+        SlopeSegment* b = graph.AddRect(id++, c.x0, 0, c.x1, 100);
+        EXPECT_EQ(SegmentManager::HasMatchingPoints(*a, *b, c.maxDist), c.match) << c.x0 << " within " << c.maxDist;
+    }
+}
+
+TEST_F(SegmentManagerTest, ProjectToGroundAndUpdateNamesRewriteTheAuthoredData)
+{
+    ground.Height = [](float, float z) { return 0.5f * z; };
+    SlopeSegment* a = graph.AddRect(7, 0, 0, 100, 100);
+    a->Description = "Lower bowl";
+    EXPECT_FLOAT_EQ(a->Height(), 25.0f);
+    auto* placement = mScene.CreateGameObject("Fence")->AddComponent<SplinePlacement>();
+    placement->Points = {Vector3(0, 500, 10), Vector3(0, 500, 30)};
+
+    ground.Height = [](float, float z) { return z; };
+    EXPECT_FLOAT_EQ(a->Height(), 25.0f) << "the cached ground stays until projected again";
+    graph.Manager->ProjectToGround();
+    EXPECT_FLOAT_EQ(a->Height(), 50.0f);
+    ASSERT_EQ(placement->Points.size(), 2u);
+    EXPECT_FLOAT_EQ(placement->Points[0].y, 10.0f);
+    EXPECT_FLOAT_EQ(placement->Points[1].y, 30.0f);
+
+    graph.Manager->UpdateNames();
+    EXPECT_EQ(a->GetGameObject()->GetName(), "Segment 7 Lower bowl");
 }
 
 } // namespace
