@@ -48,6 +48,10 @@ uint32_t ClassifyMaterial(const Material& material)
     {
         features |= GL_FEATURE_BILLBOARD;
     }
+    if (Contains(shader, "Decal"))
+    {
+        features |= GL_FEATURE_DECAL;
+    }
     if (Contains(shader, "Cutout"))
     {
         features |= GL_FEATURE_CUTOUT;

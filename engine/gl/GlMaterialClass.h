@@ -25,11 +25,13 @@ enum GlFeature : uint32_t
     GL_FEATURE_RECEIVE_SHADOWS = 1u << 9, ///< per draw: the sun's shadow map darkens the direct light
     GL_FEATURE_SCENE_LIGHTMAP = 1u << 10, ///< per draw: lit by the scene's light map of its index at uv1
     GL_FEATURE_INSTANCED = 1u << 11,      ///< per draw: placements come from the instance stream
+    GL_FEATURE_DECAL = 1u << 12,          ///< lies on the ground: drawn in front of coarser terrain levels
 };
 
 /// How the GL backend draws a material. Rules, tested in this order on the shader name:
 /// "Skybox/" → sky; "Unlit" → unlit; "Terrain" or a "_Control" texture → terrain layers;
 /// "Vertex" or "Particles" → vertex colours; "Billboard" → camera-facing; "Cutout" → alpha test;
+/// "Decal" → a surface lying on the ground (course surfaces);
 /// "Transparent", "Fade", "Particles" or a render queue of 3000 and above → blended.
 /// Everything else is lit and textured when it has a main texture.
 uint32_t ClassifyMaterial(const Material& material);

@@ -408,7 +408,8 @@ void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const
     }
     for (const InstancedDrawCall& call : instanced)
     {
-        if (!visible(call.mesh, call.material, call.layer) || call.matrices.empty())
+        if (!visible(call.mesh, call.material, call.layer) || call.matrices.empty() ||
+            (call.cameraId != 0 && call.cameraId != camera.cameraId))
         {
             continue;
         }
@@ -533,8 +534,14 @@ void GlRenderBackend::UploadFrameBlock(const CameraRenderInfo& camera, const Ren
             1.0f / std::max(span, 1e-4f));
     }
     const float exposure = settings && std::isfinite(settings->exposure) ? std::max(settings->exposure, 0.0f) : 1.0f;
+    // Ground error per metre of distance: the terrain's pixel error over the viewport's pixels per
+    // metre at 1 m (perspective only: projection(1, 1) is 1 / tan(half the vertical view angle)).
+    const float viewportHeight = camera.pixelRect.height > 0.0f ? camera.pixelRect.height : 720.0f;
+    const float groundError = camera.orthographic || camera.projection(1, 1) <= 0.0f
+                                  ? 0.0f
+                                  : mTerrainPixelError * 2.0f / (camera.projection(1, 1) * viewportHeight);
     // The bias is a depth in the map's range (4 x the shadow distance deep).
-    Put(block.shade, mShadowStrength, exposure, SHADOW_BIAS_METRES / (mShadowDistance * 4.0f));
+    Put(block.shade, mShadowStrength, exposure, SHADOW_BIAS_METRES / (mShadowDistance * 4.0f), groundError);
     Put(block.shadowRight, mShadowRight.x, mShadowRight.y, mShadowRight.z);
     Put(block.shadowUp, mShadowUp.x, mShadowUp.y, mShadowUp.z);
     glBindBuffer(GL_UNIFORM_BUFFER, mFrameUbo);

@@ -101,6 +101,10 @@ public:
     void SetShadowDistance(float metres);
     float GetShadowDistance() const { return mShadowDistance; }
 
+    /// Height error on screen, pixels, that terrain drawn at coarse levels may show (the terrain's
+    /// pixel error): ground decals are drawn that much in front of it.
+    void SetTerrainPixelError(float pixels) { mTerrainPixelError = pixels > 0.0f ? pixels : 0.0f; }
+
     /// Draw calls issued in the latest camera render (instanced batches count once).
     int LastDrawCount() const { return mCameraStats.draws; }
     /// What the latest camera render sent.
@@ -235,6 +239,7 @@ private:
     bool mShadowsActive = false;
     bool mReplaced = false;
     int mFogMode = 0;
+    float mTerrainPixelError = 2.0f;
     bool mToneMapping = false;
     Matrix4x4 mLightViewProj;
     Matrix4x4 mShadowMatrix;

@@ -80,6 +80,7 @@ std::string GlVariantKey::Defines() const
     Define(out, "SCENE_LIGHTMAP", (features & GL_FEATURE_SCENE_LIGHTMAP) != 0);
     Define(out, "SHADOWS", (features & GL_FEATURE_RECEIVE_SHADOWS) != 0);
     Define(out, "INSTANCED", (features & GL_FEATURE_INSTANCED) != 0);
+    Define(out, "DECAL", (features & GL_FEATURE_DECAL) != 0);
     Define(out, "SHADOW_PASS", shadowPass);
     Define(out, "TONEMAP", toneMapping);
     out += "#define FOG_MODE " + std::to_string(fogMode < 0 || fogMode > 3 ? 0 : fogMode) + "\n";

@@ -19,7 +19,7 @@ layout(std140) uniform Frame
     vec4 uAmbient;      // rgb
     vec4 uFogColor;
     vec4 uFogParams;    // density, start, end, 1 / (end - start)
-    vec4 uShade;        // shadow strength, exposure, shadow depth bias
+    vec4 uShade;        // shadow strength, exposure, shadow depth bias, ground error per metre of distance
     vec4 uShadowRight;  // axes of the sun's view: billboards face it in the shadow pass
     vec4 uShadowUp;
 };
@@ -124,6 +124,15 @@ void main()
     vShadowPos = (uShadowMatrix * world).xyz;
 #endif
     vec4 view = uView * world;
+#ifdef DECAL
+    // Pulled toward the camera by as much as the terrain drawn at a coarser level may be off at
+    // this distance (more where it is seen at a grazing angle), so it stays on top of the ground.
+    float dist = max(length(view.xyz), 1e-4);
+    vec3 toEye = -view.xyz / dist;
+    vec3 facingNormal = mat3(uView) * normal;
+    float facing = max(abs(dot(facingNormal, toEye)) / max(length(facingNormal), 1e-5), 0.1);
+    view.xyz += toEye * min(uShade.w * dist / facing, 0.05 * dist);
+#endif
     vFog = FogFactor(-view.z);
     gl_Position = uProj * view;
 #endif

@@ -34,15 +34,9 @@ void DrawMeshInstanced(const Mesh* mesh, int subMesh, const Material* material, 
     for (int start = 0; start < count; start += MAX_INSTANCES_PER_DRAW)
     {
         const int batch = std::min(MAX_INSTANCES_PER_DRAW, count - start);
-        InstancedDrawCall call;
-        call.mesh = mesh;
-        call.subMesh = subMesh;
-        call.material = material;
-        call.matrices.assign(matrices.begin() + start, matrices.begin() + start + batch);
-        call.layer = layer;
-        call.shadowCasting = castShadows;
-        call.receiveShadows = receiveShadows;
-        system.QueueInstanced(std::move(call), camera);
+        system.QueueInstanced(mesh, subMesh, material,
+                              matrices.subspan(static_cast<size_t>(start), static_cast<size_t>(batch)), castShadows,
+                              receiveShadows, layer, camera);
     }
 }
 

@@ -43,7 +43,9 @@ public:
     virtual void ReleaseTexture(std::uint64_t textureId) = 0;
 
     /// Draws one camera's view into camera.target (the screen when none): clear as the camera says,
-    /// then draws in the given order, then instanced draws.
+    /// then draws in the given order, then instanced draws. The instanced list is the frame's whole
+    /// queue: a backend draws only the calls for every camera or for this one (cameraId) whose layer
+    /// the camera's culling mask holds.
     virtual void RenderCamera(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
                               std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment) = 0;
     /// Copies source (a texture or render target; none = the screen) into destination (none = the

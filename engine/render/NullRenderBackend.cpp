@@ -1,5 +1,7 @@
 #include "engine/render/NullRenderBackend.h"
 
+#include <algorithm>
+
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
@@ -54,6 +56,24 @@ NullRenderBackend::TargetFill& NullRenderBackend::FillOf(const RenderTexture* ta
     return fill;
 }
 
+namespace
+{
+
+/// Triangles a plain draw covers: its slice of the sub-mesh's index list.
+long long TrianglesOf(const DrawCall& call)
+{
+    if (call.mesh == nullptr || call.mesh->GetTopology(call.subMesh) != MeshTopology::Triangles)
+    {
+        return 0;
+    }
+    const long long total = static_cast<long long>(call.mesh->GetIndices(call.subMesh).size());
+    const long long start = std::clamp(static_cast<long long>(call.indexStart), 0LL, total);
+    const long long count = call.indexCount < 0 ? total - start : std::min<long long>(call.indexCount, total - start);
+    return count / 3;
+}
+
+} // namespace
+
 void NullRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
                                      std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment)
 {
@@ -72,13 +92,31 @@ void NullRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<c
     record.targetWidth = fill.width;
     record.targetHeight = fill.height;
     record.drawCount = static_cast<int>(draws.size());
-    record.instancedDrawCount = static_cast<int>(instanced.size());
+    // The queue holds every camera's instanced draws: only those this camera draws count.
+    auto drawnHere = [&camera](const InstancedDrawCall& call)
+    {
+        return (call.cameraId == 0 || call.cameraId == camera.cameraId) && call.layer >= 0 && call.layer < 32 &&
+               (static_cast<unsigned>(camera.cullingMask) & (1u << static_cast<unsigned>(call.layer))) != 0;
+    };
+    record.instancedDrawCount = static_cast<int>(std::count_if(instanced.begin(), instanced.end(), drawnHere));
     for (const ParticleDrawCall& particles : environment.particles)
     {
         record.particleCount += static_cast<int>(particles.positionsAndSizes.size());
     }
     record.environment = environment;
     record.frame = mFrame;
+    for (const DrawCall& call : draws)
+    {
+        record.triangleCount += TrianglesOf(call);
+    }
+    for (const InstancedDrawCall& call : instanced)
+    {
+        if (drawnHere(call) && call.mesh != nullptr)
+        {
+            record.triangleCount += static_cast<long long>(call.mesh->GetIndices(call.subMesh).size() / 3) *
+                                    static_cast<long long>(call.matrices.size());
+        }
+    }
     mCameraRenders.push_back(std::move(record));
 
     for (const DrawCall& call : draws)
@@ -97,10 +135,15 @@ void NullRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<c
         draw.layer = call.layer;
         draw.lightmapIndex = call.lightmapIndex;
         draw.boneCount = static_cast<int>(call.boneMatrices.size());
+        draw.triangleCount = TrianglesOf(call);
         mDraws.push_back(std::move(draw));
     }
     for (const InstancedDrawCall& call : instanced)
     {
+        if (!drawnHere(call))
+        {
+            continue;
+        }
         Draw draw;
         draw.cameraRender = index;
         draw.cameraId = camera.cameraId;

@@ -40,6 +40,8 @@ public:
         int lightmapIndex = -1;
         /// Bone matrices handed with a skinned draw.
         int boneCount = 0;
+        /// Triangles of a plain draw (its index range); 0 for instanced draws.
+        long long triangleCount = 0;
     };
 
     /// One recorded camera render.
@@ -53,6 +55,8 @@ public:
         int instancedDrawCount = 0;
         /// Particles handed over, summed over all particle systems.
         int particleCount = 0;
+        /// Triangles of the draws this camera drew, instances counted.
+        long long triangleCount = 0;
         RenderEnvironment environment;
         std::int64_t frame = 0;
     };

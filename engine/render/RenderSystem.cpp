@@ -1,9 +1,11 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/IDrawSource.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -140,11 +142,16 @@ void RenderSystem::RenderCamera(Camera& camera)
     info.depth = camera.GetDepth();
     info.replacementShader = camera.GetReplacementShader();
 
-    std::vector<DrawCall> draws;
-    std::vector<InstancedDrawCall> instanced;
-    CollectDraws(camera, draws, instanced);
+    // One list per nesting depth: a camera rendered from another's callback keeps the outer lists intact.
+    if (mDrawLists.size() < static_cast<size_t>(mRenderDepth))
+    {
+        mDrawLists.resize(static_cast<size_t>(mRenderDepth));
+    }
+    DrawLists& lists = mDrawLists[static_cast<size_t>(mRenderDepth - 1)];
+    CollectDraws(camera, lists);
     const RenderEnvironment environment = BuildEnvironment(camera);
-    mBackend->RenderCamera(info, draws, instanced, environment);
+    mBackend->RenderCamera(info, lists.draws,
+                           std::span<const InstancedDrawCall>(mQueuedInstanced.data(), mInstancedUsed), environment);
 
     for (ICameraListener* listener : listeners)
     {
@@ -196,12 +203,29 @@ void RenderSystem::RenderCamera(Camera& camera)
     --mRenderDepth;
 }
 
-void RenderSystem::CollectDraws(const Camera& camera, std::vector<DrawCall>& draws,
-                                std::vector<InstancedDrawCall>& instanced)
+CameraView RenderSystem::ViewOf(const Camera& camera)
 {
+    CameraView view;
+    view.camera = &camera;
+    view.position = camera.GetTransform()->GetPosition();
+    view.forward = camera.GetTransform()->Forward();
+    view.planes = camera.CalculateFrustumPlanes();
+    view.orthographic = camera.IsOrthographic();
+    view.fieldOfView = camera.GetFieldOfView();
+    view.orthographicSize = camera.GetOrthographicSize();
+    view.pixelHeight = camera.GetPixelHeight();
+    view.cullingMask = camera.GetCullingMask();
+    return view;
+}
+
+void RenderSystem::CollectDraws(const Camera& camera, DrawLists& lists)
+{
+    std::vector<DrawCall>& draws = lists.draws;
+    draws.clear();
     const int mask = camera.GetCullingMask();
     const bool cull = camera.GetUseOcclusionCulling();
-    const std::array<Plane, 6> planes = camera.CalculateFrustumPlanes();
+    const CameraView view = ViewOf(camera);
+    const float minimumSize = mQualitySettings.GetMinimumScreenSize();
     for (const auto& [id, renderer] : mRenderers)
     {
         (void)id;
@@ -210,8 +234,31 @@ void RenderSystem::CollectDraws(const Camera& camera, std::vector<DrawCall>& dra
         {
             continue;
         }
-        if (cull && renderer->CanBeCulled() && !GeometryUtility::TestPlanesAABB(planes, renderer->GetBounds()))
+        const size_t first = draws.size();
+        if (cull && renderer->CanBeCulled())
         {
+            const Bounds bounds = renderer->GetBounds();
+            if (!GeometryUtility::TestPlanesAABB(view.planes, bounds))
+            {
+                continue;
+            }
+            // Too small to see: a box whose diameter covers less than the quality's minimum on screen.
+            if (minimumSize > 0.0f)
+            {
+                const float diameter = 2.0f * std::sqrt(bounds.extents.SqrMagnitude());
+                const float distance = std::sqrt((bounds.center - view.position).SqrMagnitude());
+                if (diameter * view.PixelsPerMetre(distance) < minimumSize)
+                {
+                    continue;
+                }
+            }
+            EnsureUploaded(*mesh);
+            renderer->AppendDraws(draws);
+            for (size_t i = first; i < draws.size(); ++i)
+            {
+                draws[i].worldBounds = bounds;
+                draws[i].hasWorldBounds = true;
+            }
             continue;
         }
         EnsureUploaded(*mesh);
@@ -225,18 +272,32 @@ void RenderSystem::CollectDraws(const Camera& camera, std::vector<DrawCall>& dra
             draws.push_back(queued.call);
         }
     }
+    for (IDrawSource* source : mDrawSources)
+    {
+        const size_t first = draws.size();
+        source->CollectDraws(view, draws);
+        for (size_t i = first; i < draws.size(); ++i)
+        {
+            if (draws[i].mesh != nullptr)
+            {
+                EnsureUploaded(*draws[i].mesh);
+            }
+        }
+    }
     // Lower render queues first; equal queues keep their collection order.
     std::stable_sort(draws.begin(), draws.end(),
                      [](const DrawCall& a, const DrawCall& b)
                      { return a.material->GetRenderQueue() < b.material->GetRenderQueue(); });
-    for (const QueuedInstanced& queued : mQueuedInstanced)
+    for (size_t i = 0; i < mInstancedUsed; ++i)
     {
-        if ((queued.camera == nullptr || queued.camera == &camera) && InMask(mask, queued.call.layer))
+        const InstancedDrawCall& call = mQueuedInstanced[i];
+        if ((call.cameraId == 0 || call.cameraId == camera.GetInstanceId()) && InMask(mask, call.layer))
         {
-            EnsureUploaded(*queued.call.mesh);
-            instanced.push_back(queued.call);
+            EnsureUploaded(*call.mesh);
         }
     }
+    // Instanced draws are handed over as they are queued (the backend skips the ones for other
+    // cameras and layers), so their placements are never copied.
 }
 
 RenderEnvironment RenderSystem::BuildEnvironment(const Camera& camera) const
@@ -278,9 +339,47 @@ RenderEnvironment RenderSystem::BuildEnvironment(const Camera& camera) const
     return environment;
 }
 
+InstancedDrawCall& RenderSystem::NextInstancedSlot()
+{
+    if (mInstancedUsed == mQueuedInstanced.size())
+    {
+        mQueuedInstanced.emplace_back();
+    }
+    return mQueuedInstanced[mInstancedUsed++];
+}
+
 void RenderSystem::QueueInstanced(InstancedDrawCall call, const Camera* camera)
 {
-    mQueuedInstanced.push_back({std::move(call), camera});
+    call.cameraId = camera != nullptr ? camera->GetInstanceId() : 0;
+    NextInstancedSlot() = std::move(call);
+}
+
+void RenderSystem::QueueInstanced(const Mesh* mesh, int subMesh, const Material* material,
+                                  std::span<const Matrix4x4> matrices, ShadowCastingMode castShadows,
+                                  bool receiveShadows, int layer, const Camera* camera)
+{
+    InstancedDrawCall& slot = NextInstancedSlot();
+    slot.mesh = mesh;
+    slot.subMesh = subMesh;
+    slot.material = material;
+    slot.matrices.assign(matrices.begin(), matrices.end());
+    slot.layer = layer;
+    slot.shadowCasting = castShadows;
+    slot.receiveShadows = receiveShadows;
+    slot.cameraId = camera != nullptr ? camera->GetInstanceId() : 0;
+}
+
+void RenderSystem::AddDrawSource(IDrawSource& source)
+{
+    if (std::find(mDrawSources.begin(), mDrawSources.end(), &source) == mDrawSources.end())
+    {
+        mDrawSources.push_back(&source);
+    }
+}
+
+void RenderSystem::RemoveDrawSource(IDrawSource& source)
+{
+    std::erase(mDrawSources, &source);
 }
 
 void RenderSystem::QueueDraw(DrawCall call, const Camera* camera)
@@ -295,7 +394,8 @@ void RenderSystem::QueueParticles(ParticleDrawCall call)
 
 void RenderSystem::ClearQueues()
 {
-    mQueuedInstanced.clear();
+    // The calls keep their placement storage for the next frame.
+    mInstancedUsed = 0;
     mQueuedDraws.clear();
     mQueuedParticles.clear();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/render/IRenderBackend.h"
@@ -18,6 +19,8 @@ namespace korveld::engine
 
 class Camera;
 class FrameLoop;
+class IDrawSource;
+struct CameraView;
 class Light;
 class Mesh;
 class NullRenderBackend;
@@ -68,6 +71,10 @@ public:
     // ---- Queued draws ----
     /// Queues an instanced draw for this frame's camera renders (all cameras, or only camera).
     void QueueInstanced(InstancedDrawCall call, const Camera* camera);
+    /// Queues an instanced draw of the given placements; the queue's storage is reused from frame
+    /// to frame, so steady requests allocate nothing.
+    void QueueInstanced(const Mesh* mesh, int subMesh, const Material* material, std::span<const Matrix4x4> matrices,
+                        ShadowCastingMode castShadows, bool receiveShadows, int layer, const Camera* camera);
     /// Queues a plain draw for this frame's camera renders.
     void QueueDraw(DrawCall call, const Camera* camera);
     /// Queues a particle system's particles for this frame's camera renders.
@@ -104,24 +111,34 @@ public:
     /// Makes sure the backend holds the current state of mesh (upload when new or changed).
     void EnsureUploaded(const Mesh& mesh);
 
+    // ---- Draw sources ----
+    /// Sources asked for their draws in every camera render, in the order they were added (adding
+    /// one twice has no effect). A source must be removed before it dies.
+    void AddDrawSource(IDrawSource& source);
+    void RemoveDrawSource(IDrawSource& source);
+    /// What camera sees, as draw sources get it.
+    static CameraView ViewOf(const Camera& camera);
+
     /// Resource lifetime notices from meshes and textures (safe before and after the system exists).
     static void NotifyMeshDestroyed(std::uint64_t meshId);
     static void NotifyTextureDestroyed(std::uint64_t textureId);
     static void NotifyRenderTextureDestroyed(const RenderTexture& texture);
 
 private:
-    struct QueuedInstanced
-    {
-        InstancedDrawCall call;
-        const Camera* camera;
-    };
     struct QueuedDraw
     {
         DrawCall call;
         const Camera* camera;
     };
 
-    void CollectDraws(const Camera& camera, std::vector<DrawCall>& draws, std::vector<InstancedDrawCall>& instanced);
+    /// The draws of one camera render; one list per nesting depth, kept so their storage is reused.
+    struct DrawLists
+    {
+        std::vector<DrawCall> draws;
+    };
+
+    void CollectDraws(const Camera& camera, DrawLists& lists);
+    InstancedDrawCall& NextInstancedSlot();
     RenderEnvironment BuildEnvironment(const Camera& camera) const;
 
     std::unique_ptr<IRenderBackend> mBackend;
@@ -135,7 +152,11 @@ private:
     std::map<std::uint64_t, Renderer*> mRenderers;
     std::map<std::uint64_t, Light*> mLights;
     std::map<std::uint64_t, PostProcessVolume*> mVolumes;
-    std::vector<QueuedInstanced> mQueuedInstanced;
+    /// Queued instanced draws: the first mInstancedUsed entries; the rest keep their storage for later frames.
+    std::vector<InstancedDrawCall> mQueuedInstanced;
+    size_t mInstancedUsed = 0;
+    std::vector<IDrawSource*> mDrawSources;
+    std::vector<DrawLists> mDrawLists;
     std::vector<QueuedDraw> mQueuedDraws;
     std::vector<ParticleDrawCall> mQueuedParticles;
     /// Mesh id -> change count of the device copy.

@@ -95,6 +95,8 @@ struct InstancedDrawCall
     int layer = 0;
     ShadowCastingMode shadowCasting = ShadowCastingMode::On;
     bool receiveShadows = true;
+    /// Instance id of the only camera that draws it; 0 = every camera.
+    std::uint64_t cameraId = 0;
 };
 
 /// The live particles of one particle system for this frame, as camera-facing quads.

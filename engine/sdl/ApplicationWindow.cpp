@@ -230,9 +230,8 @@ void ApplicationWindow::Install(FrameLoop& loop)
             PumpEvents();
             Input::Update();
         });
-    // Terrain draws are queued before the cameras render (the render system drops its queues
-    // at the end of every frame).
-    mTerrainHook = loop.RenderHooks().Add([this] { mTerrain.QueueAll(RenderSystem::Get()); });
+    mTerrain.Install(RenderSystem::Get());
+    ApplyQuality();
     mRenderHook = RenderSystem::Get().InstallInto(loop);
     mAudioHook = AudioSystem::InstallInto(loop);
     loop.SetFocus((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_INPUT_FOCUS) != 0 || mOffscreen);
@@ -245,8 +244,8 @@ void ApplicationWindow::Uninstall()
         mLoop->InputHooks().Remove(mInputHook);
         mLoop->RenderHooks().Remove(mRenderHook);
         mLoop->RenderHooks().Remove(mAudioHook);
-        mLoop->RenderHooks().Remove(mTerrainHook);
         mLoop = nullptr;
+        mTerrain.Uninstall();
     }
     if (mInput && Input::GetBackend() == mInput.get())
     {
@@ -314,16 +313,31 @@ void ApplicationWindow::ApplyScreenRequests()
         screen.SetFullScreenMode(request.mode);
         UpdateSurfaceSize();
     }
-    if (mRenderer)
-    {
-        mRenderer->SetScreenMsaa(RenderSystem::Get().GetQualitySettings().GetAntiAliasing());
-        mRenderer->SetTextureLimit(RenderSystem::Get().GetQualitySettings().GetMasterTextureLimit());
-    }
+    ApplyQuality();
     const int interval = RenderSystem::Get().GetQualitySettings().GetVSyncCount() > 0 ? 1 : 0;
     if (interval != mSwapInterval)
     {
         mSwapInterval = interval;
         SDL_GL_SetSwapInterval(interval);
+    }
+}
+
+void ApplicationWindow::ApplyQuality()
+{
+    const QualitySettings& quality = RenderSystem::Get().GetQualitySettings();
+    mTerrain.SetPixelError(quality.GetTerrainPixelError());
+    if (mRenderer)
+    {
+        mRenderer->SetScreenMsaa(quality.GetAntiAliasing());
+        mRenderer->SetTextureLimit(quality.GetMasterTextureLimit());
+        mRenderer->SetRenderScale(quality.GetRenderScale());
+        mRenderer->SetTerrainPixelError(quality.GetTerrainPixelError());
+        mRenderer->SetShadowsEnabled(quality.GetShadowMapSize() > 0);
+        if (quality.GetShadowMapSize() > 0)
+        {
+            mRenderer->SetShadowMapSize(quality.GetShadowMapSize());
+            mRenderer->SetShadowDistance(quality.GetShadowDistance());
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Result.h"
-#include "engine/gl/TerrainDrawCache.h"
 #include "engine/scene/HookList.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/sdl/SdlInputBackend.h"
+#include "engine/terrain/TerrainRenderer.h"
 
 #include <SDL.h>
 
@@ -70,8 +70,9 @@ public:
 
     /// Wires the window into `loop` (which must outlive the window or be uninstalled first):
     /// the renderer becomes the render system's backend, input and audio backends are installed,
-    /// events are pumped and input polled at the start of every frame, terrain tiles are queued
-    /// for the cameras, audio is updated after rendering, and the screen size and focus are reported.
+    /// events are pumped and input polled at the start of every frame (the quality settings are
+    /// applied to the renderer then), terrain tiles are drawn for the cameras, audio is updated
+    /// after rendering, and the screen size and focus are reported.
     void Install(FrameLoop& loop);
     /// Removes everything `Install` added.
     void Uninstall();
@@ -95,6 +96,8 @@ public:
     GlRenderBackend* Renderer() const { return mRenderer; }
     SdlInputBackend& InputBackend() { return *mInput; }
     SdlAudioBackend& AudioBackend() { return *mAudio; }
+    /// The terrain's draw source (installed with the window).
+    TerrainRenderer& Terrain() { return mTerrain; }
 
     /// Takes the renderer out of the window for use without a frame loop (tests, tools); the
     /// caller must destroy it before the window.
@@ -104,6 +107,7 @@ private:
     ApplicationWindow() = default;
     void UpdateSurfaceSize();
     void ApplyScreenRequests();
+    void ApplyQuality();
 
     SDL_Window* mWindow = nullptr;
     SDL_GLContext mContext = nullptr;
@@ -116,8 +120,7 @@ private:
     HookId mInputHook = 0;
     HookId mRenderHook = 0;
     HookId mAudioHook = 0;
-    HookId mTerrainHook = 0;
-    TerrainDrawCache mTerrain;
+    TerrainRenderer mTerrain;
     bool mOffscreen = false;
     bool mQuit = false;
     int mPixelWidth = 1;

@@ -6,6 +6,36 @@
 
 namespace korveld::engine
 {
+namespace
+{
+
+std::map<std::uint64_t, Terrain*>& ActiveTerrains()
+{
+    static std::map<std::uint64_t, Terrain*> terrains;
+    return terrains;
+}
+
+} // namespace
+
+const std::map<std::uint64_t, Terrain*>& Terrain::GetActiveTerrains()
+{
+    return ActiveTerrains();
+}
+
+Terrain::~Terrain()
+{
+    ActiveTerrains().erase(GetInstanceId());
+}
+
+void Terrain::OnEnable()
+{
+    ActiveTerrains()[GetInstanceId()] = this;
+}
+
+void Terrain::OnDisable()
+{
+    ActiveTerrains().erase(GetInstanceId());
+}
 
 Vector3 Terrain::GetPosition() const
 {

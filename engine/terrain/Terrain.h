@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include "engine/math/Vector2.h"
@@ -29,6 +31,8 @@ class Terrain : public Component
 {
 public:
     Terrain() = default;
+    Terrain(const Terrain&) = default;
+    ~Terrain() override;
     KV_COMPONENT_CLONE(Terrain)
     std::string TypeName() const override { return "Terrain"; }
 
@@ -75,6 +79,13 @@ public:
 
     /// Neighbours inside a copied tree point at the copies.
     void RemapReferences(const CloneContext& context) override;
+
+    /// The running tiles (enabled, object active in a loaded scene), by instance id (creation order).
+    static const std::map<std::uint64_t, Terrain*>& GetActiveTerrains();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::shared_ptr<TerrainData> mData;

@@ -314,7 +314,7 @@ TEST_F(BuiltCourseContent, RendererTemplatesLoadBackWithTheirFields)
     EXPECT_EQ(slalom->TrackLayer, 9);
     ASSERT_NE(slalom->CenterMatIce, nullptr);
     ASSERT_NE(slalom->BorderMatSnow, nullptr);
-    EXPECT_EQ(slalom->CenterMatIce->GetShaderName(), "Korveld/CourseSurface");
+    EXPECT_EQ(slalom->CenterMatIce->GetShaderName(), "Korveld/CourseSurface Decal");
     EXPECT_FLOAT_EQ(slalom->CenterMatIce->GetFloat("_Glossiness"), 0.70f);
     EXPECT_FLOAT_EQ(slalom->BorderMatSnow->GetColor("_Color").b, 0.80f);
     ASSERT_NE(slalom->FlagPrefabRed, nullptr);

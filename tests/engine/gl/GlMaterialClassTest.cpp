@@ -23,6 +23,7 @@ TEST(GlMaterialClass, ShaderNamesChooseTheFeatures)
         {"Legacy Shaders/Transparent/Diffuse", lit | GL_FEATURE_TRANSPARENT},
         {"Legacy Shaders/Transparent/Cutout/Diffuse", lit | GL_FEATURE_TRANSPARENT | GL_FEATURE_CUTOUT},
         {"Custom/BillboardTree Cutout", lit | GL_FEATURE_BILLBOARD | GL_FEATURE_CUTOUT},
+        {"Korveld/CourseSurface Decal", lit | GL_FEATURE_DECAL},
         {"Particles/Standard Unlit", GL_FEATURE_FOG | GL_FEATURE_VERTEX_COLOR | GL_FEATURE_TRANSPARENT},
         {"UI/Default", 0},
     };

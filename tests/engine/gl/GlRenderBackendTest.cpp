@@ -427,6 +427,37 @@ TEST_F(GlRenderBackendTest, DrawsOfAnIndexRangeWithABaseVertexDrawOnlyThatPart)
     }
 }
 
+TEST_F(GlRenderBackendTest, GroundDecalsStayInFrontOfTheTerrainsLevelError)
+{
+    // A decal 10 cm behind the ground (as a coarse terrain level may lie above the true ground) still shows,
+    // by the terrain's pixel error; an ordinary surface there stays hidden.
+    const auto quad = MakeQuad(2, 2, Color::White());
+    const Material ground = UnlitColor(Color(1, 1, 1, 1));
+    struct DecalCase
+    {
+        const char* shader;
+        float pixelError;
+        bool shows;
+    };
+    const DecalCase cases[] = {
+        {"Unlit/Color Decal", 2.0f, true},
+        {"Unlit/Color Decal", 0.0f, false},
+        {"Unlit/Color", 2.0f, false},
+    };
+    for (const DecalCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.shader) + " " + std::to_string(c.pixelError));
+        Material decal(c.shader);
+        decal.SetMainColor(Color(1, 0, 0, 1));
+        const DrawCall draws[] = {MakeDraw(*quad, ground, Matrix4x4::Identity()),
+                                  MakeDraw(*quad, decal, Matrix4x4::Translate({0, 0, 0.1f}))};
+        Gl().SetTerrainPixelError(c.pixelError);
+        Render(draws);
+        ExpectColor(At(Pixels(), {0, 0, 0}), c.shows ? Color(1, 0, 0, 1) : Color::White());
+    }
+    Gl().SetTerrainPixelError(2.0f);
+}
+
 TEST_F(GlRenderBackendTest, ToneMappingKeepsBrightSurfacesShaded)
 {
     // Two lit white quads, one facing the sun and one half turned away: without tone mapping both

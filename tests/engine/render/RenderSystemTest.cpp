@@ -3,6 +3,7 @@
 #include "RenderTestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/IDrawSource.h"
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/Texture2D.h"
@@ -60,6 +61,64 @@ TEST_F(RenderSystemTest, CamerasRenderInDepthOrderWithTiesInCreationOrder)
     host.Step(0.02);
 
     EXPECT_EQ(Backend().GetCameraOrder(), (std::vector<std::string>{"first", "tie a", "tie b", "late"}));
+}
+
+TEST_F(RenderSystemTest, RenderersTooSmallOnScreenForTheQualityAreSkipped)
+{
+    Screen& screen = RenderSystem::Get().GetScreen();
+    screen.SetSize(1280, 720);
+    MakeCamera("main");
+    // A unit quad (diameter about 1.4 m) at 10 m covers about 88 pixels of 720; at 910 m just under one.
+    MakeDrawable("near", MakeMaterial("near"));
+    MakeDrawable("far", MakeMaterial("far"))->GetTransform()->SetPosition({0, 0, 900});
+    struct SizeCase
+    {
+        float minimum;
+        std::vector<std::string> drawn;
+    };
+    const SizeCase cases[] = {
+        {0.0f, {"near", "far"}},
+        {1.0f, {"near"}},
+        {100.0f, {}},
+    };
+    for (const SizeCase& c : cases)
+    {
+        SCOPED_TRACE(c.minimum);
+        RenderSystem::Get().GetQualitySettings().SetMinimumScreenSize(c.minimum);
+        Backend().ClearRecords();
+        host.Step(0.02);
+        EXPECT_EQ(MaterialsDrawnBy("main"), c.drawn);
+    }
+}
+
+TEST_F(RenderSystemTest, DrawSourcesAreAskedForEveryCameraRenderWithItsView)
+{
+    struct Source final : IDrawSource
+    {
+        std::shared_ptr<Mesh> mesh = test::MakeQuad();
+        std::shared_ptr<Material> material = std::make_shared<Material>();
+        std::vector<std::string> cameras;
+        void CollectDraws(const CameraView& view, std::vector<DrawCall>& draws) override
+        {
+            cameras.push_back(view.camera->GetName());
+            EXPECT_EQ(view.pixelHeight, view.camera->GetPixelHeight());
+            DrawCall draw;
+            draw.mesh = mesh.get();
+            draw.material = material.get();
+            draws.push_back(draw);
+        }
+    } source;
+    source.material->SetName("from the source");
+    MakeCamera("a", 0.0f);
+    MakeCamera("b", 1.0f);
+    RenderSystem::Get().AddDrawSource(source);
+    RenderSystem::Get().AddDrawSource(source); // once only
+    host.Step(0.02);
+    RenderSystem::Get().RemoveDrawSource(source);
+    host.Step(0.02);
+    EXPECT_EQ(source.cameras, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(Backend().GetDrawsOfCamera("a").size(), 1u);
+    EXPECT_EQ(Backend().GetDrawsOfCamera("a")[0].meshId, source.mesh->GetInstanceId());
 }
 
 TEST_F(RenderSystemTest, OnlyRunningRenderersOnVisibleLayersInsideTheViewAreDrawn)
