@@ -66,6 +66,42 @@ TEST(InstallationSettingsTest, DefaultsAndContentHostRules)
     EXPECT_EQ(missing.ContentHostUrl, InstallationSettings::DEFAULT_CONTENT_HOST);
 }
 
+TEST(InstallationSettingsTest, ServerEntriesCarryTheirHostsKeysAndPages)
+{
+    auto s = InstallationSettings::LoadFromText(R"({"servers": [
+        {"description": "dev", "hosts": ["a.example.org", 7, "b.example.org"], "port": 7350, "tls": true,
+         "live": false, "serverKey": "sk", "httpKey": "hk", "newsUrl": "https://a.example.org/news",
+         "configServerUrl": "c", "adServerUrl": "d", "passwordResetUrl": "r?{0}&{1}&{2}",
+         "userNameCheckUrl": "u?{0}&{1}"},
+        {"description": "bad values keep their defaults", "hosts": ["x"], "port": 70000, "tls": "yes"},
+        {"description": "negative port", "hosts": ["y"], "port": -1},
+        "not an entry"]})");
+    ASSERT_EQ(s.Servers.size(), 3u);
+    const ServerDB::ServerConfig& dev = s.Servers[0];
+    EXPECT_EQ(dev.Description, "dev");
+    EXPECT_EQ(dev.Hostnames, (std::vector<std::string>{"a.example.org", "b.example.org"}));
+    EXPECT_EQ(dev.Port, 7350u);
+    EXPECT_TRUE(dev.UseSSL);
+    EXPECT_FALSE(dev.Live);
+    EXPECT_EQ(dev.ServerKey, "sk");
+    EXPECT_EQ(dev.HttpKey, "hk");
+    EXPECT_EQ(dev.NewsServerUrl, "https://a.example.org/news");
+    EXPECT_EQ(dev.ConfigServerUrl, "c");
+    EXPECT_EQ(dev.AdServerUrl, "d");
+    EXPECT_EQ(dev.PasswordResetUrl, "r?{0}&{1}&{2}");
+    EXPECT_EQ(dev.UserCheckUrl, "u?{0}&{1}");
+    EXPECT_EQ(s.Servers[1].Port, 0u);
+    EXPECT_FALSE(s.Servers[1].UseSSL);
+    EXPECT_EQ(s.Servers[2].Port, 0u);
+
+    // No usable entry: the local server's.
+    auto none = InstallationSettings::LoadFromText(R"({"servers": []})");
+    ASSERT_EQ(none.Servers.size(), 1u);
+    EXPECT_EQ(none.Servers[0].Hostnames, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(none.Servers[0].Port, 7350u);
+    EXPECT_TRUE(none.Servers[0].HttpKey.empty());
+}
+
 TEST(GamepadAxisTest, NamesTable)
 {
     EXPECT_EQ(GamepadAxis::ToName(3, 4), "Y3A4");

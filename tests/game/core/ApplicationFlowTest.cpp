@@ -1,4 +1,6 @@
 #include "CoreFixture.h"
+#include "game/backend/BackendComponents.h"
+#include "game/backend/NakamaV2Service.h"
 #include "game/core/ConfigService.h"
 #include "game/core/CoreSceneSetup.h"
 #include "game/core/MenuSceneManager.h"
@@ -20,9 +22,11 @@ class ApplicationFlowTest : public CoreFixture
 protected:
     void BuildContent()
     {
+        RegisterBackendComponents();
         Bundle("menu", {{"Menu", [](engine::Scene& s)
                          {
                              s.CreateGameObject("MenuManager")->AddComponent<MenuManager>();
+                             s.CreateGameObject("Backend")->AddComponent<NakamaV2Service>();
                              auto* areas = s.CreateGameObject("Areas")->AddComponent<AreaDB>();
                              const char* names[] = {"Test", "Small"};
                              for (int id = 0; id < 2; ++id)
@@ -99,6 +103,16 @@ TEST_F(ApplicationFlowTest, StartsHeadlessAndSwitchesThroughTheAreaStates)
     ASSERT_NE(ServiceManager::TryGet<SceneService>(), nullptr);
     EXPECT_NE(ServiceManager::TryGet<ConfigService>(), nullptr);
     SceneService& scenes = *ServiceManager::TryGet<SceneService>();
+
+    // The scene's backend service is registered, initialised with the installation's server entry and handed to
+    // the controller registry.
+    auto* backend = ServiceManager::TryGet<NakamaV2Service>();
+    ASSERT_NE(backend, nullptr);
+    EXPECT_TRUE(backend->Core().IsInitialized());
+    EXPECT_EQ(backend->Core().ActiveServerConfig().Hostnames, InstallationSettings::Current().Servers[0].Hostnames);
+    EXPECT_EQ(backend->GetServerNode(), 0);
+    EXPECT_FALSE(backend->IsLoggedIn());
+    EXPECT_EQ(ControllerManager::Instance().GetBackendService(), backend);
 
     using S = ESceneState;
     const struct
