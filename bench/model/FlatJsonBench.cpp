@@ -36,6 +36,25 @@ void BM_ParseJsonObjectArray_CourseList(benchmark::State& state)
 }
 BENCHMARK(BM_ParseJsonObjectArray_CourseList)->Unit(benchmark::kMillisecond);
 
+/// The same reply split into its 1,768 record texts: the full grammar check and walk with one string per record,
+/// so nearly all of the time is the parse (the object reader above owns about 34,000 key and value strings).
+void BM_SplitJsonArray_CourseList(benchmark::State& state)
+{
+    const std::string& reply = Reply().text;
+    for (auto _ : state)
+    {
+        auto elements = korveld::JsonHelper::SplitJsonArray(reply);
+        benchmark::DoNotOptimize(elements.data());
+        if (elements.size() != Reply().records)
+        {
+            state.SkipWithError("wrong record count");
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
+    state.counters["reply_bytes"] = static_cast<double>(reply.size());
+}
+BENCHMARK(BM_SplitJsonArray_CourseList)->Unit(benchmark::kMillisecond);
+
 void BM_ReadCourseListFields(benchmark::State& state)
 {
     const auto records = korveld::JsonHelper::ParseJsonObjectArray(Reply().text);

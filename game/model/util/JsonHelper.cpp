@@ -17,9 +17,6 @@ namespace
 namespace od = simdjson::ondemand;
 using simdjson::error_code;
 
-/// Typical member count of a server record; reserving it saves the early regrowth of each object's table.
-constexpr std::size_t OBJECT_CAPACITY_HINT = 24;
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -55,6 +52,27 @@ std::string_view TrimBlanks(std::string_view text)
         ++first;
     }
     return TrimTrailingBlanks(text.substr(first));
+}
+
+bool HasBackslash(std::string_view text)
+{
+    return std::memchr(text.data(), '\\', text.size()) != nullptr;
+}
+
+/// The text of a key that holds no escape, read in place from just after its opening quote (the parser has
+/// checked its bytes and found its closing quote); a null view when it holds a backslash and must be decoded.
+std::string_view PlainKey(const char* afterQuote)
+{
+    const char* end = afterQuote;
+    while (*end != '"')
+    {
+        if (*end == '\\')
+        {
+            return {};
+        }
+        ++end;
+    }
+    return std::string_view(afterQuote, static_cast<std::size_t>(end - afterQuote));
 }
 
 /// True for exactly the JSON number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?. The parser hands
@@ -114,6 +132,9 @@ struct ThreadReader
 {
     od::parser parser;
     std::vector<char> buffer;
+    /// The members of the object being read, as views into the buffer or the parser's strings, so each object's
+    /// table is allocated once at its final size.
+    std::vector<std::pair<std::string_view, std::string_view>> members;
 };
 
 ThreadReader& Reader()
@@ -127,7 +148,10 @@ ThreadReader& Reader()
 class Walker
 {
 public:
-    explicit Walker(od::document& document) : mDocument(document) {}
+    Walker(od::document& document, std::vector<std::pair<std::string_view, std::string_view>>& scratch)
+        : mDocument(document), mMembers(scratch)
+    {
+    }
 
     /// Checks the value and answers its kept text: a string unescaped, a number or literal as written, an object
     /// or array as its JSON text exactly as it stands.
@@ -145,10 +169,20 @@ public:
     /// Reads the members of `object` into `into` (the last duplicate wins).
     bool Members(od::object object, JsonHelper::ParsedObject& into, int depth)
     {
-        // Both views point into the parser's string buffer, which holds every unescaped string of the document.
-        return ForEachMember(object, depth,
-                             [&](std::string_view, std::string_view key, std::string_view text, bool)
-                             { into.Set(std::string(key), std::string(text)); });
+        // The views point into the text or the parser's string buffer, which both last for the whole parse.
+        mMembers.clear();
+        if (!ForEachMember(object, depth,
+                           [&](std::string_view, std::string_view key, std::string_view text, bool)
+                           { mMembers.emplace_back(key, text); }))
+        {
+            return false;
+        }
+        into.Reserve(mMembers.size());
+        for (const auto& [key, text] : mMembers)
+        {
+            into.Set(std::string(key), std::string(text));
+        }
+        return true;
     }
 
     /// Checks every member of `object`, calling `member(raw, key, text, isString)` for each: the member's text as
@@ -163,10 +197,11 @@ public:
                 return false;
             }
             const char* start = f.key().raw() - 1; // the opening quote of the key
-            std::string_view key;
+            std::string_view key = PlainKey(f.key().raw());
             std::string_view text;
             bool isString = false;
-            if (!Ok(f.unescaped_key().get(key)) || !Value(f.value(), depth + 1, text, isString))
+            if ((key.data() == nullptr && !Ok(f.unescaped_key().get(key))) ||
+                !Value(f.value(), depth + 1, text, isString))
             {
                 return false;
             }
@@ -304,9 +339,19 @@ private:
         switch (type)
         {
         case od::json_type::string:
+        {
             isString = true;
-            mLastEnd = token.data() + TrimTrailingBlanks(token).size();
+            const std::string_view quoted = TrimTrailingBlanks(token);
+            mLastEnd = quoted.data() + quoted.size();
+            // The parser checked every string's bytes (UTF-8, no raw control characters) when it indexed the
+            // text; only escapes are left to check and decode, so a string without a backslash is its own text.
+            if (quoted.size() >= 2 && quoted.back() == '"' && !HasBackslash(quoted.substr(1, quoted.size() - 2)))
+            {
+                text = quoted.substr(1, quoted.size() - 2);
+                return true;
+            }
             return Ok(value.get_string().get(text));
+        }
         case od::json_type::number:
             text = TrimTrailingBlanks(token);
             mLastEnd = text.data() + text.size();
@@ -386,6 +431,7 @@ private:
     }
 
     od::document& mDocument;
+    std::vector<std::pair<std::string_view, std::string_view>>& mMembers;
     const char* mBase = nullptr;
     const char* mLastEnd = nullptr;
     error_code mError = simdjson::SUCCESS;
@@ -418,7 +464,7 @@ template <class Read> bool Parse(std::string_view text, std::string_view what, R
         engine::Log::Warning("Json: could not parse " + std::string(what) + ": " + simdjson::error_message(opened));
         return false;
     }
-    Walker walker(document);
+    Walker walker(document, reader.members);
     walker.SetBase(reader.buffer.data());
     const EReadOutcome outcome = read(walker, document);
     if (outcome == EReadOutcome::WrongRoot)
@@ -777,7 +823,6 @@ std::vector<JsonHelper::ParsedObject> JsonHelper::ParseJsonObjectArray(std::stri
                                                                bool isString = false;
                                                                return walker.ValueText(value, ignored, isString, depth);
                                                            }
-                                                           element.Reserve(OBJECT_CAPACITY_HINT);
                                                            od::object object;
                                                            return walker.Ok(value.get_object().get(object)) &&
                                                                   walker.Members(object, element, depth);
