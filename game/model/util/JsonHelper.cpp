@@ -345,10 +345,13 @@ private:
             mLastEnd = quoted.data() + quoted.size();
             // The parser checked every string's bytes (UTF-8, no raw control characters) when it indexed the
             // text; only escapes are left to check and decode, so a string without a backslash is its own text.
+            // The string is still consumed (without decoding): the parser checks what follows a value only when
+            // the value was read, and skips an unread one leniently.
             if (quoted.size() >= 2 && quoted.back() == '"' && !HasBackslash(quoted.substr(1, quoted.size() - 2)))
             {
+                od::raw_json_string raw;
                 text = quoted.substr(1, quoted.size() - 2);
-                return true;
+                return Ok(value.get_raw_json_string().get(raw));
             }
             return Ok(value.get_string().get(text));
         }

@@ -63,6 +63,10 @@ inline constexpr JsonGrammarCase JSON_GRAMMAR_CASES[] = {
     {"123456789012345678901234567890", true},
     {"12abc", false},
     {"nullx", false},
+    {"\"a\":\"b\"},7", false}, // after a string the reader takes in place, a colon and a stray brace
+    {"[1}", false},
+    {"{\"a\":1]", false},
+    {"[\"a\"}", false},
     {"{\"a\":{\"b\":[1,{\"c\":nul}]}}", false}, // deep inside a kept value
 };
 
