@@ -49,7 +49,8 @@ float AreaHeight(const AreaTerrainSettings& s, float x, float z)
         float dz = z - s.jumpZ;
         float dx = (x - s.jumpX) / 60.0f;
         float across = std::exp(-dx * dx);
-        float ramp = dz >= 0.0f ? std::exp(-(dz * dz) / (2.0f * 14.0f * 14.0f)) : std::exp(-(dz * dz) / (2.0f * 5.0f * 5.0f));
+        float ramp =
+            dz >= 0.0f ? std::exp(-(dz * dz) / (2.0f * 14.0f * 14.0f)) : std::exp(-(dz * dz) / (2.0f * 5.0f * 5.0f));
         h += s.jumpHeight * ramp * across;
     }
 
@@ -83,6 +84,28 @@ engine::HeightfieldAsset GenerateAreaTerrain(const AreaTerrainSettings& s)
     for (size_t i = 0; i < metres.size(); ++i)
         field.heights[i] = metres[i] / field.sizeY;
     return field;
+}
+
+AreaTerrainSettings ReadTerrainSettings(const nlohmann::json& node)
+{
+    AreaTerrainSettings s;
+    s.resolution = node.value("resolution", s.resolution);
+    s.sizeX = node.value("sizeX", s.sizeX);
+    s.sizeZ = node.value("sizeZ", s.sizeZ);
+    s.drop = node.value("drop", s.drop);
+    s.runOut = node.value("runOut", s.runOut);
+    s.base = node.value("base", s.base);
+    s.bowl = node.value("bowl", s.bowl);
+    s.bowlX0 = node.value("bowlX0", s.bowlX0);
+    s.bowlX1 = node.value("bowlX1", s.bowlX1);
+    s.bowlDrop = node.value("bowlDrop", s.bowlDrop);
+    s.bowlLength = node.value("bowlLength", s.bowlLength);
+    s.jump = node.value("jump", s.jump);
+    s.jumpX = node.value("jumpX", s.jumpX);
+    s.jumpZ = node.value("jumpZ", s.jumpZ);
+    s.jumpHeight = node.value("jumpHeight", s.jumpHeight);
+    s.roughness = node.value("roughness", s.roughness);
+    return s;
 }
 
 } // namespace korveld::content

@@ -2,6 +2,8 @@
 
 #include "engine/assets/AssetCodecs.h"
 
+#include <nlohmann/json.hpp>
+
 namespace korveld::content
 {
 
@@ -32,6 +34,8 @@ struct AreaTerrainSettings
     float roughness = 2.5f;
 };
 
+/// The settings of an area entry's "terrain" object; missing keys keep the defaults.
+AreaTerrainSettings ReadTerrainSettings(const nlohmann::json& node);
 /// The height in metres above the terrain origin at ground position (x, z).
 float AreaHeight(const AreaTerrainSettings& settings, float x, float z);
 /// Samples AreaHeight into a heightfield asset (heights normalised by the asset's height range).

@@ -45,28 +45,6 @@ Result<json> ReadJson(const fs::path& path)
     return Result<json>::Ok(std::move(value));
 }
 
-AreaTerrainSettings TerrainSettings(const json& node)
-{
-    AreaTerrainSettings s;
-    s.resolution = node.value("resolution", s.resolution);
-    s.sizeX = node.value("sizeX", s.sizeX);
-    s.sizeZ = node.value("sizeZ", s.sizeZ);
-    s.drop = node.value("drop", s.drop);
-    s.runOut = node.value("runOut", s.runOut);
-    s.base = node.value("base", s.base);
-    s.bowl = node.value("bowl", s.bowl);
-    s.bowlX0 = node.value("bowlX0", s.bowlX0);
-    s.bowlX1 = node.value("bowlX1", s.bowlX1);
-    s.bowlDrop = node.value("bowlDrop", s.bowlDrop);
-    s.bowlLength = node.value("bowlLength", s.bowlLength);
-    s.jump = node.value("jump", s.jump);
-    s.jumpX = node.value("jumpX", s.jumpX);
-    s.jumpZ = node.value("jumpZ", s.jumpZ);
-    s.jumpHeight = node.value("jumpHeight", s.jumpHeight);
-    s.roughness = node.value("roughness", s.roughness);
-    return s;
-}
-
 /// Layer of the ski area's terrain objects ("Terrain"); ground rays of course projection test against it.
 constexpr int TERRAIN_LAYER = 8;
 
@@ -154,7 +132,7 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles)
     std::string sceneName = area.value("scene", std::string());
     if (bundleName.empty() || sceneName.empty() || !area.contains("terrain"))
         return Result<std::string>::Fail("area entry needs bundle, scene and terrain");
-    AreaTerrainSettings settings = TerrainSettings(area["terrain"]);
+    AreaTerrainSettings settings = ReadTerrainSettings(area["terrain"]);
     HeightfieldAsset field = GenerateAreaTerrain(settings);
 
     BundleBuilder builder(bundleName);

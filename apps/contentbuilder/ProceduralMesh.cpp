@@ -29,6 +29,20 @@ void ProceduralMesh::Triangle(int part, const Vector3& a, const Vector3& b, cons
         p.positions.push_back(v);
         p.normals.push_back(n);
         p.colors.push_back(mColor);
+        p.uvs.push_back(std::nullopt);
+    }
+}
+
+void ProceduralMesh::TexturedQuad(int part, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d)
+{
+    Triangle(part, a, b, c);
+    Triangle(part, a, c, d);
+    auto& uvs = mParts.at(static_cast<std::size_t>(part)).uvs;
+    const std::size_t first = uvs.size() - 6;
+    const Vector2 corners[6] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        uvs[first + i] = corners[i];
     }
 }
 
@@ -139,9 +153,16 @@ std::shared_ptr<engine::Mesh> ProceduralMesh::Build(const std::string& name) con
             positions.push_back(v);
             normals.push_back(n);
             colors.push_back(part.colors[i]);
-            // Planar mapping on the plane the face turns to most.
-            uvs.push_back(std::fabs(n.x) > std::fabs(n.z) ? Vector2(v.z, v.y) * mUvScale
-                                                          : Vector2(v.x, v.y) * mUvScale);
+            // Given coordinates, else planar mapping on the plane the face turns to most.
+            if (part.uvs[i])
+            {
+                uvs.push_back(*part.uvs[i]);
+            }
+            else
+            {
+                uvs.push_back(std::fabs(n.x) > std::fabs(n.z) ? Vector2(v.z, v.y) * mUvScale
+                                                              : Vector2(v.x, v.y) * mUvScale);
+            }
         }
     }
     auto mesh = std::make_shared<engine::Mesh>(name);

@@ -5,6 +5,7 @@
 #include "engine/math/Vector3.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     /// Adds the quad a, b, c, d as two triangles (a, b, c) and (a, c, d).
     void Quad(int part, const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c,
               const engine::Vector3& d);
+    /// The quad a (bottom left), b (top left), c (top right), d (bottom right) showing a whole texture: texture
+    /// coordinates (0, 0), (0, 1), (1, 1), (1, 0).
+    void TexturedQuad(int part, const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c,
+                      const engine::Vector3& d);
     /// A ring-to-ring band around the y axis through `centre`: `sides` facets from radius r0 at height y0 to r1 at
     /// y1 (r1 = 0: a cone), optionally closed at the bottom.
     void Frustum(int part, const engine::Vector3& centre, int sides, float y0, float r0, float y1, float r1,
@@ -55,6 +60,8 @@ private:
         std::vector<engine::Vector3> positions;
         std::vector<engine::Vector3> normals;
         std::vector<engine::Color> colors;
+        /// Texture coordinates given with the triangle; planar mapping where a vertex has none.
+        std::vector<std::optional<engine::Vector2>> uvs;
     };
     std::vector<Part> mParts;
     engine::Color mColor = engine::Color::White();

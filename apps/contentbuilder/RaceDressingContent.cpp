@@ -1,5 +1,8 @@
 #include "apps/contentbuilder/RaceDressingContent.h"
 
+#include "apps/contentbuilder/AdvertContent.h"
+#include "apps/contentbuilder/AreaTerrain.h"
+
 #include "engine/particles/ParticleSystem.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/render/Material.h"
@@ -52,8 +55,8 @@ std::shared_ptr<engine::Texture2D> FlakeTexture()
     return texture;
 }
 
-/// Falling snow filling a 100 m × 50 m × 100 m box in front of the camera: flakes drift down, slowly gathering
-/// speed (to about 2 m/s), each living 10 to 14 s.
+/// Falling snow filling a 50 m × 60 m × 50 m box in front of the camera (tall, so flakes fall against the sky too):
+/// flakes drift down, slowly gathering speed (to about 2 m/s), each living 10 to 14 s; about one flake per 25 m³.
 MovingParticleSystem* Snowfall(GameObject& parent)
 {
     GameObject* object = parent.CreateChild("SnowFall");
@@ -63,28 +66,29 @@ MovingParticleSystem* Snowfall(GameObject& parent)
     main.duration = 10.0f;
     main.startLifetime = {10.0f, 14.0f};
     main.startSpeed = {0.0f, 0.3f};
-    main.startSize = {0.05f, 0.11f};
+    main.startSize = {0.08f, 0.16f};
     main.startRotation = {0.0f, 360.0f};
     main.startColor = {Color(1.0f, 1.0f, 1.0f, 0.75f), Color(0.95f, 0.97f, 1.0f, 0.95f)};
     main.gravityModifier = 0.02f;
     main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-    main.maxParticles = 4000;
-    particles->Emission().rateOverTime = 330.0f;
+    main.maxParticles = 6000;
+    particles->Emission().rateOverTime = 500.0f;
     particles->Shape().shapeType = engine::ParticleSystemShapeType::Box;
-    particles->Shape().boxSize = Vector3(100.0f, 50.0f, 100.0f);
+    particles->Shape().boxSize = Vector3(50.0f, 60.0f, 50.0f);
     auto material = std::make_shared<engine::Material>("Particles/Snow");
     material->SetName("snow flakes");
+    material->SetMainColor(Color::White());
     material->SetMainTexture(FlakeTexture());
     material->SetRenderQueue(engine::Material::TRANSPARENT_RENDER_QUEUE);
     particles->SetMaterial(material);
     auto* moving = object->AddComponent<MovingParticleSystem>();
-    moving->Size = Vector3(100.0f, 50.0f, 100.0f);
+    moving->Size = Vector3(50.0f, 60.0f, 50.0f);
     return moving;
 }
 
 } // namespace
 
-Result<void> AddRaceDressing(const fs::path& courseSource, engine::Scene& /*scene*/, RaceSceneSetup& setup)
+Result<void> AddRaceDressing(const fs::path& courseSource, engine::Scene& scene, RaceSceneSetup& setup)
 {
     const fs::path path = courseSource / "weather.json";
     auto contents = engine::AtomicFile::Read(path, MAX_WEATHER_SIZE);
@@ -114,7 +118,18 @@ Result<void> AddRaceDressing(const fs::path& courseSource, engine::Scene& /*scen
         }
         setup.WeatherSettings[i].ParticlePrefab = made[name];
     }
-    return Result<void>::Ok();
+
+    // The boards stand on area 0's terrain: its settings come from the area list beside the course sources.
+    const fs::path areasPath = courseSource.parent_path() / "areas.json";
+    auto areas = engine::AtomicFile::Read(areasPath, MAX_WEATHER_SIZE);
+    const json areaDoc = areas && areas.Value().exists ? json::parse(areas.Value().bytes, nullptr, false) : json();
+    const json list = areaDoc.is_object() ? areaDoc.value("areas", json::array()) : json::array();
+    for (const json& area : list)
+    {
+        if (area.is_object() && area.value("id", -1) == 0 && area.contains("terrain"))
+            return AddAdvertBoards(ReadTerrainSettings(area["terrain"]), scene, setup);
+    }
+    return Result<void>::Fail(areasPath.string() + " has no terrain for area 0");
 }
 
 } // namespace korveld::content

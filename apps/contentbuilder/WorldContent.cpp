@@ -1,5 +1,7 @@
 #include "apps/contentbuilder/WorldContent.h"
 
+#include "apps/contentbuilder/CrowdContent.h"
+#include "apps/contentbuilder/GroundRayWorld.h"
 #include "apps/contentbuilder/VegetationContent.h"
 
 #include "engine/physics/PhysicsWorld.h"
@@ -11,6 +13,7 @@
 #include "game/course/FinishArea.h"
 #include "game/course/StartArea.h"
 #include "game/world/CameraTower.h"
+#include "game/world/CrowdArea.h"
 #include "game/world/SingleObject.h"
 #include "game/world/area/SegmentGroupManager.h"
 #include "game/world/area/SegmentManager.h"
@@ -103,7 +106,16 @@ SlopeSegment::AttachedSegmentData* LinkTo(SlopeSegment& from, const SlopeSegment
     return nullptr;
 }
 
-Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, SegmentObjectGroup& group)
+/// The scene's crowd repository, made with the first crowd area.
+CrowdRepo& Crowds(engine::Scene& scene, CrowdRepo*& repo)
+{
+    if (repo == nullptr)
+        repo = AddCrowdRepo(scene);
+    return *repo;
+}
+
+Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, SegmentObjectGroup& group,
+                       CrowdRepo*& crowds)
 {
     const std::string type = node.value("type", std::string());
     const std::string name = node.value("name", type);
@@ -145,6 +157,23 @@ Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, Se
         }
         if (node.contains("scale") && !ReadPoint(node["scale"], edge->Scale))
             return Result<void>::Fail("snow edge " + name + " has a bad scale");
+    }
+    else if (type == "crowd")
+    {
+        std::vector<Vector2> outline;
+        for (const json& p : node.value("outline", json::array()))
+        {
+            Vector2 q;
+            if (!ReadPoint(p, q))
+                return Result<void>::Fail("crowd " + name + " has a bad point");
+            outline.push_back(q);
+        }
+        if (outline.size() < 3)
+            return Result<void>::Fail("crowd " + name + " needs three points");
+        object->GetTransform()->SetPosition(Vector3::Zero());
+        CrowdArea* crowd = AddCrowdArea(*object, Crowds(*object->GetScene(), crowds), std::move(outline),
+                                        node.value("density", 0.5f), node.value("view", 0.0f));
+        crowd->Intersectable = node.value("intersectable", true);
     }
     else
     {
@@ -236,6 +265,9 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
         ba->Level = SlopeSegment::ELevel::Equal;
     }
 
+    // Objects are placed on the terrain of this scene (crowds cast their spectators onto it).
+    GroundRayWorld ground(scene);
+    CrowdRepo* crowds = nullptr;
     GameObject* groupsRoot = scene.CreateGameObject("SegmentObjectGroups");
     groupsRoot->AddComponent<SegmentGroupManager>();
     for (const json& node : world.value("groups", json::array()))
@@ -247,7 +279,7 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
         group->SegmentId = id;
         for (const json& object : node.value("objects", json::array()))
         {
-            if (auto added = AddObject(object, settings, *group); !added)
+            if (auto added = AddObject(object, settings, *group, crowds); !added)
                 return Result<void>::Fail("area world: " + added.Error());
         }
     }

@@ -19,6 +19,11 @@ bool IsSkyMaterial(const Material& material)
     return material.GetShaderName().rfind("Skybox/", 0) == 0;
 }
 
+const char* MainTextureProperty(const Material& material)
+{
+    return !material.GetTexture("_MainTex") && material.GetTexture("_LogoTex") ? "_LogoTex" : "_MainTex";
+}
+
 uint32_t ClassifyMaterial(const Material& material)
 {
     const std::string_view shader = material.GetShaderName();
@@ -32,7 +37,7 @@ uint32_t ClassifyMaterial(const Material& material)
     {
         features &= ~GL_FEATURE_FOG;
     }
-    if (material.GetTexture("_MainTex"))
+    if (material.GetTexture(MainTextureProperty(material)))
     {
         features |= GL_FEATURE_TEXTURE;
     }

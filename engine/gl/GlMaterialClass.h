@@ -39,4 +39,8 @@ uint32_t ClassifyMaterial(const Material& material);
 /// Whether a material is drawn as the sky rather than as geometry.
 bool IsSkyMaterial(const Material& material);
 
+/// The texture property a material is drawn with: "_MainTex", or the logo layer "_LogoTex" (advert boards) when
+/// the material has that texture and no main texture.
+const char* MainTextureProperty(const Material& material);
+
 } // namespace korveld::engine

@@ -455,11 +455,12 @@ const GlResources::MaterialState& GlResources::MaterialOf(const Material& materi
     state.changeCount = material.GetChangeCount();
     state.features = ClassifyMaterial(material);
     state.color = PropertyColor(material, "_Color", Color::White());
-    const Vector2 scale = material.GetTextureScale("_MainTex");
-    const Vector2 offset = material.GetTextureOffset("_MainTex");
+    const char* mainProperty = MainTextureProperty(material);
+    const Vector2 scale = material.GetTextureScale(mainProperty);
+    const Vector2 offset = material.GetTextureOffset(mainProperty);
     state.mainTexST = Vector4(scale.x, scale.y, offset.x, offset.y);
     state.cutoff = material.HasFloat("_Cutoff") ? material.GetFloat("_Cutoff") : 0.5f;
-    state.mainTexture = material.GetTexture("_MainTex").get();
+    state.mainTexture = material.GetTexture(mainProperty).get();
     state.lightMap = material.GetTexture("_LightMap").get();
     state.control = material.GetTexture("_Control").get();
     state.layers = 0;

@@ -3,22 +3,33 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneArchive.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/terrain/Terrain.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/RaceSceneSetup.h"
 #include "game/course/FinishArea.h"
 #include "game/course/StartArea.h"
+#include "game/model/TextureRenderer.h"
 #include "game/model/util/Base64.h"
+#include "game/world/AdSceneManager.h"
 #include "game/world/CameraManager.h"
 #include "game/world/CameraTower.h"
+#include "game/world/CrowdArea.h"
+#include "game/world/CrowdAreaRenderer.h"
+#include "game/world/CrowdRepo.h"
 #include "game/world/Instanced3dTreeRenderer.h"
 #include "game/world/Instanced3dTreeRenderer2.h"
 #include "game/world/LiftRopeAttachment.h"
+#include "game/world/LocalAdController.h"
 #include "game/world/MovingParticleSystem.h"
+#include "game/world/RtCompositeTemplate.h"
 #include "game/world/Sequence.h"
 #include "game/world/SingleObject.h"
 #include "game/world/SkiLift.h"
 #include "game/world/SlopeObjectGroup.h"
+#include "game/world/SpectatorPose.h"
 #include "game/world/SpriteTreeRenderer.h"
 #include "game/world/TreeManager.h"
 #include "game/world/TreePolyArea.h"
@@ -178,6 +189,67 @@ void ForestPartFields(TreePolyArea::PolySegment& part, SceneArchive& a, const st
     }
 }
 
+/// Most spectators one stored crowd area may hold.
+constexpr std::size_t MAX_CROWD_INSTANCES = 100000;
+
+void CrowdAreaFields(CrowdArea& c, SceneArchive& a)
+{
+    PolygonFields(c, a);
+    a.Field("density", c.Density);
+    a.Field("viewDirectionAngle", c.ViewDirectionAngle);
+    a.Field("intersectable", c.Intersectable);
+    a.Ref("crowdRepo", c.CrowdRepo);
+    // The spectators as two parallel lists: ground positions and template indices.
+    std::vector<engine::Vector3> positions;
+    std::vector<int> prefabs;
+    if (!a.IsReading())
+    {
+        for (const auto& spectator : c.Instances)
+        {
+            positions.push_back(spectator.Position);
+            prefabs.push_back(spectator.PrefabIndex);
+        }
+    }
+    a.Field("instancePositions", positions);
+    a.Field("instancePrefabs", prefabs);
+    if (a.IsReading() && a.Has("instancePositions"))
+    {
+        const std::size_t count = std::min({positions.size(), prefabs.size(), MAX_CROWD_INSTANCES});
+        c.Instances.clear();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            c.Instances.push_back({positions[i], prefabs[i]});
+        }
+    }
+}
+
+void AdSceneManagerFields(AdSceneManager& m, SceneArchive& a)
+{
+    const int count = FlatList(a, "composite", m.AdCompositeTextures);
+    for (int i = 0; i < count; ++i)
+    {
+        AdSceneManager::AdCompositeTexture& composite = m.AdCompositeTextures[static_cast<std::size_t>(i)];
+        const std::string key = "composite" + std::to_string(i);
+        a.Field(key + "Name", composite.Name);
+        a.Asset(key + "TargetMaterials", composite.TargetMaterials);
+        a.Ref(key + "Template", composite.CompositeTemplate);
+    }
+    a.Ref("textureRenderer", m.TextureRenderer);
+    a.Ref("imageItemTemplate", m.ImageItemTemplate);
+    a.Field("resolutionX", m.ResolutionX);
+    a.Field("resolutionY", m.ResolutionY);
+}
+
+void LocalAdImagesFields(LocalAdImages& images, SceneArchive& a)
+{
+    a.Field("slotIds", images.SlotIds);
+    const int count = FlatList(a, "image", images.Images);
+    for (int i = 0; i < count; ++i)
+    {
+        a.Asset("image" + std::to_string(i), images.Images[static_cast<std::size_t>(i)]);
+    }
+}
+
 void TreePolyAreaFields(TreePolyArea& f, SceneArchive& a)
 {
     PolygonFields(f, a);
@@ -296,6 +368,60 @@ void RegisterWorldComponents()
     registry.Register<SpriteTreeRenderer>("SpriteTreeRenderer", [](SpriteTreeRenderer& r, SceneArchive& a)
                                           { a.Ref("treePolyArea", r.TreePolyArea); });
     registry.Register<CameraManager>("CameraManager");
+    registry.Register<AdSceneManager>("AdSceneManager", AdSceneManagerFields);
+    registry.Register<LocalAdImages>("LocalAdImages", LocalAdImagesFields);
+    registry.Register<RtCompositeTemplate>("RtCompositeTemplate",
+                                           [](RtCompositeTemplate& t, SceneArchive& a)
+                                           {
+                                               a.Refs("roots", t.Roots);
+                                               a.Field("ids", t.Ids);
+                                           });
+    registry.Register<RtItemTemplate>("RtItemTemplate",
+                                      [](RtItemTemplate& t, SceneArchive& a)
+                                      {
+                                          a.Ref("image", t.Image);
+                                          a.Ref("text", t.Text);
+                                      });
+    registry.Register<RtQuadTemplate>("RtQuadTemplate",
+                                      [](RtQuadTemplate& t, SceneArchive& a)
+                                      {
+                                          a.Refs("text", t.Text);
+                                          a.Refs("image", t.Image);
+                                      });
+    if (registry.FindByName("TextureRenderer") == nullptr)
+    {
+        registry.Register<TextureRenderer>("TextureRenderer",
+                                           [](TextureRenderer& r, SceneArchive& a)
+                                           {
+                                               a.Ref("rtCamera", r.RtCamera);
+                                               a.Ref("renderCanvasRoot", r.RenderCanvasRoot);
+                                           });
+    }
+    registry.Register<CrowdRepo>("CrowdRepo",
+                                 [](CrowdRepo& r, SceneArchive& a)
+                                 {
+                                     a.Refs("crowdPrefabs", r.CrowdPrefabs);
+                                     a.Asset("billboardMaterial", r.BillboardMaterial);
+                                     a.Field("tiling", r.Tiling);
+                                     a.Field("billboardSize", r.BillboardSize);
+                                     a.Field("billboardYOffset", r.BillboardYOffset);
+                                 });
+    registry.Register<CrowdArea>("CrowdArea", CrowdAreaFields);
+    registry.Register<CrowdAreaRenderer>("CrowdAreaRenderer",
+                                         [](CrowdAreaRenderer& r, SceneArchive& a)
+                                         {
+                                             a.Ref("root3d", r.Root3d);
+                                             a.Ref("rootBillboards", r.RootBillboards);
+                                         });
+    registry.Register<SpectatorPose>("SpectatorPose",
+                                     [](SpectatorPose& p, SceneArchive& a)
+                                     {
+                                         a.Ref("figure", p.Figure);
+                                         a.Ref("armsDown", p.ArmsDown);
+                                         a.Ref("armsUp", p.ArmsUp);
+                                         a.Ref("clapping", p.Clapping);
+                                         a.Ref("waving", p.Waving);
+                                     });
     registry.Register<MovingParticleSystem>("MovingParticleSystem",
                                             [](MovingParticleSystem& m, SceneArchive& a) { a.Field("size", m.Size); });
     SetRaceSceneWorldFields(
@@ -304,6 +430,7 @@ void RegisterWorldComponents()
             a.Ref("TreeManager", s.TreeManager);
             a.Ref("SegmentGroupManager", s.SegmentGroupManager);
             a.Ref("PreviewSequence", s.PreviewSequence);
+            a.Ref("AdSceneManager", s.AdSceneManager);
             // The looks are read by now: their particle templates bind to the looks' final places.
             for (std::size_t i = 0; i < s.WeatherSettings.size(); ++i)
             {

@@ -5,6 +5,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/gl/GlRenderBackend.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/GameObject.h"
@@ -17,7 +18,9 @@
 #include "game/course/CourseComponents.h"
 #include "game/course/DownhillTrackRenderer.h"
 #include "game/model/WeatherSetting.h"
+#include "game/world/AdSceneManager.h"
 #include "game/world/CameraManager.h"
+#include "game/world/LocalAdController.h"
 #include "game/world/MovingParticleSystem.h"
 #include "game/world/TreeManager.h"
 #include "game/world/area/SegmentGroupManager.h"
@@ -50,6 +53,13 @@ constexpr const char* COURSE_TEXT = "courses/downhill";
 constexpr float RACE_CAMERA_BACK = 9.0f;
 constexpr float RACE_CAMERA_UP = 4.0f;
 constexpr float RACE_CAMERA_AHEAD = 30.0f;
+
+/// A task without a result, as one RunTask can wait for.
+engine::Task<bool> Finished(engine::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
 } // namespace
 
 DressedAreaScene::DressedAreaScene()
@@ -136,6 +146,11 @@ Result<void> DressedAreaScene::Load(const fs::path& content, ConfigData::EQualit
         return Result<void>::Fail("the active-segment search of the downhill failed");
     }
     mTrees->InitRenderer(mSegments, mCameraManager);
+    if (AdSceneManager* adverts = mRaceSetup->AdSceneManager)
+    {
+        mAdverts = std::make_unique<LocalAdController>(adverts->GetComponent<LocalAdImages>());
+        RunTask(mHost, Finished(adverts->UpdateAdTextures(mAdverts.get(), "", "", 0, "DE")));
+    }
     PlaceCamera(EView::Downhill);
     return SetWeather(weather);
 }
@@ -258,9 +273,15 @@ Result<void> DressedAreaScene::SetWeather(WeatherType weather)
     }
     if (look->ParticlePrefab != nullptr)
     {
-        mParticles = mHost.GetScenes().Instantiate(*look->ParticlePrefab->GetGameObject());
+        // Emitted around the camera, as the game camera carries its weather particles.
+        mParticles = mHost.GetScenes().Instantiate(*look->ParticlePrefab->GetGameObject(), mCamera->GetTransform());
+        mParticles->GetTransform()->SetLocalPosition(Vector3::Zero());
         mParticles->SetActive(true);
         mParticles->GetComponent<MovingParticleSystem>()->SetFocusTransform(mCamera->GetTransform());
+        if (auto* particles = mParticles->GetComponent<engine::ParticleSystem>())
+        {
+            particles->Emit(SNOW_PREWARM);
+        }
     }
     return Result<void>::Ok();
 }
@@ -310,6 +331,12 @@ void DressedAreaScene::PlaceCamera(const Vector3& position, const Vector3& targe
     engine::Transform* t = mCamera->GetTransform();
     t->SetPosition(position);
     t->LookAt(target);
+    // A cut: the snow starts afresh around the camera instead of drifting in a box size per frame.
+    if (auto* particles = mParticles != nullptr ? mParticles->GetComponent<engine::ParticleSystem>() : nullptr)
+    {
+        particles->Clear();
+        particles->Emit(SNOW_PREWARM);
+    }
     mCourse->UpdateVisibility(position, t->Forward());
 }
 

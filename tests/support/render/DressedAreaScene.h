@@ -34,6 +34,7 @@ class GameObject;
 namespace korveld
 {
 class CameraManager;
+class LocalAdController;
 class DownhillTrackRenderer;
 class RaceSceneSetup;
 class SegmentManager;
@@ -62,6 +63,8 @@ public:
     };
 
     DressedAreaScene();
+    /// Flakes emitted at once when the snow starts, so the first pictures show falling snow.
+    static constexpr int SNOW_PREWARM = 5500;
     ~DressedAreaScene();
     DressedAreaScene(const DressedAreaScene&) = delete;
     DressedAreaScene& operator=(const DressedAreaScene&) = delete;
@@ -113,6 +116,7 @@ private:
     engine::Camera* mCamera = nullptr;
     CameraManager* mCameraManager = nullptr;
     engine::GameObject* mParticles = nullptr;
+    std::unique_ptr<LocalAdController> mAdverts;
     TrackDefinition mTrack;
     /// Detailed course surfaces out to the far ends of the picture.
     FixedTrackViewSettings mView{4000.0f, 5000.0f};
