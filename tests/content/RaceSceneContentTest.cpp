@@ -10,6 +10,8 @@
 #include "game/course/SlalomTrackRenderer.h"
 #include "game/course/SuperGTrackRenderer.h"
 
+#include "tests/content/BuiltBundles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,16 +24,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path CONTENT = KORVELD_CONTENT_DIR;
-
-std::string BundleFile(const std::string& shortName)
-{
-    std::ifstream in(CONTENT / "builtin" / "bundlelist.txt");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(shortName + "_", 0) == 0)
-            return line;
-    return {};
-}
+const fs::path CONTENT = test_content::ContentDir();
+using test_content::BundleFile;
 } // namespace
 
 // The race scene of area 0 carries its scene setup: a look per weather and a renderer template per race type.

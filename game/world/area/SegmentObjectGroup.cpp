@@ -538,7 +538,9 @@ void SegmentObjectGroup::RefreshNearbyTreeAreas(SegmentManager* segmentManager, 
         {
             continue;
         }
-        bool close = false;
+        // A forest standing on the segment itself (a glade between the runs) is near it too, however far the
+        // segment's corners are from its edges.
+        bool close = segment->IsAnyPointInPoly(area->Points);
         for (std::size_t edge = 0; edge < area->Points.size() && !close; ++edge)
         {
             for (const Vector2& corner : segment->Points)

@@ -107,8 +107,9 @@ public:
     /// segment manager is logged as a warning.
     void RefreshNearbyTreeAreas();
     /// NearbyTreeAreas anew: every forest of `treeManager` whose bounding circle comes within 50 m of the
-    /// segment's and whose outline passes within 30 m of some corner of the segment. Empty (with the error "could
-    /// not find SlopeSegment") when the segment is unknown; empty without a tree manager.
+    /// segment's and whose outline passes within 30 m of some corner of the segment or has a corner on the
+    /// segment. Empty (with the error "could not find SlopeSegment") when the segment is unknown; empty without a
+    /// tree manager.
     void RefreshNearbyTreeAreas(SegmentManager* segmentManager, const TreeManager* treeManager);
 
     void RemapReferences(const engine::CloneContext& context) override;

@@ -162,7 +162,7 @@ TEST_F(SegmentObjectGroupTest, OrderObjectsMovesSingleObjectsToTheFront)
     EXPECT_EQ(group->UsedWhenActive, (std::vector<GameObject*>{rock, tower, edge, crowd}));
 }
 
-TEST_F(SegmentObjectGroupTest, NearbyForestsComeCloseToTheSegmentsCircleAndCorners)
+TEST_F(SegmentObjectGroupTest, NearbyForestsComeCloseToTheSegmentsCornersOrStandOnIt)
 {
     test_support::SegmentGraph graph(scene);
     graph.AddRect(4, 0, 0, 100, 200);
@@ -179,15 +179,17 @@ TEST_F(SegmentObjectGroupTest, NearbyForestsComeCloseToTheSegmentsCircleAndCorne
     // Circles overlap, but the outline keeps 35 m from every corner.
     TreePolyArea* apart = forest("apart", {{135, 60}, {135, 140}, {175, 140}, {175, 60}});
     forest("far", {{500, 500}, {500, 600}, {600, 600}, {600, 500}});
+    // A glade on the segment, far from its corners.
+    TreePolyArea* glade = forest("glade", {{40, 90}, {40, 110}, {60, 110}, {60, 90}});
     group->NearbyTreeAreas = {apart};
 
     group->RefreshNearbyTreeAreas(graph.Manager, trees);
-    EXPECT_EQ(group->NearbyTreeAreas, (std::vector<TreePolyArea*>{west}));
+    EXPECT_EQ(group->NearbyTreeAreas, (std::vector<TreePolyArea*>{west, glade}));
 
     // Looked up in the loaded scenes by the plain form.
     group->NearbyTreeAreas.clear();
     group->RefreshNearbyTreeAreas();
-    EXPECT_EQ(group->NearbyTreeAreas, (std::vector<TreePolyArea*>{west}));
+    EXPECT_EQ(group->NearbyTreeAreas, (std::vector<TreePolyArea*>{west, glade}));
 
     engine::LogCapture log;
     group->SegmentId = 9;
