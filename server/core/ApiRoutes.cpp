@@ -1,6 +1,7 @@
 #include "server/core/ApiRoutes.h"
 
 #include "engine/core/Log.h"
+#include "server/auth/AccountRpcs.h"
 #include "server/auth/AccountService.h"
 #include "server/core/ServerServices.h"
 #include "server/core/TestControls.h"
@@ -528,6 +529,7 @@ Reply ApiRoutes::Routes::Account(const httplib::Request& req, WorkerContext& wor
 Reply ApiRoutes::Routes::Rpc(const httplib::Request& req, WorkerContext& worker, const std::string& id, std::string& payload)
 {
     RpcContext ctx;
+    std::optional<SessionUser> caller;
     const std::string authorization = req.get_header_value("Authorization");
     if (req.has_param("http_key"))
     {
@@ -550,17 +552,18 @@ Reply ApiRoutes::Routes::Rpc(const httplib::Request& req, WorkerContext& worker,
         {
             return Reply::RpcError(*error, false);
         }
-        SessionUser& user = std::get<SessionUser>(session);
-        ctx.UserId = user.User.Id;
-        ctx.Username = user.User.Username;
-        ctx.SessionId = user.Claims.TokenId;
-        ctx.Vars = user.Claims.Vars;
+        caller = std::move(std::get<SessionUser>(session));
+        ctx.UserId = caller->User.Id;
+        ctx.Username = caller->User.Username;
+        ctx.SessionId = caller->Claims.TokenId;
+        ctx.Vars = caller->Claims.Vars;
     }
     else
     {
         return Reply::RpcError(ApiError{ApiCode::Unauthenticated, "Auth token or HTTP key required"}, false);
     }
-    if (!worker.Lua->HasRpc(id))
+    const bool native = AccountRpcs::Handles(id);
+    if (!native && !worker.Lua->HasRpc(id))
     {
         return Reply::RpcError(ApiError{ApiCode::NotFound, "RPC function not found"}, false);
     }
@@ -599,7 +602,32 @@ Reply ApiRoutes::Routes::Rpc(const httplib::Request& req, WorkerContext& worker,
         }
         payload = body.get<std::string>();
     }
-    RpcOutcome outcome = worker.Lua->CallRpc(id, ctx, payload);
+    RpcOutcome outcome;
+    if (native)
+    {
+        // The account's own RPCs need a player's session.
+        if (!caller)
+        {
+            return Reply::RpcError(ApiError{ApiCode::Unauthenticated, "Auth token required"}, false);
+        }
+        const std::int64_t now = mServices.Clock.NowSeconds();
+        auto answered = id == "change_password"
+                            ? AccountRpcs::ChangePassword(*worker.Db, caller->User, caller->Claims.IssuedAt, payload, now)
+                            : AccountRpcs::RequestVerification(*worker.Db, caller->User, mServices.Config.PublicUrl, now);
+        if (auto* error = std::get_if<ApiError>(&answered))
+        {
+            outcome.Error = *error;
+        }
+        else
+        {
+            outcome.Ok = true;
+            outcome.Payload = std::get<std::string>(answered);
+        }
+    }
+    else
+    {
+        outcome = worker.Lua->CallRpc(id, ctx, payload);
+    }
     if (!outcome.Ok)
     {
         return Reply::RpcError(outcome.Error, true);

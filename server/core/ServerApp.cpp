@@ -2,8 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "server/core/HttpFront.h"
+#include "server/core/InstallationWriter.h"
+#include "server/core/PageRoutes.h"
 #include "server/core/ServerServices.h"
 #include "server/runtime/ModuleSources.h"
+#include "server/seed/Seeder.h"
 #include "server/store/Database.h"
 #include "server/store/Migrations.h"
 
@@ -115,6 +118,7 @@ engine::Result<std::unique_ptr<ServerApp>> ServerApp::Start(const ServerOptions&
     app->mSources = std::make_unique<ModuleSources>(std::move(sources).Value());
     // Bound before the workers start, so the modules know the address clients reach the server under.
     app->mFront = std::make_unique<HttpFront>(services);
+    PageRoutes::Register(app->mFront->Routes(), services);
     auto port = app->mFront->Bind();
     if (!port)
     {
@@ -137,6 +141,33 @@ engine::Result<std::unique_ptr<ServerApp>> ServerApp::Start(const ServerOptions&
         return R::Fail(pool.Error());
     }
     services.Pool = std::move(pool).Value();
+
+    // First start: seed data and the game's installation settings (a missing settings file also gets the guest
+    // account a new password, since the file is the only place that password is kept).
+    std::error_code missing;
+    const bool writeInstallation = !std::filesystem::exists(cfg.InstallationSettings, missing);
+    {
+        WorkerPool::Lease worker = services.Pool->Acquire();
+        auto seeded = Seeder::Run(*worker->Db, *worker->Lua, cfg.Source, cfg.BcryptCost, services.Clock.NowMs(),
+                                  writeInstallation);
+        if (!seeded)
+        {
+            return R::Fail(seeded.Error());
+        }
+        if (writeInstallation)
+        {
+            if (auto made = EnsureFolder(cfg.InstallationSettings.parent_path()); !made)
+            {
+                return R::Fail(made.Error());
+            }
+            auto written = InstallationWriter::Write(cfg.InstallationSettings, cfg, seeded.Value());
+            if (!written)
+            {
+                return R::Fail("could not write the installation settings: " + written.Error());
+            }
+            engine::Log::Info("installation settings written to " + cfg.InstallationSettings.string());
+        }
+    }
     return R::Ok(std::move(app));
 }
 
