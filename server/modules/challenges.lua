@@ -314,6 +314,7 @@ local function create(context, payload)
   if not admin and open_count(user) > 0 then
     U.fail("You can only have one active competition at a time.", U.PRECONDITION)
   end
+  inventory.ensure_starter(user)
   if not admin and not inventory.take(user, inventory.ITEMID_CREATIONPOINT, 1) then
     U.fail("no creation points left", U.PRECONDITION)
   end

@@ -108,6 +108,7 @@ local function inventory_consume(context, payload)
   if item == nil then
     U.fail("unknown item " .. U.s(item_id))
   end
+  M.ensure_starter(user)
   if item.item_type ~= M.TYPE_STARTPOINTS and item.item_type ~= M.TYPE_CREATIONPOINTS then
     U.fail("item " .. U.s(item_id) .. " cannot be consumed")
   end
@@ -120,6 +121,7 @@ end
 -- "creationpoint_consume": spends one creation point.
 local function creationpoint_consume(context, payload)
   local user = U.player(context, "guest players have no creation points")
+  M.ensure_starter(user)
   if not M.take(user, M.ITEMID_CREATIONPOINT, 1) then
     U.fail("no creation points left", U.PRECONDITION)
   end
