@@ -188,11 +188,11 @@ TEST_F(NakamaV2CoreServerTest, RegistersLogsInRestoresAndLogsOut)
 
 TEST_F(NakamaV2CoreServerTest, TheSharedGuestAccountComesFromTheInstallationSettings)
 {
-    // The installation names the guest account; the account itself is the server's, named "Guest".
-    const InstallationSettings settings =
-        InstallationSettings::LoadFromText(R"({"guestUser": "guest@korveld.example", "guestPass": "guest-password"})");
-    ASSERT_TRUE(
-        Await(MakeCore(mEntry)->RegisterEmailPassword(settings.GuestUser, settings.GuestPass, "Guest")).Success());
+    // The server makes the guest account (named "Guest") on its first start and writes its credentials into the
+    // installation settings it leaves for the game.
+    const InstallationSettings settings = InstallationSettings::LoadFromFile(mServer.InstallationFile());
+    ASSERT_FALSE(settings.GuestUser.empty());
+    ASSERT_FALSE(settings.GuestPass.empty());
     mRig.State->PlayerState.Name.reset();
     LogCapture log;
     BackendReply reply = Await(mCore->LoginEmailPassword(settings.GuestUser, settings.GuestPass));
