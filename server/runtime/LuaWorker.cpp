@@ -21,7 +21,7 @@ constexpr const char* LOADING_MARK = "korveld.loading";
 constexpr const char* RPCS_KEY = "korveld.rpcs";
 constexpr const char* NK_KEY = "korveld.nk";
 /// Instructions between two checks of the call's time limit.
-constexpr int HOOK_INSTRUCTIONS = 100000;
+constexpr int HOOK_INSTRUCTIONS = 10000;
 
 LuaWorker* WorkerOf(lua_State* L)
 {

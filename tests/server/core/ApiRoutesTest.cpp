@@ -135,8 +135,10 @@ TEST_F(ApiRoutesTest, AccountAndSessionChecks)
 
     ExpectGatewayError(Server().Get("/v2/account"), 401, 16, "Auth token required");
     ExpectGatewayError(Server().Get("/v2/account", "Bearer not.a.token"), 401, 16, "Auth token invalid");
+    // A changed signature character (not the last one, whose low bits carry no data).
     std::string forged = token;
-    forged.back() = forged.back() == 'A' ? 'B' : 'A';
+    char& changed = forged[forged.size() - 10];
+    changed = changed == 'A' ? 'B' : 'A';
     ExpectGatewayError(Server().Get("/v2/account", ServerProcess::Bearer(forged)), 401, 16, "Auth token invalid");
 }
 
