@@ -3,34 +3,42 @@
 // exist, the player's first step (the course browser on the last chosen ski area) is taken at once, so the area's
 // own camera shows the area.
 //
+// With --demo-race it starts straight into the race view of area 0's sample downhill instead, raced by the
+// closed-loop driver against the ghost of the golden downhill run (for measurements and for people to watch); the
+// race starts again whenever it ends.
+//
 //     korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]
+//             [--demo-race [--weather sun|snow|ice]] [--quality 0..4]
 
 #include "apps/game/AreaBrowserStandIn.h"
+#include "apps/game/demo/DemoRaceScene.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/bullet/BulletPhysicsWorld.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/scene/FrameLoop.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/gl/GlRenderBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/AtomicFile.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sdl/ApplicationWindow.h"
 #include "game/backend/BackendComponents.h"
 #include "game/core/CoreComponents.h"
+#include "game/core/InstallationSettings.h"
 #include "game/course/CourseComponents.h"
 #include "game/world/area/WorldComponents.h"
-#include "game/core/InstallationSettings.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,6 +71,38 @@ void UseContent(const fs::path& content)
     ContentPaths::SetStreamingAssets(content / "bundles");
 }
 
+/// "sun", "snow" or "ice".
+bool ParseWeather(std::string_view text, korveld::WeatherType& out)
+{
+    const std::pair<std::string_view, korveld::WeatherType> names[] = {
+        {"sun", korveld::WeatherType::Sun}, {"snow", korveld::WeatherType::Snow}, {"ice", korveld::WeatherType::Ice}};
+    for (const auto& [name, weather] : names)
+    {
+        if (text == name)
+        {
+            out = weather;
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The text of a file of the source tree the demo race reads (empty with a log line when it cannot be read).
+std::string ReadSourceFile(const fs::path& path)
+{
+    constexpr std::size_t MAX_SIZE = 4u << 20;
+    auto read = AtomicFile::Read(path, MAX_SIZE);
+    if (!read || !read.Value().exists)
+    {
+        Log::Error("cannot read " + path.string());
+        return {};
+    }
+    std::string text = read.Value().bytes;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 /// Writes the last frame on screen as an opaque PNG picture (tools and checks of what a player sees). The screen's
 /// alpha channel is whatever the cameras cleared it to, which says nothing about what is seen.
 void WriteScreenshot(ApplicationWindow& window, const std::string& path)
@@ -80,7 +120,8 @@ void WriteScreenshot(ApplicationWindow& window, const std::string& path)
         return;
     }
     const auto& bytes = png.Value();
-    auto written = AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644);
+    auto written =
+        AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644);
     if (!written)
         Log::Error("screenshot failed: " + written.Error());
     else
@@ -94,6 +135,9 @@ int main(int argc, char** argv)
     WindowSettings settings;
     std::string content;
     std::string screenshot;
+    bool demoRace = false;
+    auto weather = korveld::WeatherType::Sun;
+    int quality = -1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
@@ -106,9 +150,17 @@ int main(int argc, char** argv)
             content = argv[++i];
         else if (arg == "--screenshot" && hasValue)
             screenshot = argv[++i];
+        else if (arg == "--demo-race")
+            demoRace = true;
+        else if (arg == "--weather" && hasValue && ParseWeather(argv[i + 1], weather))
+            ++i;
+        else if (arg == "--quality" && hasValue && ParseNumber(argv[i + 1], quality) && quality >= 0 &&
+                 quality < QualitySettings::LEVEL_COUNT)
+            ++i;
         else
         {
-            std::fprintf(stderr, "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n");
+            std::fprintf(stderr, "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n"
+                                 "               [--demo-race [--weather sun|snow|ice]] [--quality 0..4]\n");
             return 2;
         }
     }
@@ -139,29 +191,51 @@ int main(int argc, char** argv)
     korveld::RegisterCourseComponents();
     korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());
     UseContent(ContentFolder(content));
+    if (quality >= 0)
+        QualitySettings::Get().SetQualityLevel(quality);
 
-    // The application starts from its first scene, a built-in one: it loads the menu bundles and switches to the
-    // 2D menu state.
-    SceneLoader::SetBuiltInScenes({"Startup"});
-    auto startup = SceneLoader::ReadScene("Startup");
-    if (!startup)
+    std::unique_ptr<korveld::DemoRaceScene> demo;
+    if (demoRace)
     {
-        Log::Error("cannot start the application: " + startup.Error());
-        return 1;
+        korveld::DemoRaceScene::Files files;
+        files.Content = ContentFolder(content);
+        files.SkierTemplateText = ReadSourceFile(fs::path(KORVELD_SOURCE_DIR) / "content/skier/downhill.json");
+        files.GhostReplayText =
+            ReadSourceFile(fs::path(KORVELD_SOURCE_DIR) / "tests/integration/golden/downhill.replay");
+        demo = std::make_unique<korveld::DemoRaceScene>();
+        if (auto loaded = demo->Load(loop.GetScenes(), files, weather); !loaded)
+        {
+            Log::Error("cannot start the demo race: " + loaded.Error());
+            return 1;
+        }
     }
-    loop.GetScenes().LoadScene(std::move(startup).Value());
-    loop.GetScenes().CreateGameObject("Area browser")->AddComponent<korveld::AreaBrowserStandIn>();
+    else
+    {
+        // The application starts from its first scene, a built-in one: it loads the menu bundles and switches to
+        // the 2D menu state.
+        SceneLoader::SetBuiltInScenes({"Startup"});
+        auto startup = SceneLoader::ReadScene("Startup");
+        if (!startup)
+        {
+            Log::Error("cannot start the application: " + startup.Error());
+            return 1;
+        }
+        loop.GetScenes().LoadScene(std::move(startup).Value());
+        loop.GetScenes().CreateGameObject("Area browser")->AddComponent<korveld::AreaBrowserStandIn>();
 
-    // Haze over the distance, until the area's weather looks are applied by its controllers.
-    RenderSettings& look = RenderSettings::Get();
-    look.fog = true;
-    look.fogColor = Color(0.78f, 0.84f, 0.92f, 1.0f);
-    look.fogDensity = 0.0004f;
+        // Haze over the distance, until the area's weather looks are applied by its controllers.
+        RenderSettings& look = RenderSettings::Get();
+        look.fog = true;
+        look.fogColor = Color(0.78f, 0.84f, 0.92f, 1.0f);
+        look.fogDensity = 0.0004f;
+    }
 
     Log::Info("Korveld: starting");
     int code = window.Value()->Run(loop, maxFrames);
     if (!screenshot.empty())
         WriteScreenshot(*window.Value(), screenshot);
+    loop.GetScenes().UnloadAllButPersistent();
+    demo.reset();
     window.Value()->Uninstall();
     physics.Detach();
     return code;

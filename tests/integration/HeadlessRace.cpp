@@ -1,5 +1,7 @@
 #include "tests/integration/HeadlessRace.h"
 
+#include "apps/game/demo/RunOutArea.h"
+
 #include "apps/contentbuilder/AreaTerrain.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -116,52 +118,6 @@ SampleCourse SampleFreeRide()
     return course;
 }
 
-/// One slope segment everywhere; its finish area (free ride) at the bottom.
-struct HeadlessRace::Area : public IRaceArea
-{
-    std::int32_t GetSegmentId(const Vector2& /*position2d*/, std::int32_t /*lastSegmentId*/) const override
-    {
-        return 0;
-    }
-    bool PlayStartBeep() override { return true; }
-    bool PlayStartSounds() override { return true; }
-    void PlayFinishSound(bool /*isWin*/) override {}
-    void InitFinishSpline() override
-    {
-        if (RunOut != nullptr)
-        {
-            RunOut->Init();
-        }
-    }
-    std::shared_ptr<FinishController> CreateFinishController(ISkierRaceContext& gamePlay) override
-    {
-        return std::make_shared<FinishController>(&gamePlay, RunOut);
-    }
-    std::shared_ptr<FinishController> CreateFinishController(ISkierRaceContext& gamePlay,
-                                                             std::int32_t /*segmentId*/) override
-    {
-        return CreateFinishController(gamePlay);
-    }
-    bool HasObjectGroup(std::int32_t /*segmentId*/) const override { return false; }
-    std::int32_t GetFinishAreaId(std::int32_t /*segmentId*/) const override { return FinishId; }
-    bool GetFinishPosition(std::int32_t finishId, Vector3& position, Vector3& forward, Vector3& right) const override
-    {
-        if (finishId != FinishId || finishId < 0)
-        {
-            return false;
-        }
-        position = FinishPosition;
-        forward = Vector3(0.0f, 0.0f, -1.0f);
-        right = Vector3(-1.0f, 0.0f, 0.0f);
-        return true;
-    }
-    std::vector<std::vector<Vector2>> GetEdgePolylines(std::int32_t /*segmentId*/) const override { return {}; }
-
-    FinishSpline* RunOut = nullptr;
-    std::int32_t FinishId = -1;
-    Vector3 FinishPosition;
-};
-
 struct HeadlessRace::Terrain
 {
     test_support::FakeTerrainManager Manager;
@@ -182,7 +138,7 @@ HeadlessRace::HeadlessRace(const SampleCourse& course, const std::string& templa
     mWorld = std::make_unique<engine::BulletPhysicsWorld>();
     mWorld->MakeCurrent();
     mTemplates = std::make_unique<engine::Scene>("templates");
-    mArea = std::make_unique<Area>();
+    mArea = std::make_unique<RunOutArea>();
     mTerrainManager = std::make_unique<Terrain>();
     mCamera = std::make_unique<Camera>();
 }
@@ -397,7 +353,13 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
             std::printf("gate %.1f %.1f\n", gate.Center2d().x, gate.Center2d().y);
         }
     }
-    std::size_t waypoint = 0;
+    ClosedLoopDriver steering(style);
+    std::vector<Vector2> waypoints;
+    for (const SampleCourse::Point& point : mCourse.Waypoints)
+    {
+        waypoints.emplace_back(point.x, point.z);
+    }
+    steering.SetWaypoints(std::move(waypoints));
     double speedSum = 0.0;
     int speedSamples = 0;
     const float frameSeconds = 0.02f * static_cast<float>(stepsPerFrame);
@@ -410,66 +372,15 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
         }
         if (live)
         {
-            // The closed loop: aim at the next gate (free ride: the next waypoint) from the skier's own state.
-            const Vector3 position = physics->GetPosition();
-            Vector2 target(position.x, position.z - 50.0f);
-            Vector2 afterTarget = target;
-            bool hasAfter = false;
-            const std::vector<FlagPair>* gates = mRenderer->GetFlagPairs();
-            const std::int32_t next = racer->NextFlagPairIndex();
-            if (mCourse.RaceType == TrackRaceType::Free)
-            {
-                while (waypoint + 1 < mCourse.Waypoints.size() && mCourse.Waypoints[waypoint].z > position.z - 5.0f)
-                {
-                    ++waypoint;
-                }
-                target = Vector2(mCourse.Waypoints[waypoint].x, mCourse.Waypoints[waypoint].z);
-            }
-            else if (gates != nullptr && next >= 0 && static_cast<std::size_t>(next) < gates->size())
-            {
-                const FlagPair& gate = (*gates)[static_cast<std::size_t>(next)];
-                target = gate.Center2d();
-                if (static_cast<std::size_t>(next) + 1 < gates->size())
-                {
-                    afterTarget = (*gates)[static_cast<std::size_t>(next) + 1].Center2d();
-                    hasAfter = true;
-                    // Close to the gate, start the next turn: aim a little toward the gate after it.
-                    const float close = Vector2::Distance(target, Vector2(position.x, position.z));
-                    const float lead = engine::Mathf::Clamp01((15.0f - close) / 15.0f) * 0.35f;
-                    target = target + (afterTarget - target) * lead;
-                }
-            }
-            const Vector3 velocity = physics->GetVelocity();
-            Vector2 heading(velocity.x, velocity.z);
-            if (heading.Magnitude() < 2.0f)
-            {
-                heading = Vector2(physics->ForwardVector().x, physics->ForwardVector().z);
-            }
-            heading = heading.Normalized();
-            const Vector2 toTarget = (target - Vector2(position.x, position.z)).Normalized();
-            // Positive steering turns +z toward +x: the sign of cross(heading, target).y.
-            const float cross = heading.y * toTarget.x - heading.x * toTarget.y;
-            const float dot = heading.x * toTarget.x + heading.y * toTarget.y;
-            const float error = std::atan2(cross, dot);
-            const float steer = engine::Mathf::Clamp(error * style.SteerGain, -1.0f, 1.0f);
-            // Tuck only on a straight: heading on the gate and the line beyond it turning little.
-            float bend = 0.0f;
-            if (hasAfter)
-            {
-                const Vector2 onward = (afterTarget - target).Normalized();
-                bend = std::atan2(heading.y * onward.x - heading.x * onward.y,
-                                  heading.x * onward.x + heading.y * onward.y);
-            }
-            const float distance = Vector2::Distance(target, Vector2(position.x, position.z));
-            const bool straight = std::fabs(error) < 0.06f && (distance > 35.0f || std::fabs(bend) < 0.15f);
-            const float pose = straight ? style.StraightPose : style.TurnPose;
-            if (pose > 0.5f)
+            const ClosedLoopDriver::Command command =
+                steering.Steer(*physics, mRenderer->GetFlagPairs(), racer->NextFlagPairIndex());
+            if (command.Tuck)
             {
                 ++outcome.TuckFrames;
             }
             if (mDriver->RaceTime() >= 0.5f)
             {
-                mDriver->SetLiveInput(steer, pose, false);
+                mDriver->SetLiveInput(command.Steer, command.Pose, false);
             }
         }
         mHost.Step(static_cast<double>(frameSeconds));

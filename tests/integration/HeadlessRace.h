@@ -5,6 +5,7 @@
 // run-out behind the finish, and a scripted closed-loop driver that races the course through the race driver's
 // live input. A recorded run can be raced again as a ghost.
 
+#include "apps/game/demo/ClosedLoopDriver.h"
 #include "engine/bullet/BulletPhysicsWorld.h"
 #include "engine/math/Vector3.h"
 #include "engine/null/HeadlessHost.h"
@@ -24,6 +25,7 @@ namespace korveld
 {
 class FinishSpline;
 class GameplayBase;
+class RunOutArea;
 class SkierFactory;
 class StartPosition;
 class TrackRenderer;
@@ -81,16 +83,6 @@ struct RaceOutcome
     int TuckFrames = 0;
 };
 
-/// How the scripted driver skis.
-struct DriverStyle
-{
-    /// Forward pose on straights (1 = tuck) and in turns.
-    float StraightPose = 1.0f;
-    float TurnPose = 0.0f;
-    /// Gain from heading error (radians) to steering.
-    float SteerGain = 2.0f;
-};
-
 class HeadlessRace
 {
 public:
@@ -130,8 +122,7 @@ private:
     GameplayBase* mDriver = nullptr;
     FinishSpline* mRunOut = nullptr;
     StartPosition* mStart = nullptr;
-    struct Area;
-    std::unique_ptr<Area> mArea;
+    std::unique_ptr<RunOutArea> mArea;
     struct Terrain;
     std::unique_ptr<Terrain> mTerrainManager;
     struct Camera;

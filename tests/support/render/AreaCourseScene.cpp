@@ -1,5 +1,7 @@
 #include "tests/support/render/AreaCourseScene.h"
 
+#include "tests/support/render/OffscreenWindow.h"
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
@@ -70,20 +72,12 @@ fs::path AreaCourseScene::ContentFolder()
 
 Result<void> AreaCourseScene::OpenWindow()
 {
-    engine::WindowSettings settings;
-    settings.title = "korveld-render-test";
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.offscreen = true;
-    settings.audio = false;
-    settings.vsync = 0;
-    auto window = engine::ApplicationWindow::Open(settings);
+    auto window = OpenOffscreenWindow("korveld-render-test", WIDTH, HEIGHT, mHost.GetLoop());
     if (!window)
     {
         return Result<void>::Fail(window.Error());
     }
     mWindow = std::move(window).Value();
-    mWindow->Install(mHost.GetLoop());
     return Result<void>::Ok();
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/render/DressedAreaScene.h"
 
+#include "tests/support/render/OffscreenWindow.h"
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
@@ -97,20 +99,12 @@ fs::path DressedAreaScene::ContentFolder()
 
 Result<void> DressedAreaScene::OpenWindow()
 {
-    engine::WindowSettings settings;
-    settings.title = "korveld-area-pictures";
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.offscreen = true;
-    settings.audio = false;
-    settings.vsync = 0;
-    auto window = engine::ApplicationWindow::Open(settings);
+    auto window = OpenOffscreenWindow("korveld-area-pictures", WIDTH, HEIGHT, mHost.GetLoop());
     if (!window)
     {
         return Result<void>::Fail(window.Error());
     }
     mWindow = std::move(window).Value();
-    mWindow->Install(mHost.GetLoop());
     return Result<void>::Ok();
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/math/Vector2.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace korveld
+{
+
+class FlagPair;
+class SkierPhysicsBase;
+
+/// How the closed-loop driver skis.
+struct DriverStyle
+{
+    /// Forward pose on straights (1 = tuck) and in turns.
+    float StraightPose = 1.0f;
+    float TurnPose = 0.0f;
+    /// Gain from heading error (radians) to steering.
+    float SteerGain = 2.0f;
+};
+
+/// Steers a live racer from its own state: towards the next gate (leaning into the gate after it when close),
+/// or along waypoints where a course has no gates (free ride). It tucks only on a straight: heading on the target
+/// and the line beyond it turning little. A pure function of the skier's state and the course, so a race it drives
+/// records the same run every time.
+class ClosedLoopDriver
+{
+public:
+    /// What the racer is told for one frame.
+    struct Command
+    {
+        /// Steering -1..1 (positive turns +z toward +x) and forward pose -1..1.
+        float Steer = 0.0f;
+        float Pose = 0.0f;
+        /// Whether the pose is a tuck.
+        bool Tuck = false;
+    };
+
+    explicit ClosedLoopDriver(DriverStyle style = {});
+
+    /// Ground (x, z) points to follow in order instead of gates; the driver moves on to a waypoint once the
+    /// skier is within 5 m of the height line of the one before (the courses run down along -z).
+    void SetWaypoints(std::vector<engine::Vector2> waypoints);
+    /// Back to the first waypoint.
+    void Reset() { mWaypoint = 0; }
+
+    /// The command for a skier whose next gate is nextGate of gates (gates may be null or nextGate out of range:
+    /// it then aims 50 m straight down the fall line).
+    Command Steer(const SkierPhysicsBase& physics, const std::vector<FlagPair>* gates, std::int32_t nextGate);
+
+private:
+    DriverStyle mStyle;
+    std::vector<engine::Vector2> mWaypoints;
+    std::size_t mWaypoint = 0;
+};
+
+} // namespace korveld

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "apps/game/demo/ClosedLoopDriver.h"
+#include "apps/game/demo/RunOutArea.h"
+#include "engine/async/Task.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+#include "game/model/ModelEnums.h"
+#include "game/model/TrackDefinition.h"
+#include "game/race/IRaceCamera.h"
+
+#include <memory>
+#include <string>
+
+namespace korveld::engine
+{
+class Camera;
+class GameObject;
+class Scene;
+class SceneManager;
+} // namespace korveld::engine
+
+namespace korveld
+{
+
+class FinishSpline;
+class GameplayBase;
+class ITerrainManager;
+class PlayerLogicBase;
+class SkierFactory;
+class TrackRenderer;
+class WeatherSetting;
+
+/// The race view of a sample course, for measurements and for people to watch: a live racer steered by the
+/// closed-loop driver and, when given, the ghost of a recorded run; a chase camera follows the live racer. When
+/// everyone is through, the race starts again after a short pause. Configure it before its first frame; the
+/// course is built and the race set up over the first frames (the camera looks down the course meanwhile).
+class DemoRace final : public engine::Component, public IRaceCamera
+{
+public:
+    /// Seconds between the end of a race and the next start.
+    static constexpr double RESTART_PAUSE = 3.0;
+
+    struct Settings
+    {
+        /// The scene manager the race's objects are made in (the loop's).
+        engine::SceneManager* Scenes = nullptr;
+        /// An object carrying the course renderer of the course's discipline (a template, copied).
+        const engine::GameObject* RendererTemplate = nullptr;
+        /// The encoded course and its discipline (downhill, super-G or free ride).
+        std::string CourseText;
+        TrackRaceType RaceType = TrackRaceType::Downhill;
+        /// The skier template file's text (content/skier).
+        std::string SkierTemplateText;
+        /// A recorded run raced as a ghost; empty: none.
+        std::string GhostReplayText;
+        /// The weather look (kept by the caller for the race's life).
+        const WeatherSetting* Weather = nullptr;
+        ITerrainManager* Terrain = nullptr;
+        /// The camera the chase view moves.
+        engine::Camera* Camera = nullptr;
+    };
+
+    DemoRace();
+    ~DemoRace() override;
+    std::string TypeName() const override { return "DemoRace"; }
+
+    void Configure(Settings settings);
+
+    /// True once the course is built and a race runs.
+    bool IsRacing() const { return mRacing; }
+    /// Races started and finished so far.
+    int RacesStarted() const { return mRacesStarted; }
+    int RacesFinished() const { return mRacesFinished; }
+    /// Whether the camera follows the live racer (on by default); off, it stays where it is put.
+    void SetChaseCamera(bool follow) { mChaseCamera = follow; }
+    /// Why setting up failed (empty while fine).
+    const std::string& Error() const { return mError; }
+    GameplayBase* Driver() const { return mDriver; }
+
+    // IRaceCamera: the chase view follows the live racer whatever the driver asks.
+    void SetData(IRaceCourse* /*trackRenderer*/, GameplayBase* /*gamePlay*/) override {}
+    void SetPlayer(PlayerLogicBase* /*player*/) override {}
+
+protected:
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    engine::Task<void> Run();
+    bool Build();
+    engine::Task<bool> StartRace();
+    PlayerLogicBase* LiveRacer() const;
+    void Fail(std::string error);
+    void FollowRacer(float deltaTime);
+
+    Settings mSettings;
+    std::unique_ptr<engine::Scene> mTemplates;
+    TrackDefinition mTrack;
+    TrackRenderer* mRenderer = nullptr;
+    SkierFactory* mFactory = nullptr;
+    GameplayBase* mDriver = nullptr;
+    FinishSpline* mRunOut = nullptr;
+    RunOutArea mArea;
+    ClosedLoopDriver mSteering;
+    bool mCourseReady = false;
+    bool mChaseCamera = true;
+    bool mRacing = false;
+    bool mRaceEnded = false;
+    bool mCameraPlaced = false;
+    int mRacesStarted = 0;
+    int mRacesFinished = 0;
+    std::string mError;
+};
+
+} // namespace korveld

@@ -1,0 +1,84 @@
+// The game's demo race view (area 0's sample downhill, the closed-loop driver against the golden ghost, the chase
+// camera), off screen at 1280 x 720 on Mesa's software rasteriser when there is no GPU, at each quality level
+// (0 = lowest .. 4 = highest; 3 is the default). One iteration is one whole frame: scripts, physics, culling and
+// drawing, then waiting until the picture is finished. Counters per frame: triangles and draw calls of the camera
+// and shadow passes, the main thread's CPU time and the CPU time of all threads. Targets at the default level: at most
+// 100,000 triangles, 4 ms of main-thread CPU and 10 ms a frame.
+
+#include "apps/game/demo/DemoRace.h"
+#include "engine/core/Log.h"
+#include "engine/gl/GlRenderBackend.h"
+#include "tests/support/render/DemoRaceView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <string>
+
+namespace
+{
+
+using korveld::test_support::DemoRaceView;
+
+double CpuMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void BM_DemoRaceFrame(benchmark::State& state)
+{
+    // The view lives only while this benchmark runs: one window may exist at a time.
+    DemoRaceView view;
+    korveld::engine::Log::SetStderrEnabled(false);
+    DemoRaceView::Options options;
+    options.Quality = static_cast<int>(state.range(0));
+    auto opened = view.Open(options);
+    const bool racing = opened && view.RunUntilRacing();
+    // Into the race: the racer is under way and every mesh and texture is on the device.
+    for (int i = 0; racing && i < 120; ++i)
+    {
+        view.RenderFrame();
+    }
+    korveld::engine::Log::SetStderrEnabled(true);
+    if (!racing)
+    {
+        state.SkipWithError(("the demo race does not run: " + (opened ? view.Race().Error() : opened.Error())).c_str());
+        return;
+    }
+    double cpu = 0.0;
+    double allThreads = 0.0;
+    double triangles = 0.0;
+    double shadowTriangles = 0.0;
+    double draws = 0.0;
+    double shadowDraws = 0.0;
+    for (auto _ : state)
+    {
+        const double before = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double processBefore = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        view.RenderFrame();
+        cpu += CpuMs(CLOCK_THREAD_CPUTIME_ID) - before;
+        // The whole frame: until the rasteriser finished the picture.
+        view.Finish();
+        allThreads += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+        const korveld::engine::GlDrawStats& stats = view.Renderer().LastFrameStats();
+        triangles += static_cast<double>(stats.triangles);
+        shadowTriangles += static_cast<double>(stats.shadowTriangles);
+        draws += stats.draws;
+        shadowDraws += stats.shadowDraws;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["triangles"] = triangles / frames;
+    state.counters["shadow_triangles"] = shadowTriangles / frames;
+    state.counters["draws"] = draws / frames;
+    state.counters["shadow_draws"] = shadowDraws / frames;
+    state.counters["main_cpu_ms"] = cpu / frames;
+    // The work of every thread (the rasteriser's included): what a frame costs on a machine of any load.
+    state.counters["all_cpu_ms"] = allThreads / frames;
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+// A fixed count: the function is entered once per level, so the race loads once per level.
+BENCHMARK(BM_DemoRaceFrame)->DenseRange(0, 4)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
