@@ -4,6 +4,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/backend/BackendComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/course/CourseComponents.h"
 #include "game/world/area/WorldComponents.h"
@@ -33,12 +34,13 @@ std::vector<std::string> BundleNames()
 }
 
 /// Opens every bundle the content build ships (hash check, archive read) and reads each scene with every component,
-/// as the game does: the engine's, the core's, the world's and the course's components are registered, so no
-/// component is skipped (a skipped one stops the benchmark).
+/// as the game does: the engine's, the core's, the backend's, the world's and the course's components are registered,
+/// so no component is skipped (a skipped one stops the benchmark).
 void BM_LoadSampleAreaBundles(benchmark::State& state)
 {
     RegisterEngineComponents();
     korveld::RegisterCoreComponents();
+    korveld::RegisterBackendComponents();
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     auto names = BundleNames();
