@@ -36,13 +36,22 @@ if(KORVELD_WERROR)
         list(APPEND KORVELD_FLAGS -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow)
     endif()
 endif()
+# clang's function-type check puts data before each function that coroutine splitting cannot place (clang 14:
+# "Cannot represent a difference across sections"); the rest of UBSan stays on.
+set(KORVELD_UBSAN_EXTRA)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(KORVELD_UBSAN_EXTRA -fno-sanitize=function)
+endif()
 if(KORVELD_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA})
 endif()
 if(KORVELD_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # Any fault UBSan sees stops the run, so the fuzzer reports it as a crash with its input.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined ${KORVELD_UBSAN_EXTRA} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA})
 endif()
 
 # Where the content builder writes the bundles and built-in resources of this build (content/CMakeLists.txt).

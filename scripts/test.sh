@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs every test.
-# Usage: scripts/test.sh [preset...]   (default: debug release asan)
+# Usage: scripts/test.sh [preset...]   (default: debug release asan clang-release)
+# Both compilers build and run every test, the golden replays included, so determinism is checked with each.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/setup.sh"
@@ -8,7 +9,7 @@ cd "$here/.."
 
 if [ "${CI:-}" = "true" ]; then export KORVELD_WERROR=ON; fi
 presets=("$@")
-if [ ${#presets[@]} -eq 0 ]; then presets=(debug release asan); fi
+if [ ${#presets[@]} -eq 0 ]; then presets=(debug release asan clang-release); fi
 
 korveld_install_missing
 for preset in "${presets[@]}"; do

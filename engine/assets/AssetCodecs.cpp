@@ -95,7 +95,7 @@ private:
     size_t mPos = 0;
 };
 
-template <class V, size_t N> void WriteVectors(Out& out, const std::vector<V>& values, const float V::*const (&fields)[N])
+template <class V, size_t N> void WriteVectors(Out& out, const std::vector<V>& values, float V::*const (&fields)[N])
 {
     out.U32(static_cast<uint32_t>(values.size()));
     for (const V& v : values)

@@ -32,7 +32,7 @@ struct RayBox
 };
 
 /// Entry parameter of the ray into the box within [0, maxT], or a negative value when it misses.
-[[gnu::always_inline]] inline float SlabEnter(const Vector3& mn, const Vector3& mx, const RayBox& r, float maxT)
+[[maybe_unused, gnu::always_inline]] inline float SlabEnter(const Vector3& mn, const Vector3& mx, const RayBox& r, float maxT)
 {
     float enter = 0.0f;
     float exit = maxT;

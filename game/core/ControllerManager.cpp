@@ -67,12 +67,14 @@ void ControllerManager::Register(std::unique_ptr<IController> controller)
         engine::Log::Error("Error, controller manager not initialized, state service missing");
         return;
     }
-    const std::type_index type(typeid(*controller));
+    const IController& added = *controller;
+    const std::type_index type(typeid(added));
     for (const auto& existing : mControllers)
     {
-        if (std::type_index(typeid(*existing)) == type)
+        const IController& other = *existing;
+        if (std::type_index(typeid(other)) == type)
         {
-            engine::Log::Error("Error, controller of type " + FullTypeName(typeid(*controller)) +
+            engine::Log::Error("Error, controller of type " + FullTypeName(typeid(added)) +
                                " already registered");
             return;
         }

@@ -92,7 +92,7 @@ private:
 class SegmentGraph
 {
 public:
-    explicit SegmentGraph(engine::Scene& scene) : mScene(&scene)
+    explicit SegmentGraph(engine::Scene& scene)
     {
         engine::GameObject* root = scene.CreateGameObject("Segments");
         Manager = root->AddComponent<SegmentManager>();
@@ -118,9 +118,6 @@ public:
     }
 
     SegmentManager* Manager = nullptr;
-
-private:
-    engine::Scene* mScene;
 };
 
 /// A slope object that records what it was told.

@@ -19,8 +19,9 @@ TEST(Platform, DevelopmentBuildFlagFromTheEnvironment)
         {std::nullopt, false}, {"", false},    {"0", false},   {"false", false}, {"no", false},
         {"1", true},           {"true", true}, {"TRUE", true}, {"yes", true},    {"On", true},
     };
-    for (const auto& [value, expected] : cases)
+    for (const auto& [setting, expected] : cases)
     {
+        const std::optional<std::string>& value = setting; // clang 14 cannot capture a structured binding
         auto lookup = [&value](std::string_view name) -> std::optional<std::string>
         { return name == "KORVELD_DEV" ? value : std::nullopt; };
         EXPECT_EQ(Platform::DevelopmentBuildFrom(lookup), expected) << value.value_or("(unset)");
