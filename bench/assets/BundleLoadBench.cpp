@@ -1,6 +1,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/SceneFile.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -75,4 +77,52 @@ void BM_LoadSampleAreaBundles(benchmark::State& state)
     state.counters["scenes"] = static_cast<double>(scenes);
 }
 BENCHMARK(BM_LoadSampleAreaBundles)->Unit(benchmark::kMillisecond);
+
+/// One object as the scene writer lays it out, with `children` as its child list.
+std::string ObjectText(int id, bool active, const std::string& children)
+{
+    return R"({"id":)" + std::to_string(id) + R"(,"name":"object","active":)" + (active ? "true" : "false") +
+           R"(,"layer":0,"position":[1,2,3],"rotation":[0,0,0,1],"scale":[1,1,1],"components":[],"children":[)" +
+           children + "]}";
+}
+
+/// A scene file of `count` objects in trees of `depth` levels (chains), active or not.
+std::string SceneText(int count, int depth, bool active)
+{
+    std::string objects;
+    for (int id = 1; id <= count;)
+    {
+        const int levels = std::min(depth, count - id + 1);
+        std::string chain;
+        for (int level = levels - 1; level >= 0; --level)
+            chain = ObjectText(id + level, active, chain);
+        id += levels;
+        objects += (objects.empty() ? "" : ",") + chain;
+    }
+    return R"({"format":1,"name":"Bench","objects":[)" + objects + "]}";
+}
+
+/// Reading a scene file of N objects in chains of D levels, active (1) or not (0); the time per object should grow
+/// with neither N nor D.
+void BM_ReadSceneFile(benchmark::State& state)
+{
+    const std::string text =
+        SceneText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    for (auto _ : state)
+    {
+        Scene scene("Bench");
+        auto read = SceneFile::ReadText(text, scene, nullptr);
+        if (!read)
+        {
+            state.SkipWithError(read.Error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(scene);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadSceneFile)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 200}, {0, 1}})
+    ->ArgNames({"objects", "depth", "active"})
+    ->Unit(benchmark::kMillisecond);
 } // namespace

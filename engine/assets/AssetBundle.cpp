@@ -1,6 +1,7 @@
 #include "engine/assets/AssetBundle.h"
 
 #include "engine/assets/BundleCache.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/async/Scheduler.h"
@@ -51,25 +52,52 @@ Result<std::shared_ptr<AssetBundle>> AssetBundle::LoadFromMemory(const std::stri
     if (manifestBytes == nullptr)
         return R::Fail("bundle " + fullName + " has no manifest");
     json manifest = json::parse(manifestBytes->begin(), manifestBytes->end(), nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object() || manifest.value("format", 0) != FORMAT)
-        return R::Fail("bundle " + fullName + " has a bad manifest");
+    if (manifest.is_discarded() || !manifest.is_object())
+        return R::Fail("bundle " + fullName + " has a bad manifest: not a JSON object");
+    int format = 0;
+    if (JsonFields::Read(manifest, "format", format) != JsonFields::ERead::Read || format != FORMAT)
+        return R::Fail("bundle " + fullName + " has a bad manifest: unsupported format");
+    std::string name = parts.name;
+    if (JsonFields::Read(manifest, "name", name) == JsonFields::ERead::WrongType)
+        return R::Fail("bundle " + fullName + " has a bad manifest: its name is " +
+                       std::string(JsonFields::TypeName(manifest["name"])) + ", not a text");
+    auto scenes = manifest.find("scenes");
+    auto assets = manifest.find("assets");
+    if (scenes != manifest.end() && !scenes->is_array())
+        return R::Fail("bundle " + fullName + " has a bad manifest: its scenes are no list");
+    if (assets != manifest.end() && !assets->is_object())
+        return R::Fail("bundle " + fullName + " has a bad manifest: its assets are no object");
 
     std::shared_ptr<AssetBundle> bundle(new AssetBundle());
     bundle->mFullName = fullName;
-    bundle->mName = manifest.value("name", parts.name);
+    bundle->mName = std::move(name);
     bundle->mArchive = std::move(archive).Value();
-    if (auto scenes = manifest.find("scenes"); scenes != manifest.end() && scenes->is_array())
+    std::size_t skipped = 0;
+    if (scenes != manifest.end())
     {
-        for (const json& s : *scenes)
-            if (s.is_string())
-                bundle->mScenes.push_back(s.get<std::string>());
+        for (const json& item : *scenes)
+        {
+            std::string scene;
+            if (JsonFields::As(item, scene))
+                bundle->mScenes.push_back(std::move(scene));
+            else
+                ++skipped;
+        }
     }
-    if (auto assets = manifest.find("assets"); assets != manifest.end() && assets->is_object())
+    if (assets != manifest.end())
     {
         for (auto it = assets->begin(); it != assets->end(); ++it)
-            if (it->is_string())
-                bundle->mAssetPaths[it.key()] = it->get<std::string>();
+        {
+            std::string path;
+            if (JsonFields::As(*it, path))
+                bundle->mAssetPaths[it.key()] = std::move(path);
+            else
+                ++skipped;
+        }
     }
+    if (skipped > 0)
+        Log::Warning("bundle " + fullName + ": " + std::to_string(skipped) +
+                     " manifest entries that are no text were skipped");
     OpenBundles().push_back(bundle.get());
     return R::Ok(std::move(bundle));
 }

@@ -1,9 +1,12 @@
 #include "engine/assets/AssetCodecs.h"
 
+#include "engine/assets/JsonFields.h"
+#include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korveld::engine
@@ -281,31 +284,51 @@ Result<std::shared_ptr<Material>> AssetCodecs::DecodeMaterial(
     const json& node, const std::function<std::shared_ptr<Texture>(const std::string&)>& textureAt)
 {
     using R = Result<std::shared_ptr<Material>>;
-    if (!node.is_object() || !node.contains("shader") || !node["shader"].is_string())
+    std::string shader;
+    if (JsonFields::Read(node, "shader", shader) != JsonFields::ERead::Read)
         return R::Fail("material has no shader");
-    auto material = std::make_shared<Material>(node["shader"].get<std::string>());
-    material->SetName(node.value("name", std::string()));
-    if (auto queue = node.find("renderQueue"); queue != node.end() && queue->is_number_integer())
-        material->SetRenderQueue(queue->get<int>());
+    std::string name;
+    if (JsonFields::Read(node, "name", name) == JsonFields::ERead::WrongType)
+        return R::Fail("material name is " + std::string(JsonFields::TypeName(node["name"])) + ", not a text");
+    int queue = 0;
+    const JsonFields::ERead queueRead = JsonFields::Read(node, "renderQueue", queue);
+    if (queueRead == JsonFields::ERead::WrongType)
+        return R::Fail("material " + name + ": the render queue is not a whole number");
+    auto material = std::make_shared<Material>(shader);
+    material->SetName(name);
+    if (queueRead == JsonFields::ERead::Read)
+        material->SetRenderQueue(queue);
+    // Properties of the wrong type are skipped; the material keeps the shader's defaults for them.
+    std::size_t skipped = 0;
+    auto floatsOf = [&skipped](const json& v, float* out, std::size_t n) {
+        bool ok = v.is_array() && v.size() == n;
+        float values[4] = {};
+        for (std::size_t i = 0; ok && i < n; ++i)
+            ok = JsonFields::As(v[i], values[i]);
+        if (!ok)
+            ++skipped;
+        else
+            std::copy(values, values + n, out);
+        return ok;
+    };
     if (auto floats = node.find("floats"); floats != node.end() && floats->is_object())
     {
         for (auto it = floats->begin(); it != floats->end(); ++it)
-            if (it->is_number())
-                material->SetFloat(it.key(), it->get<float>());
+        {
+            float value = 0.0f;
+            if (JsonFields::As(*it, value))
+                material->SetFloat(it.key(), value);
+            else
+                ++skipped;
+        }
     }
-    auto pair = [](const json& v, Vector2& out) {
-        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-            out = Vector2(v[0].get<float>(), v[1].get<float>());
-    };
     if (auto colors = node.find("colors"); colors != node.end() && colors->is_object())
     {
         for (auto it = colors->begin(); it != colors->end(); ++it)
         {
-            const json& c = *it;
-            if (c.is_array() && c.size() == 4 && c[0].is_number() && c[1].is_number() && c[2].is_number() &&
-                c[3].is_number())
-                material->SetColor(it.key(), Color(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
-                                                   c[3].get<float>()));
+            float c[4];
+            if (floatsOf(*it, c, 4))
+                material->SetColor(it.key(), Color(c[0], c[1], c[2], c[3]));
         }
     }
     if (auto textures = node.find("textures"); textures != node.end() && textures->is_object())
@@ -313,25 +336,40 @@ Result<std::shared_ptr<Material>> AssetCodecs::DecodeMaterial(
         for (auto it = textures->begin(); it != textures->end(); ++it)
         {
             if (!it->is_object())
+            {
+                ++skipped;
                 continue;
+            }
             const json& slot = *it;
-            if (auto path = slot.find("texture"); path != slot.end() && path->is_string() && textureAt)
-                material->SetTexture(it.key(), textureAt(path->get<std::string>()));
-            Vector2 scale(1, 1), offset(0, 0);
+            std::string path;
+            const JsonFields::ERead pathRead = JsonFields::Read(slot, "texture", path);
+            if (pathRead == JsonFields::ERead::Read && textureAt)
+                material->SetTexture(it.key(), textureAt(path));
+            else if (pathRead == JsonFields::ERead::WrongType && !slot["texture"].is_null())
+                ++skipped;
+            float scale[2] = {1, 1}, offset[2] = {0, 0};
             if (slot.contains("scale"))
-                pair(slot["scale"], scale);
+                floatsOf(slot["scale"], scale, 2);
             if (slot.contains("offset"))
-                pair(slot["offset"], offset);
-            material->SetTextureScale(it.key(), scale);
-            material->SetTextureOffset(it.key(), offset);
+                floatsOf(slot["offset"], offset, 2);
+            material->SetTextureScale(it.key(), Vector2(scale[0], scale[1]));
+            material->SetTextureOffset(it.key(), Vector2(offset[0], offset[1]));
         }
     }
     if (auto keywords = node.find("keywords"); keywords != node.end() && keywords->is_array())
     {
         for (const json& k : *keywords)
-            if (k.is_string())
-                material->EnableKeyword(k.get<std::string>());
+        {
+            std::string keyword;
+            if (JsonFields::As(k, keyword))
+                material->EnableKeyword(keyword);
+            else
+                ++skipped;
+        }
     }
+    if (skipped > 0)
+        Log::Warning("material " + name + ": " + std::to_string(skipped) +
+                     " properties of the wrong type were skipped");
     return R::Ok(std::move(material));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace korveld::engine
 {
@@ -128,19 +129,33 @@ Result<BundleArchive> BundleArchive::Read(std::span<const uint8_t> zipBytes)
     std::unique_ptr<zip_t, decltype(&zip_discard)> guard(archive, &zip_discard);
 
     zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count < 0 || static_cast<uint64_t>(count) > MAX_ENTRIES)
+    if (count < 0 || static_cast<uint64_t>(count) > MAX_ENTRIES ||
+        static_cast<uint64_t>(count) > zipBytes.size() / MIN_ENTRY_BYTES)
         return Result<BundleArchive>::Fail("archive has too many entries");
 
-    BundleArchive result;
+    // Every announced size is checked before any entry is inflated.
+    std::vector<zip_stat_t> stats(static_cast<size_t>(count));
+    uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i)
     {
-        zip_stat_t stat;
+        zip_stat_t& stat = stats[static_cast<size_t>(i)];
         zip_stat_init(&stat);
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
             !(stat.valid & ZIP_STAT_SIZE))
             return Result<BundleArchive>::Fail("archive entry " + std::to_string(i) + " is unreadable");
         if (stat.size > MAX_ENTRY_SIZE)
-            return Result<BundleArchive>::Fail(std::string("archive entry too large: ") + stat.name);
+            return Result<BundleArchive>::Fail(std::string("archive entry too large: ") + stat.name + " (over " +
+                                               std::to_string(MAX_ENTRY_SIZE >> 20) + " MiB)");
+        total += stat.size;
+        if (total > MAX_TOTAL_SIZE)
+            return Result<BundleArchive>::Fail("archive entries too large: over " +
+                                               std::to_string(MAX_TOTAL_SIZE >> 20) + " MiB together");
+    }
+
+    BundleArchive result;
+    for (zip_int64_t i = 0; i < count; ++i)
+    {
+        const zip_stat_t& stat = stats[static_cast<size_t>(i)];
         std::string name = stat.name;
         if (!name.empty() && name.back() == '/')
             continue; // folder entry

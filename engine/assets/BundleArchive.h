@@ -17,10 +17,15 @@ namespace korveld::engine
 class BundleArchive
 {
 public:
-    /// Largest uncompressed entry accepted when reading (256 MiB).
+    /// Largest uncompressed entry accepted when reading (256 MiB: a heightfield of the largest resolution).
     static constexpr uint64_t MAX_ENTRY_SIZE = 256ull << 20;
-    /// Most entries accepted when reading.
+    /// Largest sum of uncompressed entries accepted when reading (512 MiB, the largest bundle file), so a small
+    /// archive announcing huge entries is refused before anything is inflated.
+    static constexpr uint64_t MAX_TOTAL_SIZE = 512ull << 20;
+    /// Most entries accepted when reading; fewer when the archive is too small to hold them (each entry takes at
+    /// least MIN_ENTRY_BYTES of directory and header).
     static constexpr uint64_t MAX_ENTRIES = 100000;
+    static constexpr uint64_t MIN_ENTRY_BYTES = 46 + 30;
 
     /// Adds or replaces an entry.
     void Put(const std::string& path, std::vector<uint8_t> data);
@@ -33,7 +38,8 @@ public:
 
     /// The zip bytes of this archive.
     Result<std::vector<uint8_t>> Write() const;
-    /// Reads zip bytes; a damaged archive, an entry over MAX_ENTRY_SIZE or too many entries answer an error.
+    /// Reads zip bytes; a damaged archive, an entry over MAX_ENTRY_SIZE, entries over MAX_TOTAL_SIZE together or
+    /// more entries than the bytes can hold answer an error.
     static Result<BundleArchive> Read(std::span<const uint8_t> zipBytes);
 
 private:

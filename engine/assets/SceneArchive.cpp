@@ -1,5 +1,6 @@
 #include "engine/assets/SceneArchive.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -16,15 +17,6 @@ using nlohmann::json;
 
 namespace
 {
-// Floats are stored as JSON numbers; the shortest round-trip form keeps every bit.
-bool ReadFloat(const json& node, float& out)
-{
-    if (!node.is_number())
-        return false;
-    out = node.get<float>();
-    return true;
-}
-
 template <size_t N> bool ReadFloats(const json& node, float (&out)[N])
 {
     if (!node.is_array() || node.size() != N)
@@ -32,7 +24,8 @@ template <size_t N> bool ReadFloats(const json& node, float (&out)[N])
     float values[N];
     for (size_t i = 0; i < N; ++i)
     {
-        if (!ReadFloat(node[i], values[i]))
+        // Floats are stored as JSON numbers; the shortest round-trip form keeps every bit.
+        if (!JsonFields::As(node[i], values[i]))
             return false;
     }
     for (size_t i = 0; i < N; ++i)
@@ -42,22 +35,30 @@ template <size_t N> bool ReadFloats(const json& node, float (&out)[N])
 } // namespace
 
 SceneArchive::SceneArchive(json& node, IdOf idOf, IAssetSink* sink)
-    : mReading(false), mOut(&node), mIdOf(std::move(idOf)), mSink(sink),
-      mOwnedPending(std::make_shared<PendingList>()), mPending(mOwnedPending.get())
+    : mReading(false), mOut(&node), mIdOf(std::move(idOf)), mSink(sink), mOwnedState(std::make_shared<ReadState>()),
+      mState(mOwnedState.get())
 {
     if (!mOut->is_object() && !mOut->is_null())
         *mOut = json::object();
 }
 
 SceneArchive::SceneArchive(const json& node, IAssetSource* source)
-    : mReading(true), mIn(&node), mSource(source), mOwnedPending(std::make_shared<PendingList>()),
-      mPending(mOwnedPending.get())
+    : mReading(true), mIn(&node), mSource(source), mOwnedState(std::make_shared<ReadState>()),
+      mState(mOwnedState.get())
 {
 }
 
-SceneArchive::SceneArchive(const json& node, IAssetSource* source, PendingList* pending)
-    : mReading(true), mIn(&node), mSource(source), mPending(pending)
+SceneArchive::SceneArchive(const json& node, IAssetSource* source, ReadState* state)
+    : mReading(true), mIn(&node), mSource(source), mState(state)
 {
+}
+
+void SceneArchive::WrongUnlessAbsent(std::string_view name, const json* node)
+{
+    if (node == nullptr || node->is_null())
+        return;
+    if (mState->wrongFields++ == 0)
+        mState->firstWrongField = name.empty() ? std::string(mItemOf) + "[]" : std::string(name);
 }
 
 bool SceneArchive::Has(std::string_view name) const
@@ -87,24 +88,24 @@ void SceneArchive::Field(std::string_view name, bool& value)
 {
     if (!mReading)
         return Put(name, value);
-    if (const json* node = Find(name); node && node->is_boolean())
-        value = node->get<bool>();
+    if (const json* node = Find(name); node && !JsonFields::As(*node, value))
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, int& value)
 {
     if (!mReading)
         return Put(name, value);
-    if (const json* node = Find(name); node && node->is_number_integer())
-        value = node->get<int>();
+    if (const json* node = Find(name); node && !JsonFields::As(*node, value))
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, unsigned& value)
 {
     if (!mReading)
         return Put(name, value);
-    if (const json* node = Find(name); node && node->is_number_unsigned())
-        value = node->get<unsigned>();
+    if (const json* node = Find(name); node && !JsonFields::As(*node, value))
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, float& value)
@@ -114,24 +115,24 @@ void SceneArchive::Field(std::string_view name, float& value)
         // JSON has no NaN or infinity: store them as null, read back as the default.
         return Put(name, std::isfinite(value) ? json(value) : json());
     }
-    if (const json* node = Find(name))
-        ReadFloat(*node, value);
+    if (const json* node = Find(name); node && !JsonFields::As(*node, value))
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, double& value)
 {
     if (!mReading)
         return Put(name, std::isfinite(value) ? json(value) : json());
-    if (const json* node = Find(name); node && node->is_number())
-        value = node->get<double>();
+    if (const json* node = Find(name); node && !JsonFields::As(*node, value))
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, std::string& value)
 {
     if (!mReading)
         return Put(name, value);
-    if (const json* node = Find(name); node && node->is_string())
-        value = node->get<std::string>();
+    if (const json* node = Find(name); node && !JsonFields::As(*node, value))
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, Vector2& value)
@@ -139,8 +140,11 @@ void SceneArchive::Field(std::string_view name, Vector2& value)
     if (!mReading)
         return Put(name, json::array({value.x, value.y}));
     float v[2];
-    if (const json* node = Find(name); node && ReadFloats(*node, v))
+    const json* node = Find(name);
+    if (node != nullptr && ReadFloats(*node, v))
         value = Vector2(v[0], v[1]);
+    else
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, Vector3& value)
@@ -148,8 +152,11 @@ void SceneArchive::Field(std::string_view name, Vector3& value)
     if (!mReading)
         return Put(name, json::array({value.x, value.y, value.z}));
     float v[3];
-    if (const json* node = Find(name); node && ReadFloats(*node, v))
+    const json* node = Find(name);
+    if (node != nullptr && ReadFloats(*node, v))
         value = Vector3(v[0], v[1], v[2]);
+    else
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, Vector4& value)
@@ -157,8 +164,11 @@ void SceneArchive::Field(std::string_view name, Vector4& value)
     if (!mReading)
         return Put(name, json::array({value.x, value.y, value.z, value.w}));
     float v[4];
-    if (const json* node = Find(name); node && ReadFloats(*node, v))
+    const json* node = Find(name);
+    if (node != nullptr && ReadFloats(*node, v))
         value = Vector4(v[0], v[1], v[2], v[3]);
+    else
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, Quaternion& value)
@@ -166,8 +176,11 @@ void SceneArchive::Field(std::string_view name, Quaternion& value)
     if (!mReading)
         return Put(name, json::array({value.x, value.y, value.z, value.w}));
     float v[4];
-    if (const json* node = Find(name); node && ReadFloats(*node, v))
+    const json* node = Find(name);
+    if (node != nullptr && ReadFloats(*node, v))
         value = Quaternion(v[0], v[1], v[2], v[3]);
+    else
+        WrongUnlessAbsent(name, node);
 }
 
 void SceneArchive::Field(std::string_view name, Color& value)
@@ -175,8 +188,11 @@ void SceneArchive::Field(std::string_view name, Color& value)
     if (!mReading)
         return Put(name, json::array({value.r, value.g, value.b, value.a}));
     float v[4];
-    if (const json* node = Find(name); node && ReadFloats(*node, v))
+    const json* node = Find(name);
+    if (node != nullptr && ReadFloats(*node, v))
         value = Color(v[0], v[1], v[2], v[3]);
+    else
+        WrongUnlessAbsent(name, node);
 }
 
 json SceneArchive::WriteRef(const Object* object) const
@@ -203,18 +219,13 @@ json SceneArchive::WriteRef(const Object* object) const
 
 bool SceneArchive::ReadRef(const json& node, int& id, int& component)
 {
-    if (node.is_number_integer())
+    if (JsonFields::As(node, id))
     {
-        id = node.get<int>();
         component = -1;
         return id > 0;
     }
-    if (node.is_array() && node.size() == 2 && node[0].is_number_integer() && node[1].is_number_integer())
-    {
-        id = node[0].get<int>();
-        component = node[1].get<int>();
+    if (node.is_array() && node.size() == 2 && JsonFields::As(node[0], id) && JsonFields::As(node[1], component))
         return id > 0 && component >= 0;
-    }
     return false;
 }
 
@@ -230,8 +241,11 @@ void SceneArchive::AssetOf(std::string_view name, AssetKind kind, std::shared_pt
     if (node == nullptr)
         return;
     asset.reset();
-    if (node->is_string() && mSource != nullptr)
-        asset = mSource->LoadAsset(kind, node->get<std::string>());
+    std::string path;
+    if (!JsonFields::As(*node, path))
+        WrongUnlessAbsent(name, node);
+    else if (mSource != nullptr)
+        asset = mSource->LoadAsset(kind, path);
 }
 
 namespace
@@ -276,13 +290,16 @@ void SceneArchive::Asset(std::string_view name, std::vector<std::shared_ptr<Mate
     }
     const json* list = Find(name);
     if (list == nullptr || !list->is_array())
-        return;
+        return WrongUnlessAbsent(name, list);
     materials.clear();
     for (const json& item : *list)
     {
         std::shared_ptr<Material> material;
-        if (item.is_string() && mSource != nullptr)
-            material = std::static_pointer_cast<Material>(mSource->LoadAsset(AssetKind::Material, item.get<std::string>()));
+        std::string path;
+        if (!JsonFields::As(item, path))
+            WrongUnlessAbsent(name, &item);
+        else if (mSource != nullptr)
+            material = std::static_pointer_cast<Material>(mSource->LoadAsset(AssetKind::Material, path));
         materials.push_back(std::move(material));
     }
 }

@@ -103,14 +103,15 @@ public:
         {
             const nlohmann::json* list = Find(name);
             if (list == nullptr || !list->is_array())
-                return;
+                return WrongUnlessAbsent(name, list);
             // Read in place: references inside records are bound to the elements' addresses, so the vector
             // is sized first and never moves afterwards.
             values.clear();
             values.resize(list->size());
             for (size_t i = 0; i < list->size(); ++i)
             {
-                SceneArchive inner((*list)[i], mSource, mPending);
+                SceneArchive inner((*list)[i], mSource, mState);
+                inner.mItemOf = name;
                 inner.Field("", values[i]);
             }
         }
@@ -137,8 +138,9 @@ public:
         {
             const nlohmann::json* node = name.empty() ? mIn : Find(name);
             if (node == nullptr || !node->is_object())
-                return;
-            SceneArchive inner(*node, mSource, mPending);
+                return WrongUnlessAbsent(name, node);
+            SceneArchive inner(*node, mSource, mState);
+            inner.mItemOf = name.empty() ? mItemOf : name;
             record.Serialize(inner);
         }
         else
@@ -163,9 +165,9 @@ public:
             pointer = nullptr;
             int id = 0, component = -1;
             if (!ReadRef(*node, id, component))
-                return;
+                return WrongUnlessAbsent(name, node);
             T** target = &pointer;
-            mPending->push_back([target, id, component](const ObjectAt& at) {
+            mState->pending.push_back([target, id, component](const ObjectAt& at) {
                 *target = dynamic_cast<T*>(at(id, component));
             });
         }
@@ -185,9 +187,9 @@ public:
             handle = Handle<T>();
             int id = 0, component = -1;
             if (!ReadRef(*node, id, component))
-                return;
+                return WrongUnlessAbsent(name, node);
             Handle<T>* target = &handle;
-            mPending->push_back([target, id, component](const ObjectAt& at) {
+            mState->pending.push_back([target, id, component](const ObjectAt& at) {
                 *target = Handle<T>(dynamic_cast<T*>(at(id, component)));
             });
         }
@@ -205,15 +207,18 @@ public:
         {
             const nlohmann::json* list = Find(name);
             if (list == nullptr || !list->is_array())
-                return;
+                return WrongUnlessAbsent(name, list);
             pointers.assign(list->size(), nullptr);
             for (size_t i = 0; i < list->size(); ++i)
             {
                 int id = 0, component = -1;
                 if (!ReadRef((*list)[i], id, component))
+                {
+                    WrongUnlessAbsent(name, &(*list)[i]);
                     continue;
+                }
                 std::vector<T*>* target = &pointers;
-                mPending->push_back([target, i, id, component](const ObjectAt& at) {
+                mState->pending.push_back([target, i, id, component](const ObjectAt& at) {
                     if (i < target->size())
                         (*target)[i] = dynamic_cast<T*>(at(id, component));
                 });
@@ -240,16 +245,31 @@ public:
     /// Reading: binds every reference collected so far. Called once by the scene reader after all objects exist.
     using PendingList = std::vector<std::function<void(const ObjectAt&)>>;
     static void ResolveReferences(PendingList& pending, const ObjectAt& at);
-    PendingList& Pending() { return *mPending; }
 
-    /// A reading archive sharing a pending-reference list (used for nested nodes and components).
-    SceneArchive(const nlohmann::json& node, IAssetSource* source, PendingList* pending);
+    /// What reading archives met besides plain values, shared by every archive of one file: the references to
+    /// bind once all objects exist, and the fields that were present with a type their reader does not take (they
+    /// keep their defaults).
+    struct ReadState
+    {
+        PendingList pending;
+        std::size_t wrongFields = 0;
+        /// Name of the first such field ("list[]" for an item of a list).
+        std::string firstWrongField;
+    };
+    PendingList& Pending() { return mState->pending; }
+    const ReadState& State() const { return *mState; }
+
+    /// A reading archive sharing the state of the archives of one file (used for nested nodes and components).
+    SceneArchive(const nlohmann::json& node, IAssetSource* source, ReadState* state);
 
 private:
     const nlohmann::json* Find(std::string_view name) const;
     void Put(std::string_view name, nlohmann::json value);
     nlohmann::json WriteRef(const Object* object) const;
     static bool ReadRef(const nlohmann::json& node, int& id, int& component);
+    /// Notes field `name` as wrongly typed unless it is absent or null (null stands for "none" and for floats
+    /// that JSON cannot hold).
+    void WrongUnlessAbsent(std::string_view name, const nlohmann::json* node);
 
     bool mReading;
     nlohmann::json* mOut = nullptr;
@@ -257,8 +277,10 @@ private:
     IdOf mIdOf;
     IAssetSink* mSink = nullptr;
     IAssetSource* mSource = nullptr;
-    std::shared_ptr<PendingList> mOwnedPending;
-    PendingList* mPending = nullptr;
+    std::shared_ptr<ReadState> mOwnedState;
+    ReadState* mState = nullptr;
+    /// For the archive of a list item or nested record: the name of the field holding it.
+    std::string_view mItemOf;
 };
 
 } // namespace korveld::engine

@@ -22,8 +22,35 @@ std::vector<std::string>& BuiltIn()
     return names;
 }
 
+/// Ends a load that stops without finishing (its task cancelled, or a fault escaping the reader) as a failure,
+/// so a waiting caller learns of it at once instead of watching progress stand still.
+class FailUnlessDone
+{
+public:
+    FailUnlessDone(std::shared_ptr<SceneLoadOperation::State> state, std::string name)
+        : mState(std::move(state)), mName(std::move(name))
+    {
+    }
+    FailUnlessDone(const FailUnlessDone&) = delete;
+    FailUnlessDone& operator=(const FailUnlessDone&) = delete;
+    ~FailUnlessDone()
+    {
+        if (mState->done)
+            return;
+        mState->error = "loading scene " + mName + " stopped before it finished";
+        mState->progress = 1.0f;
+        mState->done = true;
+        Log::Error("scene load failed: " + mState->error);
+    }
+
+private:
+    std::shared_ptr<SceneLoadOperation::State> mState;
+    std::string mName;
+};
+
 Task<void> RunLoad(SceneManager* manager, std::string name, std::shared_ptr<SceneLoadOperation::State> state)
 {
+    FailUnlessDone guard(state, name);
     // Reading happens a frame after the request, as a background load would finish at the earliest.
     co_await NextFrame();
     auto scene = SceneLoader::ReadScene(name);

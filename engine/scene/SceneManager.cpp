@@ -5,6 +5,7 @@
 #include "engine/math/Vector3.h"
 
 #include <algorithm>
+#include <iterator>
 #include <typeinfo>
 
 namespace korveld::engine
@@ -667,10 +668,13 @@ void SceneManager::DestroyImmediate(GameObject* object)
     auto* siblings = object->mTransform->SiblingList();
     if (siblings != nullptr)
     {
-        auto it =
-            std::find_if(siblings->begin(), siblings->end(), [object](const auto& p) { return p.get() == object; });
-        if (it != siblings->end())
+        // Searched from the back: a scene or parent going away destroys its objects last first, so each is found
+        // at once and tearing down n objects stays linear.
+        auto found = std::find_if(siblings->rbegin(), siblings->rend(),
+                                  [object](const auto& p) { return p.get() == object; });
+        if (found != siblings->rend())
         {
+            auto it = std::next(found).base();
             Grave().objects.push_back(std::move(*it));
             siblings->erase(it);
         }

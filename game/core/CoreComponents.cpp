@@ -19,6 +19,8 @@
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
 
+#include <algorithm>
+
 namespace korveld
 {
 
@@ -77,7 +79,10 @@ struct PhraseRecord
         a.Field("Count", count);
         if (a.IsReading())
         {
-            v.Translations.assign(static_cast<std::size_t>(std::max(count, 0)), std::nullopt);
+            // Every entry is written with its text, so a count beyond the texts is damage: it is capped by them
+            // (a huge count would otherwise allocate without limit).
+            const std::size_t entries = std::min(static_cast<std::size_t>(std::max(count, 0)), texts.size());
+            v.Translations.assign(entries, std::nullopt);
             for (std::size_t i = 0; i < v.Translations.size() && i < texts.size(); ++i)
             {
                 v.Translations[i] = texts[i];

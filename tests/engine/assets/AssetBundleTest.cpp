@@ -1,6 +1,7 @@
 #include "engine/assets/AssetBundle.h"
 
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "engine/assets/BundleArchive.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Hash128.h"
 #include "engine/assets/SceneLoader.h"
@@ -218,4 +219,114 @@ TEST_F(AssetBundleTest, SceneLoadHoldsActivationAtNinetyPercent)
     EXPECT_TRUE(missing.IsDone());
     EXPECT_FALSE(missing.Error().empty());
     bundle.Value()->Unload(true);
+}
+
+namespace
+{
+/// Bundle bytes holding `manifest` and, when given, scene "S" and material "materials/m.json".
+std::vector<uint8_t> BundleBytes(std::string_view manifest, std::string_view scene = {},
+                                 std::string_view material = {})
+{
+    BundleArchive archive;
+    archive.PutText("manifest.json", manifest);
+    if (!scene.empty())
+        archive.PutText("scenes/S.json", scene);
+    if (!material.empty())
+        archive.PutText("materials/m.json", material);
+    auto bytes = archive.Write();
+    EXPECT_TRUE(bytes);
+    return bytes ? bytes.Value() : std::vector<uint8_t>();
+}
+} // namespace
+
+TEST_F(AssetBundleTest, ManifestValuesOfTheWrongTypeAreRefusedNotThrown)
+{
+    const struct
+    {
+        const char* manifest;
+        const char* error;
+    } cases[] = {
+        {R"({"format":"1"})", "bad manifest: unsupported format"},
+        {R"({"format":1.0})", "bad manifest: unsupported format"},
+        {R"({"format":1,"name":5})", "bad manifest: its name is a number, not a text"},
+        {R"({"format":1,"scenes":"S"})", "bad manifest: its scenes are no list"},
+        {R"({"format":1,"assets":["a"]})", "bad manifest: its assets are no object"},
+        {R"([1])", "bad manifest: not a JSON object"},
+    };
+    for (const auto& c : cases)
+    {
+        auto bundle = AssetBundle::LoadFromMemory("odd", BundleBytes(c.manifest));
+        ASSERT_FALSE(bundle) << c.manifest;
+        EXPECT_EQ(bundle.Error(), std::string("bundle odd has a ") + c.error);
+    }
+    // Entries that are no text are skipped with a warning; the rest of the bundle is used.
+    LogCapture capture;
+    auto bundle = AssetBundle::LoadFromMemory(
+        "odd", BundleBytes(R"({"format":1,"scenes":["S",3],"assets":{"m":"materials/m.json","n":false}})"));
+    ASSERT_TRUE(bundle) << bundle.Error();
+    EXPECT_EQ(bundle.Value()->GetAllScenePaths(), std::vector<std::string>{"S"});
+    EXPECT_EQ(bundle.Value()->GetAllAssetNames(), std::vector<std::string>{"m"});
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "bundle odd: 2 manifest entries that are no text were skipped"));
+    EXPECT_TRUE(AssetBundle::AllLoaded().size() == 1u);
+}
+
+TEST_F(AssetBundleTest, MaterialValuesOfTheWrongTypeAreRefusedOrSkipped)
+{
+    LogCapture capture;
+    auto named = AssetBundle::LoadFromMemory(
+        "odd", BundleBytes(R"({"format":1})", {}, R"({"shader":"Standard","name":["course"]})"));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named.Value()->LoadMaterial("materials/m.json"), nullptr);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "cannot decode materials/m.json: material name is a list"));
+    named.Value()->Unload(true);
+
+    auto skipped = AssetBundle::LoadFromMemory(
+        "odd", BundleBytes(R"({"format":1})", {},
+                           R"({"shader":"Standard","name":"m","floats":{"_A":"x","_B":2},
+                               "colors":{"_C":[1,2,"3",4]},"textures":{"_T":5,"_U":{"texture":7,"scale":"x"}},
+                               "keywords":[1,"K"]})"));
+    ASSERT_TRUE(skipped);
+    auto material = skipped.Value()->LoadMaterial("materials/m.json");
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetFloat("_B"), 2.0f);
+    EXPECT_FALSE(material->HasFloat("_A"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "material m: 6 properties of the wrong type were skipped"));
+    skipped.Value()->Unload(true);
+}
+
+TEST_F(AssetBundleTest, ABadSceneOrManifestFailsAsynchronousLoadsAtOnce)
+{
+    SceneManager manager;
+    Scheduler scheduler;
+    manager.SetScheduler(&scheduler);
+    double now = 0.0;
+    auto frames = [&](auto done) {
+        for (int i = 0; i < 3 && !done(); ++i)
+        {
+            now += 0.02;
+            scheduler.BeginFrame(now);
+            scheduler.AfterUpdate();
+            scheduler.AfterRender();
+        }
+    };
+    LogCapture capture;
+    // The smallest scene that aborted the process on the asynchronous path.
+    auto bundle = AssetBundle::LoadFromMemory(
+        "odd", BundleBytes(R"({"format":1,"scenes":["S"]})", R"({"format":1,"objects":[{"id":""}]})"));
+    ASSERT_TRUE(bundle);
+    SceneLoadOperation load = SceneLoader::LoadSceneAsync(manager, scheduler, "S");
+    frames([&] { return load.IsDone(); });
+    ASSERT_TRUE(load.IsDone());
+    EXPECT_EQ(load.Error(), "scene S: scene object 1: \"id\" is a text, not a whole number");
+    bundle.Value()->Unload(true);
+
+    const std::vector<uint8_t> bytes = BundleBytes(R"({"format":1,"name":{}})");
+    const fs::path file = mFolder / "odd";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    auto open = AssetBundle::LoadFromFileAsync(file, scheduler);
+    frames([&] { return open.IsDone(); });
+    ASSERT_TRUE(open.IsDone());
+    ASSERT_FALSE(open.GetResult());
+    EXPECT_EQ(open.GetResult().Error(), "bundle odd has a bad manifest: its name is an object, not a text");
 }

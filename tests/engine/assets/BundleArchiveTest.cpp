@@ -59,3 +59,45 @@ TEST(BundleArchive, DamagedBytesAreRejected)
         ADD_FAILURE() << "a flipped byte went unnoticed";
     }
 }
+
+namespace
+{
+/// Sets the uncompressed size every header of `zip` announces (local headers and the central directory agree, as
+/// the reader's consistency check wants) without touching the data.
+void AnnounceEntrySize(std::vector<uint8_t>& zip, uint32_t size)
+{
+    auto put32 = [&zip](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    for (size_t i = 0; i + 46 <= zip.size(); ++i)
+    {
+        if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 3 && zip[i + 3] == 4)
+            put32(i + 22, size);
+        else if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 && zip[i + 3] == 2)
+            put32(i + 24, size);
+    }
+}
+} // namespace
+
+TEST(BundleArchive, AnnouncedSizesAreCappedBeforeAnythingIsInflated)
+{
+    // A few kilobytes of archive announcing far more than any bundle holds: refused from the announced sizes,
+    // with nothing allocated for them. Each entry alone is within the entry limit; together they are not.
+    BundleArchive archive;
+    for (const char* name : {"a", "b", "c"})
+        archive.PutText(name, "tiny");
+    auto bytes = archive.Write();
+    ASSERT_TRUE(bytes);
+    std::vector<uint8_t> zip = bytes.Value();
+    AnnounceEntrySize(zip, static_cast<uint32_t>(BundleArchive::MAX_ENTRY_SIZE - 1));
+    auto read = BundleArchive::Read(zip);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.Error(), "archive entries too large: over 512 MiB together");
+
+    std::vector<uint8_t> single = bytes.Value();
+    AnnounceEntrySize(single, static_cast<uint32_t>(BundleArchive::MAX_ENTRY_SIZE + 1));
+    auto one = BundleArchive::Read(single);
+    ASSERT_FALSE(one);
+    EXPECT_EQ(one.Error(), "archive entry too large: a (over 256 MiB)");
+}

@@ -1,6 +1,9 @@
 #include "engine/assets/SceneFile.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -8,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 using namespace korveld::engine;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -169,6 +177,121 @@ TEST_F(SceneFileTest, MalformedFilesAreRefused)
         Scene scene("S");
         EXPECT_FALSE(SceneFile::ReadText(text, scene, nullptr)) << text;
     }
+}
+
+TEST_F(SceneFileTest, ValuesOfTheWrongTypeAreErrorsNamingTheField)
+{
+    // The JSON library throws on a value of another type than asked for; each of these aborted the process.
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"format":1,"objects":[{"id":""}]})", "\"id\" is a text, not a whole number"},
+        {R"({"format":1,"objects":[{"id":1.5}]})", "\"id\" is a number, not a whole number"},
+        {R"({"format":1,"objects":[{"id":1099511627776}]})", "\"id\" is a number, not a whole number"},
+        {R"({"format":1,"objects":[{"name":7}]})", "scene object 1: \"name\" is a number, not a text"},
+        {R"({"format":1,"objects":[{"name":"A","children":[{"name":["B"]}]}]})",
+         "scene object 2: \"name\" is a list, not a text"},
+        {R"({"format":1,"objects":[{"name":"A","layer":"x"}]})", "(A): \"layer\" is a text"},
+        {R"({"format":1,"objects":[{"name":"A","layer":40}]})", "layer 40 is outside 0..31"},
+        {R"({"format":1,"objects":[{"name":"A","tag":{}}]})", "\"tag\" is an object, not a text"},
+        {R"({"format":1,"objects":[{"name":"A","active":1}]})", "\"active\" is a number, not a boolean"},
+        {R"({"format":1,"objects":[{"name":"A","position":[1,"2",3]}]})", "bad transform of scene object 1 (A)"},
+        {R"({"format":1,"objects":[{"name":"A","position":[1,1e300,3]}]})", "bad transform"},
+        {R"({"format":1,"objects":[{"name":"A","components":{}}]})", "\"components\" is an object, not a list"},
+        {R"({"format":1,"objects":[{"name":"A","components":[{"type":5}]}]})", "component 1 has no type name"},
+        {R"({"format":1,"objects":[{"name":"A","components":[{"type":"Marker","enabled":"no"}]}]})",
+         "component 1: \"enabled\" is a text, not a boolean"},
+        {R"({"format":1,"objects":[{"name":"A","components":[{"type":"Marker","fields":[]}]}]})",
+         "\"fields\" is a list, not an object"},
+        {R"({"format":"1","objects":[]})", "unsupported scene file format"},
+    };
+    LogCapture capture;
+    for (const auto& c : cases)
+    {
+        Scene scene("S");
+        auto read = SceneFile::ReadText(c.text, scene, nullptr);
+        ASSERT_FALSE(read) << c.text;
+        EXPECT_NE(read.Error().find(c.error), std::string::npos) << c.text << "\n" << read.Error();
+    }
+}
+
+TEST_F(SceneFileTest, ComponentFieldsOfTheWrongTypeKeepTheirDefaultsWithOneWarning)
+{
+    const char* text = R"({"format":1,"objects":[{"id":1,"name":"A","components":[{"type":"Marker","fields":{
+        "speed":"fast","count":2.5,"label":7,"mode":"Fast","tint":[1,"x",1,1],"path":{},"weights":[1,"x"],
+        "target":"A","partner":[1,"x"],"anchor":{}}}]}]})";
+    Scene scene("S");
+    LogCapture capture;
+    ASSERT_TRUE(SceneFile::ReadText(text, scene, nullptr));
+    auto* marker = scene.GetRoot(0)->GetComponent<Marker>();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->speed, 1.0f);
+    EXPECT_EQ(marker->count, 0);
+    EXPECT_EQ(marker->label, "none");
+    EXPECT_EQ(marker->mode, Mode::Off);
+    EXPECT_EQ(marker->tint, Color(1, 1, 1, 1));
+    EXPECT_TRUE(marker->path.empty());
+    ASSERT_EQ(marker->weights.size(), 2u);
+    EXPECT_EQ(marker->weights[0], 1.0f);
+    EXPECT_EQ(marker->weights[1], 0.0f);
+    EXPECT_EQ(marker->target, nullptr);
+    EXPECT_EQ(marker->partner, nullptr);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "scene S: 10 component fields of the wrong type kept their "
+                                                    "defaults (the first: Marker.speed of A)"));
+}
+
+TEST_F(SceneFileTest, TheObjectCapIsMetBeforeAnyObjectIsBuilt)
+{
+    // One object over the cap, each as small as can be. Building them all first cost minutes and a gigabyte.
+    std::string text = R"({"format":1,"objects":[{})";
+    text.reserve(3 * static_cast<std::size_t>(SceneFile::MAX_OBJECTS) + 64);
+    for (int i = 0; i < SceneFile::MAX_OBJECTS; ++i)
+        text += ",{}";
+    text += "]}";
+    Scene scene("S");
+    auto read = SceneFile::ReadText(text, scene, nullptr);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.Error(), "scene has more than 1000000 objects");
+    EXPECT_EQ(scene.RootCount(), 0u);
+
+    // Objects inside component fields are no scene objects and do not count.
+    const char* fields = R"({"format":1,"objects":[{"name":"A","components":[{"type":"Marker","fields":{
+        "path":[{"position":[1,2,3]},{"width":2}],"children":[{},{}]}}],"children":[{"name":"B"}]}]})";
+    Scene small("S");
+    ASSERT_TRUE(SceneFile::ReadText(fields, small, nullptr));
+    EXPECT_EQ(small.GetRoot(0)->GetComponent<Marker>()->path.size(), 2u);
+}
+
+TEST_F(SceneFileTest, ABadBuiltInSceneFailsItsAsynchronousLoadAtOnce)
+{
+    const fs::path root = fs::temp_directory_path() / ("korveld-scenefile-" + std::to_string(::getpid()));
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "scenes" / "Startup.json") << R"({"format":1,"objects":[{"id":""}]})";
+    const fs::path previousRoot = Resources::Root();
+    Resources::SetRoot(root);
+    SceneLoader::SetBuiltInScenes({"Startup"});
+    SceneManager manager;
+    Scheduler scheduler;
+    manager.SetScheduler(&scheduler);
+    LogCapture capture;
+    SceneLoadOperation op = SceneLoader::LoadSceneAsync(manager, scheduler, "Startup");
+    double now = 0.0;
+    for (int frame = 0; frame < 3 && !op.IsDone(); ++frame)
+    {
+        now += 0.02;
+        scheduler.BeginFrame(now);
+        scheduler.AfterUpdate();
+        scheduler.AfterRender();
+    }
+    ASSERT_TRUE(op.IsDone()) << "a waiting caller would see no progress until its time-out";
+    EXPECT_NE(op.Error().find("\"id\" is a text, not a whole number"), std::string::npos) << op.Error();
+    EXPECT_EQ(op.GetScene(), nullptr);
+    SceneLoader::SetBuiltInScenes({});
+    Resources::SetRoot(previousRoot);
+    fs::remove_all(root);
 }
 
 TEST_F(SceneFileTest, DeepNestingIsRefusedWithoutOverflow)
