@@ -104,8 +104,9 @@ std::string ReadSourceFile(const fs::path& path)
 }
 
 /// Writes the last frame on screen as an opaque PNG picture (tools and checks of what a player sees). The screen's
-/// alpha channel is whatever the cameras cleared it to, which says nothing about what is seen.
-void WriteScreenshot(ApplicationWindow& window, const std::string& path)
+/// alpha channel is whatever the cameras cleared it to, which says nothing about what is seen. Only a regular file
+/// is written, in a folder that exists: anything else at the path (a device, a FIFO, a link, a folder) is refused.
+bool WriteScreenshot(ApplicationWindow& window, const std::string& path)
 {
     const int width = window.PixelWidth(), height = window.PixelHeight();
     auto pixels = window.Renderer()->ReadPixels(nullptr, 0, 0, width, height);
@@ -117,15 +118,18 @@ void WriteScreenshot(ApplicationWindow& window, const std::string& path)
     if (!png)
     {
         Log::Error("screenshot failed: " + png.Error());
-        return;
+        return false;
     }
     const auto& bytes = png.Value();
-    auto written =
-        AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644);
+    auto written = AtomicFile::WriteRegularFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644);
     if (!written)
-        Log::Error("screenshot failed: " + written.Error());
-    else
-        Log::Info("screenshot written to " + path);
+    {
+        Log::Error("screenshot not written: " + written.Error());
+        return false;
+    }
+    Log::Info("screenshot written to " + path);
+    return true;
 }
 } // namespace
 
@@ -232,8 +236,8 @@ int main(int argc, char** argv)
 
     Log::Info("Korveld: starting");
     int code = window.Value()->Run(loop, maxFrames);
-    if (!screenshot.empty())
-        WriteScreenshot(*window.Value(), screenshot);
+    if (!screenshot.empty() && !WriteScreenshot(*window.Value(), screenshot) && code == 0)
+        code = 1;
     loop.GetScenes().UnloadAllButPersistent();
     demo.reset();
     window.Value()->Uninstall();

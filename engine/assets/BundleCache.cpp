@@ -25,6 +25,13 @@ bool IsSafeName(std::string_view name)
     }
     return true;
 }
+
+/// What stands at `path`, links not followed.
+fs::file_type KindOf(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type();
+}
 } // namespace
 
 BundleFileName BundleFileName::Parse(std::string_view fullName)
@@ -53,6 +60,13 @@ fs::path BundleCache::PathOf(const BundleFileName& parts) const
     return mRoot / parts.name / parts.hash.ToHex();
 }
 
+bool BundleCache::IsUsableFolder(const std::string& name) const
+{
+    // A link in place of a per-bundle folder would lead reads, writes and deletes out of the cache.
+    const fs::file_type kind = KindOf(mRoot / name);
+    return kind == fs::file_type::directory || kind == fs::file_type::not_found;
+}
+
 Result<fs::path> BundleCache::Store(std::string_view fullName, std::span<const uint8_t> bytes)
 {
     BundleFileName parts = BundleFileName::Parse(fullName);
@@ -61,10 +75,10 @@ Result<fs::path> BundleCache::Store(std::string_view fullName, std::span<const u
     if (Hash128::Of(bytes) != parts.hash)
         return Result<fs::path>::Fail("bundle content does not match its hash: " + std::string(fullName));
     fs::path path = PathOf(parts);
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec)
-        return Result<fs::path>::Fail("cannot create cache folder " + path.parent_path().string() + ": " + ec.message());
+    if (!IsUsableFolder(parts.name))
+        return Result<fs::path>::Fail("cache folder " + path.parent_path().string() + " is not a folder; not used");
+    if (auto created = AtomicFile::CreateFolders(path.parent_path()); !created)
+        return Result<fs::path>::Fail(created.Error());
     auto written = AtomicFile::Write(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644);
     if (!written)
@@ -78,8 +92,7 @@ std::optional<std::vector<uint8_t>> BundleCache::Load(std::string_view fullName)
     if (!parts.hasHash || !IsSafeName(parts.name))
         return std::nullopt;
     fs::path path = PathOf(parts);
-    std::error_code ec;
-    if (!fs::exists(path, ec))
+    if (!IsUsableFolder(parts.name) || KindOf(path) != fs::file_type::regular)
         return std::nullopt;
     auto contents = AtomicFile::Read(path, MAX_BUNDLE_SIZE);
     if (!contents || !contents.Value().exists)
@@ -89,6 +102,7 @@ std::optional<std::vector<uint8_t>> BundleCache::Load(std::string_view fullName)
     if (Hash128::Of(bytes) != parts.hash)
     {
         Log::Warning("removing damaged cached bundle " + std::string(fullName));
+        std::error_code ec;
         fs::remove(path, ec);
         return std::nullopt;
     }
@@ -100,37 +114,52 @@ bool BundleCache::Contains(std::string_view fullName) const
     BundleFileName parts = BundleFileName::Parse(fullName);
     if (!parts.hasHash || !IsSafeName(parts.name))
         return false;
-    std::error_code ec;
-    return fs::exists(PathOf(parts), ec);
+    return IsUsableFolder(parts.name) && KindOf(PathOf(parts)) == fs::file_type::regular;
 }
 
 bool BundleCache::ClearOtherVersions(std::string_view name, const Hash128& keep)
 {
     if (!IsSafeName(name))
         return false;
-    fs::path folder = mRoot / std::string(name);
+    const fs::path folder = mRoot / std::string(name);
     std::error_code ec;
-    if (!fs::exists(folder, ec))
+    switch (KindOf(folder))
+    {
+    case fs::file_type::not_found:
         return true;
+    case fs::file_type::directory:
+        break;
+    default:
+        // A link (or anything else) where the bundle's folder belongs: the entry itself goes, never what it
+        // points to.
+        Log::Warning("bundle cache: " + folder.string() + " is not a folder; removed");
+        return fs::remove(folder, ec) && !ec;
+    }
     bool ok = true;
-    std::string kept = keep.ToHex();
+    const std::string kept = keep.ToHex();
     for (const auto& entry : fs::directory_iterator(folder, ec))
     {
-        if (entry.path().filename().string() != kept)
-        {
-            std::error_code removeError;
-            fs::remove_all(entry.path(), removeError);
-            ok = ok && !removeError;
-        }
+        const std::string file = entry.path().filename().string();
+        pid_t writer = 0;
+        if (AtomicFile::IsTemporaryName(file, writer))
+            continue; // a store in progress (or an interrupted one, removed below)
+        if (file == kept && KindOf(entry.path()) == fs::file_type::regular)
+            continue;
+        // remove_all never follows links: a link is removed itself, and a folder's links go with it unfollowed.
+        std::error_code removeError;
+        fs::remove_all(entry.path(), removeError);
+        ok = ok && !removeError;
     }
+    AtomicFile::RemoveStaleTemporariesIn(folder);
     return ok && !ec;
 }
 
 bool BundleCache::ClearAll()
 {
     std::error_code ec;
-    if (!fs::exists(mRoot, ec))
+    if (KindOf(mRoot) == fs::file_type::not_found)
         return true;
+    // remove_all does not follow links, the root's own included: a linked root loses the link only.
     fs::remove_all(mRoot, ec);
     return !ec;
 }

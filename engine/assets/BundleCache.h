@@ -39,9 +39,11 @@ public:
     /// The cached bytes of fullName, verified again on read; a damaged file is deleted and none answered.
     std::optional<std::vector<uint8_t>> Load(std::string_view fullName);
     bool Contains(std::string_view fullName) const;
-    /// Removes every cached version of the bundle except the one with the given hash.
+    /// Removes every cached version of the bundle except the one with the given hash, and the temporary files of
+    /// interrupted stores (not those of a store in progress). Deletes stay inside the cache: links are removed
+    /// themselves, never followed, and a link in place of the bundle's folder is removed as such.
     bool ClearOtherVersions(std::string_view name, const Hash128& keep);
-    /// Removes every cached bundle.
+    /// Removes every cached bundle (links inside are removed, not followed).
     bool ClearAll();
 
     /// Largest bundle file read (512 MiB).
@@ -51,6 +53,8 @@ public:
 
 private:
     std::filesystem::path PathOf(const BundleFileName& parts) const;
+    /// True when the bundle's folder is a real folder or missing (never a link).
+    bool IsUsableFolder(const std::string& name) const;
     std::filesystem::path mRoot;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -65,21 +66,48 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& error)
 
 std::atomic<unsigned> gTempCounter{0};
 
-} // namespace
+constexpr std::string_view TEMP_MARK = ".tmp-";
 
-Result<void> AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
-                               const FaultHook& fault)
+/// What stands at `path` when it is not a regular file, for messages; empty for a regular file or nothing.
+std::string NotRegular(const std::filesystem::path& path, int& error)
+{
+    struct stat info
+    {
+    };
+    error = 0;
+    if (::lstat(path.c_str(), &info) != 0)
+    {
+        error = errno == ENOENT ? 0 : errno;
+        return error == 0 ? std::string() : ErrnoText("cannot inspect " + path.string(), error);
+    }
+    if (S_ISREG(info.st_mode))
+        return {};
+    const char* kind = S_ISLNK(info.st_mode)    ? "a symbolic link"
+                       : S_ISDIR(info.st_mode)  ? "a folder"
+                       : S_ISFIFO(info.st_mode) ? "a FIFO"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                         : "not a regular file";
+    return path.string() + " is " + kind + "; only regular files are written";
+}
+
+Result<void> WriteFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                       const AtomicFile::FaultHook& fault, bool regularOnly)
 {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::error_code ec;
-    if (!std::filesystem::exists(folder, ec))
+    int error = 0;
+    if (regularOnly)
     {
-        std::filesystem::create_directories(folder, ec);
-        if (ec)
-        {
-            return Result<void>::Fail("cannot create folder " + folder.string() + ": " + ec.message());
-        }
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec))
+            return Result<void>::Fail("cannot write " + path.string() + ": the folder " + folder.string() +
+                                      " does not exist");
+        if (std::string why = NotRegular(path, error); !why.empty())
+            return Result<void>::Fail(why);
+    }
+    else if (auto created = AtomicFile::CreateFolders(folder); !created)
+    {
+        return created;
     }
 
     // A fresh, exclusive temporary file in the target's folder, so the rename stays on one file system.
@@ -88,7 +116,7 @@ Result<void> AtomicFile::Write(const std::filesystem::path& path, std::string_vi
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
         temp = path;
-        temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
+        temp += std::string(TEMP_MARK) + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0 && errno != EEXIST)
         {
@@ -112,7 +140,6 @@ Result<void> AtomicFile::Write(const std::filesystem::path& path, std::string_vi
     {
         return fail(ErrnoText("cannot set the mode of " + temp.string(), errno));
     }
-    int error = 0;
     const std::size_t half = bytes.size() / 2;
     if (!WriteAll(file.Get(), bytes.data(), half, error))
     {
@@ -138,6 +165,12 @@ Result<void> AtomicFile::Write(const std::filesystem::path& path, std::string_vi
     {
         return Result<void>::Fail("write interrupted");
     }
+    // Looked at again right before the rename, which would replace whatever stands there by now.
+    if (regularOnly)
+    {
+        if (std::string why = NotRegular(path, error); !why.empty())
+            return fail(why);
+    }
     if (::rename(temp.c_str(), path.c_str()) != 0)
     {
         return fail(ErrnoText("cannot replace " + path.string(), errno));
@@ -151,10 +184,121 @@ Result<void> AtomicFile::Write(const std::filesystem::path& path, std::string_vi
     return Result<void>::Ok();
 }
 
+/// True when process `pid` still runs (or runs under another user, which kill answers with EPERM).
+bool IsRunning(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+/// Removes `path` when it is a stale temporary file: a regular file of ours whose writer has gone.
+bool RemoveIfStale(const std::filesystem::path& path, pid_t writer)
+{
+    struct stat info
+    {
+    };
+    if (writer == ::getpid() || IsRunning(writer) || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid())
+        return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+} // namespace
+
+Result<void> AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                               const FaultHook& fault)
+{
+    return WriteFile(path, bytes, mode, fault, false);
+}
+
+Result<void> AtomicFile::WriteRegularFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode)
+{
+    return WriteFile(path, bytes, mode, {}, true);
+}
+
+Result<void> AtomicFile::CreateFolders(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec))
+        return Result<void>::Ok();
+    // From the outermost missing folder inwards, each made owner-only: mkdir's mode is narrowed by the umask
+    // (and a umask of 000 would leave 0777), so the mode is set exactly afterwards.
+    std::filesystem::path partial;
+    for (const auto& part : folder)
+    {
+        partial /= part;
+        if (std::filesystem::is_directory(partial, ec))
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0)
+        {
+            const int error = errno;
+            if (error == EEXIST && std::filesystem::is_directory(partial, ec))
+                continue; // made by someone else meanwhile
+            return Result<void>::Fail(ErrnoText("cannot create folder " + partial.string(), error));
+        }
+        if (::chmod(partial.c_str(), 0700) != 0)
+            return Result<void>::Fail(ErrnoText("cannot restrict folder " + partial.string(), errno));
+    }
+    return Result<void>::Ok();
+}
+
+bool AtomicFile::IsTemporaryName(std::string_view name, pid_t& pid)
+{
+    // "<target>.tmp-<pid>-<counter>", the target's name not empty.
+    const std::size_t mark = name.rfind(TEMP_MARK);
+    if (mark == std::string_view::npos || mark == 0)
+        return false;
+    const std::string_view rest = name.substr(mark + TEMP_MARK.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size() || dash > 9)
+        return false;
+    const std::string_view digits = rest.substr(0, dash);
+    const std::string_view counter = rest.substr(dash + 1);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos ||
+        counter.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    pid_t value = 0;
+    for (char c : digits)
+        value = value * 10 + (c - '0');
+    pid = value;
+    return true;
+}
+
+std::size_t AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string prefix = target.filename().string() + std::string(TEMP_MARK);
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    {
+        const std::string name = entry.path().filename().string();
+        pid_t writer = 0;
+        // The target's own temporaries only: the last mark right after the target's name.
+        if (name.rfind(prefix, 0) == 0 && name.rfind(TEMP_MARK) + TEMP_MARK.size() == prefix.size() &&
+            IsTemporaryName(name, writer) && RemoveIfStale(entry.path(), writer))
+            ++removed;
+    }
+    return removed;
+}
+
+std::size_t AtomicFile::RemoveStaleTemporariesIn(const std::filesystem::path& folder)
+{
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    {
+        pid_t writer = 0;
+        if (IsTemporaryName(entry.path().filename().string(), writer) && RemoveIfStale(entry.path(), writer))
+            ++removed;
+    }
+    return removed;
+}
+
 Result<AtomicFile::Contents> AtomicFile::Read(const std::filesystem::path& path, std::size_t maxBytes)
 {
     Contents contents;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    // O_NONBLOCK: opening a FIFO put in place of the file must not wait for a writer (fstat refuses it next).
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.Get() < 0)
     {
         if (errno == ENOENT)

@@ -19,6 +19,11 @@ CredentialStore::CredentialStore(std::filesystem::path file) : mFile(std::move(f
 Result<void> CredentialStore::Load()
 {
     mEntries.clear();
+    if (const std::size_t removed = AtomicFile::RemoveStaleTemporaries(mFile); removed > 0)
+    {
+        Log::Info("Removed " + std::to_string(removed) + " temporary files left by interrupted saves of " +
+                  mFile.string());
+    }
     auto contents = AtomicFile::Read(mFile, MAX_CREDENTIAL_BYTES);
     if (!contents)
     {

@@ -34,7 +34,7 @@ public:
     /// A store kept in `file` (not read until Load).
     explicit CredentialStore(std::filesystem::path file);
 
-    /// Reads the file. Missing: empty, success. Damaged, foreign or unreadable: empty, the reason answered and
+    /// Reads the file, after removing temporary files that interrupted writes left behind. Missing: empty, success. Damaged, foreign or unreadable: empty, the reason answered and
     /// logged (the damaged file is left in place and replaced at the next write).
     Result<void> Load();
 

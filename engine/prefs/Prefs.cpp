@@ -2,6 +2,10 @@
 
 #include "engine/core/Log.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <system_error>
 
 namespace korveld::engine
@@ -13,30 +17,77 @@ Result<void> Prefs::Load()
 {
     mEntries.clear();
     mDirty = false;
-    auto contents = AtomicFile::Read(mFile, PrefsCodec::MAX_TEXT_BYTES);
-    if (!contents)
+    mUnusableKept.clear();
+    if (const std::size_t removed = AtomicFile::RemoveStaleTemporaries(mFile); removed > 0)
     {
-        Log::Warning("Preferences file cannot be read (" + contents.Error() + "); starting with empty preferences");
-        return Result<void>::Fail(contents.Error());
+        Log::Info("Removed " + std::to_string(removed) + " temporary files left by interrupted saves of " +
+                  mFile.string());
     }
-    if (!contents.Value().exists)
+    auto contents = AtomicFile::Read(mFile, PrefsCodec::MAX_TEXT_BYTES);
+    if (contents && !contents.Value().exists)
     {
         return Result<void>::Ok();
     }
-    auto decoded = PrefsCodec::Decode(FILE_MAGIC, contents.Value().bytes);
-    if (!decoded)
+    std::string problem;
+    std::string reason;
+    if (!contents)
     {
-        // Keep the damaged file for inspection instead of overwriting it at the next save.
-        std::filesystem::path bad = mFile;
-        bad += ".bad";
-        std::error_code ec;
-        std::filesystem::rename(mFile, bad, ec);
-        Log::Warning("Preferences file " + mFile.string() + " is damaged (" + decoded.Error() +
-                     "); starting with empty preferences, the file was kept as " + bad.string());
-        return Result<void>::Fail("damaged preferences file: " + decoded.Error());
+        problem = "Preferences file cannot be read (" + contents.Error() + ")";
+        reason = contents.Error();
     }
-    mEntries = std::move(decoded.Value());
-    return Result<void>::Ok();
+    else
+    {
+        auto decoded = PrefsCodec::Decode(FILE_MAGIC, contents.Value().bytes);
+        if (decoded)
+        {
+            mEntries = std::move(decoded.Value());
+            return Result<void>::Ok();
+        }
+        problem = "Preferences file " + mFile.string() + " is damaged (" + decoded.Error() + ")";
+        reason = "damaged preferences file: " + decoded.Error();
+    }
+
+    // The file goes aside under a name of its own, so the next save cannot replace it and earlier damaged files
+    // stay as they are.
+    auto kept = KeepAside(mFile);
+    if (kept)
+    {
+        Log::Warning(problem + "; starting with empty preferences, the file was kept as " + kept.Value().string());
+    }
+    else if (std::error_code ec; std::filesystem::symlink_status(mFile, ec).type() ==
+                                     std::filesystem::file_type::not_found)
+    {
+        // Nothing stands there after all (its folder could not be searched): there is nothing to keep.
+        Log::Warning(problem + "; starting with empty preferences");
+    }
+    else
+    {
+        mUnusableKept = kept.Error();
+        Log::Warning(problem + "; starting with empty preferences. The file could not be kept aside (" +
+                     kept.Error() + "), so it stays where it is and will not be saved over");
+    }
+    return Result<void>::Fail(reason);
+}
+
+Result<std::filesystem::path> Prefs::KeepAside(const std::filesystem::path& file)
+{
+    for (int number = 1; number <= MAX_KEPT_FILES; ++number)
+    {
+        std::filesystem::path bad = file;
+        bad += "." + std::to_string(number) + ".bad";
+        // Moved only to a free name: renameat2 with RENAME_NOREPLACE fails instead of replacing a kept file.
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0)
+        {
+            return Result<std::filesystem::path>::Ok(std::move(bad));
+        }
+        if (errno != EEXIST)
+        {
+            return Result<std::filesystem::path>::Fail(std::string("cannot rename it to ") + bad.string() + ": " +
+                                                      std::strerror(errno));
+        }
+    }
+    return Result<std::filesystem::path>::Fail("there are already " + std::to_string(MAX_KEPT_FILES) +
+                                               " kept copies");
 }
 
 Result<void> Prefs::Save()
@@ -44,6 +95,13 @@ Result<void> Prefs::Save()
     if (!mDirty)
     {
         return Result<void>::Ok();
+    }
+    if (!mUnusableKept.empty())
+    {
+        const std::string message = "Preferences not saved: the unusable file " + mFile.string() +
+                                    " could not be kept aside (" + mUnusableKept + ") and would be lost";
+        Log::Error(message);
+        return Result<void>::Fail(message);
     }
     auto written = AtomicFile::Write(mFile, PrefsCodec::Encode(FILE_MAGIC, mEntries), 0600, mFault);
     if (!written)

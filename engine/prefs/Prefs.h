@@ -16,8 +16,9 @@ namespace korveld::engine
 ///
 /// Values live in memory; Save() writes the whole store atomically (see AtomicFile), so a crash leaves the
 /// previous or the new file, never a mix. A getter answers its default when the key is missing or holds another
-/// type; a setter replaces the key's value and type. Load() of a damaged file logs a warning, keeps the file as
-/// "<name>.bad" beside it and starts empty. Values are never logged.
+/// type; a setter replaces the key's value and type. Load() of a file it cannot use (damaged, unreadable, too
+/// large, not a regular file) logs a warning, moves the file aside as "<name>.<n>.bad" (the first free number, so
+/// every such file is kept) and starts empty. Values are never logged.
 ///
 /// Secrets (session token, remembered password) do not belong here: they go to the CredentialStore.
 class Prefs
@@ -31,10 +32,15 @@ public:
     /// A store kept in `file` (not read until Load).
     explicit Prefs(std::filesystem::path file);
 
-    /// Replaces the contents with the file's. A missing file gives an empty store and succeeds; a damaged or
-    /// unreadable one gives an empty store and answers the reason (already logged).
+    /// Most kept copies of unusable files beside the store's file.
+    static constexpr int MAX_KEPT_FILES = 1000;
+
+    /// Replaces the contents with the file's, after removing temporary files that interrupted saves left behind.
+    /// A missing file gives an empty store and succeeds; a file that cannot be used gives an empty store, is kept
+    /// aside (see class comment) and answers the reason (already logged).
     Result<void> Load();
-    /// Writes the store when it changed since the last Load or Save (the "flush" of the store).
+    /// Writes the store when it changed since the last Load or Save (the "flush" of the store). Refused (logged)
+    /// while an unusable file that could not be kept aside stands in the way, so it is never lost.
     Result<void> Save();
 
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
@@ -57,11 +63,15 @@ public:
 
 private:
     void Set(std::string_view key, PrefsValue value);
+    /// Moves `file` to the first free "<file>.<n>.bad"; answers the new name.
+    static Result<std::filesystem::path> KeepAside(const std::filesystem::path& file);
 
     std::filesystem::path mFile;
     PrefsMap mEntries;
     bool mDirty = false;
     AtomicFile::FaultHook mFault;
+    /// Why an unusable file could not be moved aside (empty when there is none).
+    std::string mUnusableKept;
 };
 
 } // namespace korveld::engine

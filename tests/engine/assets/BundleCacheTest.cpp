@@ -113,3 +113,59 @@ TEST_F(BundleCacheTest, ClearsOtherVersionsAndEverything)
     EXPECT_FALSE(cache.Contains(NameFor("menu", v2)));
     EXPECT_FALSE(cache.Contains(NameFor("area", keep)));
 }
+
+TEST_F(BundleCacheTest, CleanUpNeverFollowsLinksOutOfTheCache)
+{
+    // A folder outside the cache with the player's files, and links to it from inside the cache.
+    const fs::path outside = mRoot.string() + "-documents";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "letter.txt") << "keep me";
+    std::ofstream(outside / ("00000000000000000000000000000000")) << "named like a bundle";
+
+    BundleCache cache(mRoot);
+    auto bytes = Bytes("version two");
+    ASSERT_TRUE(cache.Store(NameFor("area", bytes), bytes));
+    fs::create_directories(mRoot);
+    fs::create_directory_symlink(outside, mRoot / "menu");           // in place of a bundle's folder
+    fs::create_directory_symlink(outside, mRoot / "area" / "stale"); // inside a bundle's folder
+    fs::create_symlink(outside / "letter.txt", mRoot / "area" / "old");
+
+    LogCapture capture;
+    const std::string linked = "menu_" + std::string(32, '0');
+    EXPECT_FALSE(cache.Contains(linked));
+    EXPECT_FALSE(cache.Load(linked)) << "nothing is read through the link";
+    EXPECT_FALSE(cache.Store(NameFor("menu", bytes), bytes)) << "nothing is written through the link";
+    EXPECT_TRUE(cache.ClearOtherVersions("menu", Hash128::Of(bytes)));
+    EXPECT_TRUE(cache.ClearOtherVersions("area", Hash128::Of(bytes)));
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, (mRoot / "menu").string() + " is not a folder; removed"));
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mRoot / "menu")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mRoot / "area" / "stale")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mRoot / "area" / "old")));
+    EXPECT_TRUE(cache.Contains(NameFor("area", bytes)));
+    EXPECT_TRUE(fs::exists(outside / "letter.txt"));
+    EXPECT_TRUE(fs::exists(outside / "00000000000000000000000000000000"));
+
+    fs::create_directory_symlink(outside, mRoot / "area" / "again");
+    EXPECT_TRUE(cache.ClearAll());
+    EXPECT_TRUE(fs::exists(outside / "letter.txt"));
+    fs::remove_all(outside);
+}
+
+TEST_F(BundleCacheTest, CleanUpRemovesInterruptedStoresButNotOnesInProgress)
+{
+    BundleCache cache(mRoot);
+    auto bytes = Bytes("bundle bytes");
+    const std::string hex = Hash128::Of(bytes).ToHex();
+    ASSERT_TRUE(cache.Store(NameFor("menu", bytes), bytes));
+    // No process has an id this large, so the writer of the first is gone; the second is this process's own.
+    const fs::path interrupted = mRoot / "menu" / (hex + ".tmp-999999999-3");
+    const fs::path inProgress = mRoot / "menu" / (hex + ".tmp-" + std::to_string(::getpid()) + "-0");
+    std::ofstream(interrupted) << "half";
+    std::ofstream(inProgress) << "half";
+    EXPECT_TRUE(cache.ClearOtherVersions("menu", Hash128::Of(bytes)));
+    EXPECT_FALSE(fs::exists(interrupted));
+    EXPECT_TRUE(fs::exists(inProgress));
+    EXPECT_TRUE(cache.Contains(NameFor("menu", bytes)));
+}

@@ -1,37 +1,22 @@
 #include "engine/prefs/CredentialStore.h"
 
 #include "engine/core/Log.h"
+#include "tests/engine/prefs/FileModes.h"
 #include "tests/engine/prefs/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korveld::engine
 {
 namespace
 {
 
-mode_t ModeOf(const std::filesystem::path& path)
-{
-    struct stat info
-    {
-    };
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-/// Sets the process umask for one test and restores it.
-class UmaskScope
-{
-public:
-    explicit UmaskScope(mode_t mask) : mPrevious(::umask(mask)) {}
-    ~UmaskScope() { ::umask(mPrevious); }
-
-private:
-    mode_t mPrevious;
-};
+using testing::ModeOf;
+using testing::UmaskScope;
 
 class CredentialStoreTest : public ::testing::Test
 {
@@ -117,6 +102,24 @@ TEST_F(CredentialStoreTest, DamagedFilesAndFailedWritesLogNoSecrets)
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
     EXPECT_FALSE(log.Contains("hunter2-secret"));
     EXPECT_FALSE(log.Contains(CredentialStore::PASSWORD));
+}
+
+TEST_F(CredentialStoreTest, TemporaryFilesOfInterruptedWritesAreRemovedAtLoad)
+{
+    std::filesystem::create_directories(mFile.parent_path());
+    // No process has an id this large: the writer is gone. The second belongs to this running process.
+    std::filesystem::path interrupted = mFile;
+    interrupted += ".tmp-999999999-0";
+    std::filesystem::path running = mFile;
+    running += ".tmp-" + std::to_string(::getpid()) + "-0";
+    std::ofstream(interrupted) << "korveld-credentials 1\n";
+    std::ofstream(running) << "korveld-credentials 1\n";
+    CredentialStore store(mFile);
+    LogCapture log;
+    EXPECT_TRUE(store.Load());
+    EXPECT_FALSE(std::filesystem::exists(interrupted));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Removed 1 temporary files left by interrupted saves of"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,7 +145,7 @@ TEST_F(PrefsTest, AProcessKilledInsideSaveLeavesOldOrNewContentNeverAMix)
     }
 }
 
-TEST_F(PrefsTest, ADamagedFileIsLoggedKeptAsBadAndIgnored)
+TEST_F(PrefsTest, EveryDamagedFileIsLoggedKeptUnderItsOwnNumberAndIgnored)
 {
     const std::string good = [&]
     {
@@ -157,6 +159,13 @@ TEST_F(PrefsTest, ADamagedFileIsLoggedKeptAsBadAndIgnored)
                                    "korveld-prefs 9\nend 0\n",                // written by an unknown future version
                                    std::string("\x00\xff garbage\n", 11),     // not text at all
                                    "korveld-prefs 1\ni A 1\ni A 2\nend 2\n"}; // duplicate key
+    auto keptAs = [&](int number)
+    {
+        std::filesystem::path bad = mFile;
+        bad += "." + std::to_string(number) + ".bad";
+        return bad;
+    };
+    int number = 0;
     for (const std::string& bytes : damaged)
     {
         WriteBytes(mFile, bytes);
@@ -164,11 +173,15 @@ TEST_F(PrefsTest, ADamagedFileIsLoggedKeptAsBadAndIgnored)
         Prefs prefs(mFile);
         EXPECT_FALSE(prefs.Load());
         EXPECT_EQ(prefs.Count(), 0u);
+        ++number;
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "is damaged"));
-        std::filesystem::path bad = mFile;
-        bad += ".bad";
-        EXPECT_EQ(ReadBytes(bad), bytes);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "kept as " + keptAs(number).string()));
         EXPECT_FALSE(std::filesystem::exists(mFile));
+        // Each damaged file has its own copy; a later one never replaces an earlier one.
+        for (int earlier = 1; earlier <= number; ++earlier)
+        {
+            EXPECT_EQ(ReadBytes(keptAs(earlier)), damaged[earlier - 1]) << earlier;
+        }
 
         prefs.SetInt("Fresh", 5);
         ASSERT_TRUE(prefs.Save());
@@ -188,6 +201,105 @@ TEST_F(PrefsTest, AnOversizedFileIsRefusedWithoutReadingIt)
     EXPECT_FALSE(prefs.Load());
     EXPECT_EQ(prefs.Count(), 0u);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "too large"));
+}
+
+TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptAsideNotLost)
+{
+    std::filesystem::create_directories(mFile.parent_path());
+    const std::filesystem::path elsewhere = mFolder.Path() / "elsewhere.txt";
+    WriteBytes(elsewhere, "korveld-prefs 1\nend 0\n");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+        std::function<bool(const std::filesystem::path&)> isKept;
+    };
+    const std::vector<Case> cases = {
+        {"too large",
+         [&] {
+             WriteBytes(mFile, "korveld-prefs 1\n");
+             std::filesystem::resize_file(mFile, PrefsCodec::MAX_TEXT_BYTES + 1); // sparse: cheap to make
+         },
+         "is too large",
+         [](const std::filesystem::path& p) { return std::filesystem::file_size(p) == PrefsCodec::MAX_TEXT_BYTES + 1; }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(mFile.c_str(), 0600), 0); }, "is not a regular file",
+         [](const std::filesystem::path& p) { return std::filesystem::is_fifo(std::filesystem::symlink_status(p)); }},
+        {"a link", [&] { std::filesystem::create_symlink(elsewhere, mFile); }, "Too many levels of symbolic links",
+         [](const std::filesystem::path& p) { return std::filesystem::is_symlink(std::filesystem::symlink_status(p)); }},
+        {"a folder", [&] { std::filesystem::create_directory(mFile); }, "is not a regular file",
+         [](const std::filesystem::path& p) { return std::filesystem::is_directory(p); }},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(mFile); // the fresh file the previous case saved
+        c.make();
+        LogCapture log;
+        Prefs prefs(mFile);
+        EXPECT_FALSE(prefs.Load()) << c.what;
+        ++number;
+        std::filesystem::path kept = mFile;
+        kept += "." + std::to_string(number) + ".bad";
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.reason)) << c.what;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "the file was kept as " + kept.string())) << c.what;
+        EXPECT_TRUE(c.isKept(kept)) << c.what;
+        prefs.SetInt("Fresh", number);
+        ASSERT_TRUE(prefs.Save()) << c.what;
+    }
+    EXPECT_EQ(ReadBytes(elsewhere), "korveld-prefs 1\nend 0\n") << "a link's target is never written";
+}
+
+TEST_F(PrefsTest, AFileThatCannotBeKeptAsideIsNeitherReportedKeptNorSavedOver)
+{
+    std::filesystem::create_directories(mFile.parent_path());
+    for (int number = 1; number <= Prefs::MAX_KEPT_FILES; ++number)
+    {
+        std::filesystem::path kept = mFile;
+        kept += "." + std::to_string(number) + ".bad";
+        WriteBytes(kept, "an earlier damaged file");
+    }
+    WriteBytes(mFile, "damaged");
+    LogCapture log;
+    Prefs prefs(mFile);
+    EXPECT_FALSE(prefs.Load());
+    EXPECT_FALSE(log.Contains("was kept as"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "could not be kept aside (there are already 1000 kept copies), so it "
+                                                "stays where it is and will not be saved over"));
+    prefs.SetInt("Fresh", 1);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Preferences not saved"));
+    EXPECT_EQ(ReadBytes(mFile), "damaged");
+}
+
+TEST_F(PrefsTest, TemporaryFilesOfInterruptedSavesAreRemovedAtLoad)
+{
+    Prefs prefs(mFile);
+    prefs.SetInt("A", 1);
+    // Crashes inside saves leave their temporary files behind...
+    LogCapture crashes;
+    for (int crash = 0; crash < 3; ++crash)
+    {
+        prefs.SetWriteFaultForTesting([](AtomicWriteStage stage) { return stage != AtomicWriteStage::BeforeRename; });
+        EXPECT_FALSE(prefs.Save());
+    }
+    // ...named after their writer; this process still runs, so give them the id of one that does not.
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mFile.parent_path()))
+    {
+        std::string name = entry.path().filename().string();
+        const std::size_t mark = name.find(".tmp-");
+        ASSERT_NE(mark, std::string::npos) << name;
+        const std::string counter = name.substr(name.rfind('-'));
+        std::filesystem::rename(entry.path(), mFile.parent_path() / (name.substr(0, mark) + ".tmp-999999999" + counter));
+        ++left;
+    }
+    EXPECT_EQ(left, 3);
+    LogCapture log;
+    Prefs reader(mFile);
+    EXPECT_TRUE(reader.Load());
+    EXPECT_TRUE(std::filesystem::is_empty(mFile.parent_path()));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Removed 3 temporary files left by interrupted saves of"));
 }
 
 TEST_F(PrefsTest, ValuesNeverReachTheLog)
