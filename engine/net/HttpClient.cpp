@@ -1,6 +1,8 @@
 #include "engine/net/HttpClient.h"
 
 #include "engine/core/Log.h"
+#include "engine/net/HttpReplyHeaders.h"
+#include "engine/net/UrlRedaction.h"
 #include "engine/scene/FrameLoop.h"
 
 #include <curl/curl.h>
@@ -43,7 +45,9 @@ struct HttpClient::Impl
         std::FILE* file = nullptr;
         std::filesystem::path partFile;
         std::size_t received = 0;
+        HttpReplyHeaders headers;
         bool tooLarge = false;
+        bool headersTooLarge = false;
         bool writeFailed = false;
         char errorBuffer[CURL_ERROR_SIZE] = {};
     };
@@ -83,18 +87,10 @@ struct HttpClient::Impl
     {
         auto* a = static_cast<Active*>(user);
         const size_t bytes = size * count;
-        std::string line(data, bytes);
-        const size_t colon = line.find(':');
-        if (colon != std::string::npos)
+        if (!a->headers.AddLine(std::string_view(data, bytes)))
         {
-            std::string name = line.substr(0, colon);
-            std::transform(name.begin(), name.end(), name.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            std::string value = line.substr(colon + 1);
-            const auto first = value.find_first_not_of(" \t");
-            const auto last = value.find_last_not_of(" \t\r\n");
-            value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
-            a->response.headers[name] = value;
+            a->headersTooLarge = true;
+            return 0; // aborts the transfer
         }
         return bytes;
     }
@@ -107,10 +103,15 @@ struct HttpClient::Impl
             std::fclose(a.file);
             a.file = nullptr;
         }
+        a.response.headers = a.headers.Take();
         std::string error;
-        if (a.tooLarge)
+        if (a.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         {
             error = "response larger than " + std::to_string(a.request.maxBytes) + " bytes";
+        }
+        else if (a.headersTooLarge)
+        {
+            error = "response headers larger than " + std::to_string(HttpReplyHeaders::MAX_BYTES) + " bytes";
         }
         else if (a.writeFailed)
         {
@@ -118,7 +119,9 @@ struct HttpClient::Impl
         }
         else if (code != CURLE_OK)
         {
-            error = a.errorBuffer[0] != '\0' ? std::string(a.errorBuffer) : std::string(curl_easy_strerror(code));
+            // libcurl's messages may quote the address; its credentials never leave here.
+            error = RedactUrlCredentials(a.errorBuffer[0] != '\0' ? std::string(a.errorBuffer)
+                                                                  : std::string(curl_easy_strerror(code)));
         }
         if (!a.partFile.empty())
         {
@@ -238,6 +241,8 @@ HttpClient::Transfer HttpClient::Send(HttpRequest request)
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1.0, r.stallSeconds)));
     }
+    // A reply that announces a body over the limit is refused before it is received.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, a.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
@@ -322,7 +327,7 @@ void HttpClient::Poll(int waitMilliseconds)
         curl_easy_getinfo(a->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
         if (total > 0)
         {
-            a->operation.SetProgress(static_cast<float>(static_cast<double>(a->received) / static_cast<double>(total)));
+            a->operation.SetProgress(HttpReplyHeaders::Progress(a->received, static_cast<std::int64_t>(total)));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "game/core/InstallationSettings.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/AtomicFile.h"
@@ -17,13 +18,33 @@ InstallationSettings& CurrentStorage()
     return settings;
 }
 
-void ReadText(const nlohmann::json& node, const char* key, std::string& out)
+/// Where a setting is read, for messages: "" for the file's top level, "servers[2]" for a server entry.
+/// Messages name the setting and the types, never a value.
+std::string SettingName(std::string_view where, std::string_view key)
 {
-    auto it = node.find(key);
-    if (it != node.end() && it->is_string())
+    return where.empty() ? std::string(key) : std::string(where) + "." + std::string(key);
+}
+
+void LogWrongType(std::string_view where, std::string_view key, const nlohmann::json& value, const char* expected)
+{
+    engine::Log::Error("installation settings: \"" + SettingName(where, key) + "\" is " +
+                       std::string(engine::JsonFields::TypeName(value)) + ", not " + expected +
+                       "; its default is used");
+}
+
+/// Reads a setting; one of the wrong type keeps the default and says so.
+template <class T>
+void ReadSetting(const nlohmann::json& node, std::string_view where, const char* key, T& out, const char* expected)
+{
+    if (engine::JsonFields::Read(node, key, out) == engine::JsonFields::ERead::WrongType)
     {
-        out = it->get<std::string>();
+        LogWrongType(where, key, node[key], expected);
     }
+}
+
+void ReadText(const nlohmann::json& node, std::string_view where, const char* key, std::string& out)
+{
+    ReadSetting(node, where, key, out, "a text");
 }
 
 std::string LowerAscii(std::string_view text)
@@ -116,24 +137,30 @@ InstallationSettings InstallationSettings::LoadFromText(std::string_view text)
 {
     InstallationSettings settings;
     nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object())
+    if (root.is_discarded())
     {
-        engine::Log::Error("installation settings are not a JSON object; using defaults");
+        engine::Log::Error("installation settings are not valid JSON; using defaults");
+        return settings;
+    }
+    if (!root.is_object())
+    {
+        engine::Log::Error("installation settings are " + std::string(engine::JsonFields::TypeName(root)) +
+                           ", not a JSON object; using defaults");
         return settings;
     }
     std::string host = settings.ContentHostUrl;
-    ReadText(root, "contentHost", host);
-    ReadText(root, "guestUser", settings.GuestUser);
-    ReadText(root, "guestPass", settings.GuestPass);
-    ReadText(root, "trainerId", settings.TrainerId);
-    ReadText(root, "forumUrl", settings.ForumUrl);
-    ReadText(root, "discordUrl", settings.DiscordUrl);
-    ReadText(root, "supportAddress", settings.SupportAddress);
-    ReadText(root, "applicationId", settings.ApplicationId);
-    ReadText(root, "applicationVersion", settings.ApplicationVersion);
-    ReadText(root, "encryptionPassword", settings.EncryptionPassword);
-    ReadText(root, "encryptionSalt", settings.EncryptionSalt);
-    ReadText(root, "encryptionIv", settings.EncryptionIv);
+    ReadText(root, "", "contentHost", host);
+    ReadText(root, "", "guestUser", settings.GuestUser);
+    ReadText(root, "", "guestPass", settings.GuestPass);
+    ReadText(root, "", "trainerId", settings.TrainerId);
+    ReadText(root, "", "forumUrl", settings.ForumUrl);
+    ReadText(root, "", "discordUrl", settings.DiscordUrl);
+    ReadText(root, "", "supportAddress", settings.SupportAddress);
+    ReadText(root, "", "applicationId", settings.ApplicationId);
+    ReadText(root, "", "applicationVersion", settings.ApplicationVersion);
+    ReadText(root, "", "encryptionPassword", settings.EncryptionPassword);
+    ReadText(root, "", "encryptionSalt", settings.EncryptionSalt);
+    ReadText(root, "", "encryptionIv", settings.EncryptionIv);
 
     if (!host.empty() && host.back() != '/')
     {
@@ -155,50 +182,76 @@ InstallationSettings InstallationSettings::LoadFromText(std::string_view text)
     }
 
     auto servers = root.find("servers");
-    if (servers != root.end() && servers->is_array())
+    if (servers != root.end() && !servers->is_array())
+    {
+        LogWrongType("", "servers", *servers, "a list");
+    }
+    else if (servers != root.end())
     {
         std::vector<ServerDB::ServerConfig> entries;
-        for (const auto& node : *servers)
+        for (std::size_t index = 0; index < servers->size(); ++index)
         {
+            const nlohmann::json& node = (*servers)[index];
+            const std::string where = "servers[" + std::to_string(index) + "]";
             if (!node.is_object())
             {
+                engine::Log::Error("installation settings: \"" + where + "\" is " +
+                                   std::string(engine::JsonFields::TypeName(node)) + ", not an object; skipped");
                 continue;
             }
             ServerDB::ServerConfig entry;
-            ReadText(node, "description", entry.Description);
+            ReadText(node, where, "description", entry.Description);
             auto hosts = node.find("hosts");
-            if (hosts != node.end() && hosts->is_array())
+            if (hosts != node.end() && !hosts->is_array())
+            {
+                LogWrongType(where, "hosts", *hosts, "a list");
+            }
+            else if (hosts != node.end())
             {
                 for (const auto& h : *hosts)
                 {
-                    if (h.is_string())
+                    std::string name;
+                    if (engine::JsonFields::As(h, name))
                     {
-                        entry.Hostnames.push_back(h.get<std::string>());
+                        entry.Hostnames.push_back(std::move(name));
+                    }
+                    else
+                    {
+                        engine::Log::Error("installation settings: a host of \"" + where + "\" is " +
+                                           std::string(engine::JsonFields::TypeName(h)) + ", not a text; skipped");
                     }
                 }
             }
-            auto port = node.find("port");
-            if (port != node.end() && port->is_number_unsigned() && port->get<std::uint64_t>() <= 65535u)
+            std::uint32_t port = 0;
+            switch (engine::JsonFields::Read(node, "port", port))
             {
-                entry.Port = port->get<std::uint32_t>();
+            case engine::JsonFields::ERead::Missing:
+                break;
+            case engine::JsonFields::ERead::WrongType:
+                LogWrongType(where, "port", node["port"], "a whole number");
+                break;
+            case engine::JsonFields::ERead::Read:
+                if (port < MIN_PORT || port > MAX_PORT)
+                {
+                    engine::Log::Error("installation settings: \"" + SettingName(where, "port") + "\" is outside " +
+                                       std::to_string(MIN_PORT) + ".." + std::to_string(MAX_PORT) +
+                                       "; its default is used");
+                }
+                else
+                {
+                    entry.Port = port;
+                }
+                break;
             }
-            auto tls = node.find("tls");
-            if (tls != node.end() && tls->is_boolean())
-            {
-                entry.UseSSL = tls->get<bool>();
-            }
-            auto live = node.find("live");
-            if (live != node.end() && live->is_boolean())
-            {
-                entry.Live = live->get<bool>();
-            }
-            ReadText(node, "serverKey", entry.ServerKey);
-            ReadText(node, "httpKey", entry.HttpKey);
-            ReadText(node, "newsUrl", entry.NewsServerUrl);
-            ReadText(node, "configServerUrl", entry.ConfigServerUrl);
-            ReadText(node, "adServerUrl", entry.AdServerUrl);
-            ReadText(node, "passwordResetUrl", entry.PasswordResetUrl);
-            ReadText(node, "userNameCheckUrl", entry.UserCheckUrl);
+            ReadSetting(node, where, "tls", entry.UseSSL, "a boolean");
+            ReadSetting(node, where, "live", entry.Live, "a boolean");
+            ReadText(node, where, "serverKey", entry.ServerKey);
+            ReadText(node, where, "httpKey", entry.HttpKey);
+            ReadText(node, where, "newsUrl", entry.NewsServerUrl);
+            ReadText(node, where, "configServerUrl", entry.ConfigServerUrl);
+            ReadText(node, where, "adServerUrl", entry.AdServerUrl);
+            ReadText(node, where, "passwordResetUrl", entry.PasswordResetUrl);
+            ReadText(node, where, "userNameCheckUrl", entry.UserCheckUrl);
             entries.push_back(std::move(entry));
         }
         if (!entries.empty())
@@ -214,7 +267,8 @@ InstallationSettings InstallationSettings::LoadFromFile(const std::filesystem::p
     auto contents = engine::AtomicFile::Read(file, MAX_FILE_BYTES);
     if (!contents)
     {
-        engine::Log::Error("installation settings could not be read; using defaults");
+        // The reason names the file and the system's error (or the size limit), never its contents.
+        engine::Log::Error("installation settings could not be read (" + contents.Error() + "); using defaults");
         return InstallationSettings();
     }
     if (!contents.Value().exists)

@@ -3,6 +3,7 @@
 #include "engine/core/Result.h"
 #include "game/model/ServerDB.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ public:
     static constexpr std::string_view DEFAULT_CONTENT_HOST = "http://127.0.0.1:7350/bundles/";
     static constexpr std::string_view DEFAULT_APPLICATION_ID = "com.korveld.game";
     static constexpr std::string_view DEFAULT_APPLICATION_VERSION = "0.1.0";
+    /// Ports a server entry may name.
+    static constexpr std::uint32_t MIN_PORT = 1;
+    static constexpr std::uint32_t MAX_PORT = 65535;
 
     /// Base address of the bundle host, always ending in "bundles/" (an address without that path gets it).
     /// Empty when the configured address is neither https nor on a loopback host (downloads then fail).
@@ -51,8 +55,9 @@ public:
 
     InstallationSettings();
 
-    /// Reads `file`. A missing file answers the defaults; unreadable or malformed text logs an error (never the
-    /// values) and answers the defaults; a key of the wrong type keeps its default.
+    /// Reads `file`. A missing file answers the defaults; unreadable or malformed text logs an error with its
+    /// cause (never the values) and answers the defaults; a key of the wrong type, or a port outside
+    /// MIN_PORT..MAX_PORT, keeps its default with an error naming the key.
     static InstallationSettings LoadFromFile(const std::filesystem::path& file);
     static InstallationSettings LoadFromText(std::string_view json);
     /// Reads FILE_NAME from the platform's config folder (the application's start-up calls this, then Install).

@@ -1,5 +1,6 @@
 #include "game/core/ResourceService.h"
 
+#include "engine/net/UrlRedaction.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/TextAsset.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/UrlRedaction.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -635,7 +637,7 @@ engine::Task<std::shared_ptr<engine::AssetBundle>> ResourceService::DownloadOne(
                                                                                 std::string loadingWord)
 {
     const std::string url = GetPlatformDownloadPath() + fullName;
-    Log::Info("starting download of " + url);
+    Log::Info("starting download of " + engine::RedactUrlCredentials(url));
     IBundleDownloader::Download download = Downloader()->Start(url, fullName, GetHashPart(fullName));
     float lastProgress = 0.0f;
     float lastChange = FocusedTime();
@@ -678,7 +680,7 @@ engine::Task<std::shared_ptr<engine::AssetBundle>> ResourceService::DownloadOne(
     const IBundleDownloader::BundleResult& result = download.operation.GetResult();
     if (!result)
     {
-        Log::Error(fullName + " could not be downloaded");
+        Log::Error(fullName + " could not be downloaded: " + engine::RedactUrlCredentials(result.Error()));
         co_return nullptr;
     }
     Log::Info("download complete for " + fullName);

@@ -29,6 +29,13 @@ public:
                     { res.set_content("hello world", "text/plain"); });
         mServer.Get("/big", [](const httplib::Request&, httplib::Response& res)
                     { res.set_content(std::string(100000, 'x'), "application/octet-stream"); });
+        mServer.Get("/headers", [](const httplib::Request&, httplib::Response& res)
+                    {
+                        // More header bytes than any reply needs: a hostile or broken server.
+                        for (int i = 0; i < 400; ++i)
+                            res.set_header("X-Filler-" + std::to_string(i), std::string(1000, 'a'));
+                        res.set_content("body", "text/plain");
+                    });
         mServer.Post("/echo", [](const httplib::Request& req, httplib::Response& res)
                      { res.set_content(req.body + "|" + req.get_header_value("X-Test"), "text/plain"); });
         mPort = mServer.bind_to_any_port("127.0.0.1");
@@ -151,6 +158,16 @@ TEST(HttpClientTest, FailuresAreValues)
     auto closed = client.Get("http://127.0.0.1:" + std::to_string(port) + "/x", 5.0);
     auto result = Wait(client, closed);
     EXPECT_FALSE(result);
+}
+
+TEST(HttpClientTest, RepliesWithHeadersWithoutEndAreRefused)
+{
+    LoopbackServer server;
+    HttpClient client;
+    auto transfer = client.Get(server.Url("/headers"));
+    auto result = Wait(client, transfer);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.Error(), "response headers larger than 262144 bytes");
 }
 
 TEST(HttpClientTest, AbortAndLoopPolling)

@@ -188,7 +188,7 @@ TEST_F(ResourceLoadingTest, FailedDownloadReleasesWhatTheCallTook)
     LoadingResult result = Run(service->LoadBundles("mixed", true, additive, {}));
     EXPECT_FALSE(result.Success());
     EXPECT_NE(result.ErrorString().find(bad), std::string::npos) << result.ErrorString();
-    EXPECT_TRUE(log.HasLine(LogLevel::Error, bad + " could not be downloaded"));
+    EXPECT_TRUE(log.HasLine(LogLevel::Error, bad + " could not be downloaded: HTTP 404")) << "the cause is given";
     // Everything the call took is released again; what was loaded before keeps its one reference.
     EXPECT_EQ(service->BundleRefCount(before), 1);
     EXPECT_EQ(service->BundleRefCount(local), 0);
@@ -199,6 +199,24 @@ TEST_F(ResourceLoadingTest, FailedDownloadReleasesWhatTheCallTook)
     // Downloads come from the content host's platform folder.
     ASSERT_EQ(mDownloader.requested.size(), 2u);
     EXPECT_EQ(mDownloader.requested[0], InstallationSettings::Current().ContentHostUrl + "Android/" + good);
+}
+
+TEST_F(ResourceLoadingTest, DownloadLogLinesCarryNoCredentialsOfTheContentHost)
+{
+    InstallationSettings::Install(
+        InstallationSettings::LoadFromText(R"({"contentHost": "https://player:hunter2@cdn.example.org/"})"));
+    const std::string remote = Bundle("remote", {{"RemoteScene", Marker("R")}}, false);
+    const std::string broken = Bundle("broken", {{"BrokenScene", Marker("B")}}, false);
+    mDownloader.failing.insert(broken);
+    auto* service = StartService({List("remote", {"remote", "broken"}, {})});
+    LogCapture log;
+    EXPECT_FALSE(Run(service->LoadBundles("remote", false, ResourceService::LoadSceneMode::Additive, {})).Success());
+    ASSERT_EQ(mDownloader.requested.size(), 2u);
+    EXPECT_EQ(mDownloader.requested[0], "https://player:hunter2@cdn.example.org/bundles/Android/" + remote)
+        << "the address itself keeps its credentials";
+    EXPECT_TRUE(log.HasLine(LogLevel::Info, "starting download of https://***@cdn.example.org/bundles/Android/" + remote));
+    EXPECT_FALSE(log.Contains("hunter2"));
+    EXPECT_FALSE(log.Contains("player"));
 }
 
 TEST_F(ResourceLoadingTest, StalledDownloadTimesOutOnTheFocusedClock)
