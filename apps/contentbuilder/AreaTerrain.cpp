@@ -1,5 +1,7 @@
 #include "apps/contentbuilder/AreaTerrain.h"
 
+#include "apps/contentbuilder/SourceJson.h"
+
 #include "engine/math/Mathf.h"
 #include "engine/math/PerlinNoise.h"
 
@@ -86,25 +88,25 @@ engine::HeightfieldAsset GenerateAreaTerrain(const AreaTerrainSettings& s)
     return field;
 }
 
-AreaTerrainSettings ReadTerrainSettings(const nlohmann::json& node)
+AreaTerrainSettings ReadTerrainSettings(const nlohmann::json& node, SourceJson& source)
 {
     AreaTerrainSettings s;
-    s.resolution = node.value("resolution", s.resolution);
-    s.sizeX = node.value("sizeX", s.sizeX);
-    s.sizeZ = node.value("sizeZ", s.sizeZ);
-    s.drop = node.value("drop", s.drop);
-    s.runOut = node.value("runOut", s.runOut);
-    s.base = node.value("base", s.base);
-    s.bowl = node.value("bowl", s.bowl);
-    s.bowlX0 = node.value("bowlX0", s.bowlX0);
-    s.bowlX1 = node.value("bowlX1", s.bowlX1);
-    s.bowlDrop = node.value("bowlDrop", s.bowlDrop);
-    s.bowlLength = node.value("bowlLength", s.bowlLength);
-    s.jump = node.value("jump", s.jump);
-    s.jumpX = node.value("jumpX", s.jumpX);
-    s.jumpZ = node.value("jumpZ", s.jumpZ);
-    s.jumpHeight = node.value("jumpHeight", s.jumpHeight);
-    s.roughness = node.value("roughness", s.roughness);
+    s.resolution = source.Value(node, "resolution", s.resolution);
+    s.sizeX = source.Value(node, "sizeX", s.sizeX);
+    s.sizeZ = source.Value(node, "sizeZ", s.sizeZ);
+    s.drop = source.Value(node, "drop", s.drop);
+    s.runOut = source.Value(node, "runOut", s.runOut);
+    s.base = source.Value(node, "base", s.base);
+    s.bowl = source.Value(node, "bowl", s.bowl);
+    s.bowlX0 = source.Value(node, "bowlX0", s.bowlX0);
+    s.bowlX1 = source.Value(node, "bowlX1", s.bowlX1);
+    s.bowlDrop = source.Value(node, "bowlDrop", s.bowlDrop);
+    s.bowlLength = source.Value(node, "bowlLength", s.bowlLength);
+    s.jump = source.Value(node, "jump", s.jump);
+    s.jumpX = source.Value(node, "jumpX", s.jumpX);
+    s.jumpZ = source.Value(node, "jumpZ", s.jumpZ);
+    s.jumpHeight = source.Value(node, "jumpHeight", s.jumpHeight);
+    s.roughness = source.Value(node, "roughness", s.roughness);
     return s;
 }
 

@@ -34,8 +34,11 @@ struct AreaTerrainSettings
     float roughness = 2.5f;
 };
 
-/// The settings of an area entry's "terrain" object; missing keys keep the defaults.
-AreaTerrainSettings ReadTerrainSettings(const nlohmann::json& node);
+class SourceJson;
+
+/// The settings of an area entry's "terrain" object; missing keys keep the defaults, and keys of the wrong type
+/// too, noted in `source`.
+AreaTerrainSettings ReadTerrainSettings(const nlohmann::json& node, SourceJson& source);
 /// The height in metres above the terrain origin at ground position (x, z).
 float AreaHeight(const AreaTerrainSettings& settings, float x, float z);
 /// Samples AreaHeight into a heightfield asset (heights normalised by the asset's height range).

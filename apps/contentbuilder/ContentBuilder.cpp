@@ -4,6 +4,7 @@
 #include "apps/contentbuilder/BundleBuilder.h"
 #include "apps/contentbuilder/CoreContent.h"
 #include "apps/contentbuilder/CourseContent.h"
+#include "apps/contentbuilder/SourceJson.h"
 #include "apps/contentbuilder/WorldContent.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/core/Log.h"
@@ -98,11 +99,11 @@ Result<Vector3> ReadVector(const json& node, const char* key)
 {
     if (!node.contains(key) || !node[key].is_array() || node[key].size() != 3)
         return Result<Vector3>::Fail(std::string("area camera needs ") + key + " as [x, y, z]");
-    for (const auto& v : node[key])
-        if (!v.is_number())
+    float v[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!engine::JsonFields::As(node[key][i], v[i]))
             return Result<Vector3>::Fail(std::string("area camera: ") + key + " holds a value that is not a number");
-    return Result<Vector3>::Ok(
-        Vector3(node[key][0].get<float>(), node[key][1].get<float>(), node[key][2].get<float>()));
+    return Result<Vector3>::Ok(Vector3(v[0], v[1], v[2]));
 }
 
 /// The camera of the area's core scene ("Main Camera"): it shows the area whenever the area's core is loaded
@@ -126,13 +127,18 @@ Result<void> AddAreaCamera(Scene& scene, const json& area)
     return Result<void>::Ok();
 }
 
-Result<std::string> BuildArea(const json& area, const fs::path& bundles)
+Result<std::string> BuildArea(const json& area, const fs::path& bundles, SourceJson& source)
 {
-    std::string bundleName = area.value("bundle", std::string());
-    std::string sceneName = area.value("scene", std::string());
+    std::string bundleName = source.Value(area, "bundle", std::string());
+    std::string sceneName = source.Value(area, "scene", std::string());
+    const int areaId = source.Value(area, "id", -1);
+    if (source.HasMistakes())
+        return Result<std::string>::Fail(source.Check().Error());
     if (bundleName.empty() || sceneName.empty() || !area.contains("terrain"))
         return Result<std::string>::Fail("area entry needs bundle, scene and terrain");
-    AreaTerrainSettings settings = ReadTerrainSettings(area["terrain"]);
+    AreaTerrainSettings settings = ReadTerrainSettings(area["terrain"], source);
+    if (auto checked = source.Check(); !checked)
+        return Result<std::string>::Fail(checked.Error());
     HeightfieldAsset field = GenerateAreaTerrain(settings);
 
     BundleBuilder builder(bundleName);
@@ -148,7 +154,7 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles)
         return Result<std::string>::Fail(camera.Error());
     if (auto world = AddWorldContent(area, settings, scene); !world)
         return Result<std::string>::Fail(world.Error());
-    AddCourseAnchors(area.value("id", -1), settings, scene);
+    AddCourseAnchors(areaId, settings, scene);
     builder.AddScene(scene);
     return builder.Write(bundles);
 }
@@ -174,9 +180,12 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
         return Result<BuiltContent>::Fail("cannot create " + out.string() + ": " + ec.message());
 
     BuiltContent built;
+    SourceJson areaSource((source / "areas.json").string());
     for (const json& area : areas.Value()["areas"])
     {
-        auto name = BuildArea(WithWorld(area, source / "world"), bundles);
+        if (!areaSource.IsObject(area, "areas[]"))
+            return Result<BuiltContent>::Fail(areaSource.Check().Error());
+        auto name = BuildArea(WithWorld(area, source / "world"), bundles, areaSource);
         if (!name)
             return Result<BuiltContent>::Fail(name.Error());
         built.bundles.push_back(name.Value());

@@ -1,6 +1,7 @@
 #include "apps/contentbuilder/CoreContent.h"
 
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "apps/contentbuilder/SourceJson.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/PerlinNoise.h"
@@ -53,23 +54,20 @@ Result<json> ReadSource(const fs::path& path)
     return Result<json>::Ok(std::move(value));
 }
 
-std::vector<std::string> Strings(const json& node, const char* key)
+std::vector<std::string> Strings(const json& node, const char* key, SourceJson& source)
 {
     std::vector<std::string> out;
-    if (node.contains(key) && node[key].is_array())
-        for (const auto& item : node[key])
-            if (item.is_string())
-                out.push_back(item.get<std::string>());
+    for (const auto& item : source.List(node, key))
+        out.push_back(source.As(item, std::string(key) + "[]", std::string()));
     return out;
 }
 
-std::vector<ResourceService::BundleInfo> Lists(const json& node, const char* key)
+std::vector<ResourceService::BundleInfo> Lists(const json& node, const char* key, SourceJson& source)
 {
     std::vector<ResourceService::BundleInfo> out;
-    if (!node.contains(key) || !node[key].is_array())
-        return out;
-    for (const auto& item : node[key])
-        out.push_back({item.value("name", std::string()), Strings(item, "bundles"), Strings(item, "scenes")});
+    for (const auto& item : source.List(node, key))
+        out.push_back({source.Value(item, "name", std::string()), Strings(item, "bundles", source),
+                       Strings(item, "scenes", source)});
     return out;
 }
 
@@ -175,38 +173,43 @@ bool ItemType(const std::string& name, EPlayerItemType& type)
 /// The item catalogue of the menu scene, and the bundle of the outfit items' materials (one plain coloured material
 /// per outfit item, named after the item's icon name). Ids must run from 0 to the count minus 1 in order.
 Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& bundles,
-                                           std::vector<std::string>& bundleNames)
+                                           std::vector<std::string>& bundleNames, SourceJson& read)
 {
-    const std::string bundleName = source.value("bundle", std::string());
+    using R = Result<std::vector<PlayerItem>>;
+    const std::string bundleName = read.Value(source, "bundle", std::string());
     BundleBuilder builder(bundleName);
     std::vector<PlayerItem> items;
-    for (const auto& node : source.value("items", json::array()))
+    for (const auto& node : read.List(source, "items"))
     {
         PlayerItem item;
-        item.Id = node.value("id", -1);
-        item.Name = node.value("name", std::string());
+        item.Id = read.Value(node, "id", -1);
+        item.Name = read.Value(node, "name", std::string());
+        const std::string type = read.Value(node, "type", std::string());
+        if (read.HasMistakes())
+            return R::Fail(read.Check().Error());
         if (item.Id != static_cast<std::int32_t>(items.size()))
-            return Result<std::vector<PlayerItem>>::Fail("item catalogue: item " + item.Name + " has id " +
-                                                         std::to_string(item.Id) + ", expected " +
-                                                         std::to_string(items.size()));
-        if (!ItemType(node.value("type", std::string()), item.OutfitPart))
-            return Result<std::vector<PlayerItem>>::Fail("item catalogue: item " + item.Name + " has an unknown type");
+            return R::Fail("item catalogue: item " + item.Name + " has id " + std::to_string(item.Id) + ", expected " +
+                           std::to_string(items.size()));
+        if (!ItemType(type, item.OutfitPart))
+            return R::Fail("item catalogue: item " + item.Name + " has an unknown type");
         if (item.IsOutfitItem())
         {
-            const json color = node.value("color", json::array());
-            if (!color.is_array() || color.size() != 3 || !color[0].is_number() || !color[1].is_number() ||
-                !color[2].is_number())
-                return Result<std::vector<PlayerItem>>::Fail("item catalogue: item " + item.Name + " needs a colour");
+            const json& color = read.List(node, "color");
+            float c[3] = {0.0f, 0.0f, 0.0f};
+            if (color.size() != 3 || !engine::JsonFields::As(color[0], c[0]) ||
+                !engine::JsonFields::As(color[1], c[1]) || !engine::JsonFields::As(color[2], c[2]))
+                return R::Fail("item catalogue: item " + item.Name + " needs a colour");
             auto material = std::make_shared<engine::Material>("Standard");
             material->SetName(item.IconFilename());
-            material->SetMainColor(
-                engine::Color(color[0].get<float>(), color[1].get<float>(), color[2].get<float>(), 1.0f));
+            material->SetMainColor(engine::Color(c[0], c[1], c[2], 1.0f));
             item.BundleName = bundleName;
             item.AssetName = item.IconFilename();
             item.AssetPath = builder.AddMaterial(item.AssetName, material);
         }
         items.push_back(std::move(item));
     }
+    if (auto checked = read.Check(); !checked)
+        return R::Fail(checked.Error());
     if (items.size() <= static_cast<std::size_t>(PlayerItemDB::ITEMID_TEST_TOKEN) ||
         items[PlayerItemDB::ITEMID_STARTPOINT].OutfitPart != EPlayerItemType::Startpoints ||
         items[PlayerItemDB::ITEMID_CREATIONPOINT].OutfitPart != EPlayerItemType::Creationpoints ||
@@ -234,7 +237,12 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
     for (const auto* r : {&startup, &catalogue, &phrases, &help, &itemSource})
         if (!*r)
             return Result<void>::Fail(r->Error());
-    auto items = BuildItems(itemSource.Value(), bundles, bundleNames);
+    SourceJson startupSource((source / "startup.json").string());
+    SourceJson catalogueSource((source / "areacatalogue.json").string());
+    SourceJson phraseSource((source / "translations.json").string());
+    SourceJson helpSource((source / "help.json").string());
+    SourceJson itemsSource((source / "items.json").string());
+    auto items = BuildItems(itemSource.Value(), bundles, bundleNames, itemsSource);
     if (!items)
         return Result<void>::Fail(items.Error());
 
@@ -245,37 +253,44 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
         scene.CreateGameObject("MenuManager")->AddComponent<MenuManager>();
         scene.CreateGameObject("NakamaV2Service")->AddComponent<NakamaV2Service>();
         auto* areas = scene.CreateGameObject("AreaDB")->AddComponent<AreaDB>();
-        for (const auto& a : catalogue.Value().value("areas", json::array()))
+        SourceJson& read = catalogueSource;
+        for (const auto& a : read.List(catalogue.Value(), "areas"))
         {
             AreaData area;
-            area.Id = a.value("id", 0);
-            area.Name = a.value("name", std::string());
-            area.BundleListPreview = a.value("preview", std::string());
-            area.BundleListRace = a.value("race", std::string());
-            area.BundleListEditor = a.value("editor", std::string());
-            area.ImageName = a.value("image", std::string());
-            area.Availability = static_cast<AreaData::EAvailability>(a.value("availability", 0));
-            area.Visibility = static_cast<AreaData::EVisibility>(a.value("visibility", 0));
-            area.ItemId = a.value("itemId", -1);
-            area.Version = a.value("version", 0);
-            area.CountryCode = a.value("country", std::string());
+            area.Id = read.Value(a, "id", 0);
+            area.Name = read.Value(a, "name", std::string());
+            area.BundleListPreview = read.Value(a, "preview", std::string());
+            area.BundleListRace = read.Value(a, "race", std::string());
+            area.BundleListEditor = read.Value(a, "editor", std::string());
+            area.ImageName = read.Value(a, "image", std::string());
+            area.Availability = static_cast<AreaData::EAvailability>(read.Value(a, "availability", 0));
+            area.Visibility = static_cast<AreaData::EVisibility>(read.Value(a, "visibility", 0));
+            area.ItemId = read.Value(a, "itemId", -1);
+            area.Version = read.Value(a, "version", 0);
+            area.CountryCode = read.Value(a, "country", std::string());
             areas->Areas.push_back(std::move(area));
         }
+        if (auto checked = read.Check(); !checked)
+            return checked;
         scene.CreateGameObject("ServerDB")->AddComponent<ServerDB>();
         scene.CreateGameObject("PlayerItemDB")->AddComponent<PlayerItemDB>()->Items = std::move(items).Value();
         scene.CreateGameObject("AudioService")->AddComponent<AudioService>();
         auto* helpDb = scene.CreateGameObject("HelpDB")->AddComponent<HelpDB>();
-        for (const auto& c : help.Value().value("categories", json::array()))
+        SourceJson& h = helpSource;
+        for (const auto& c : h.List(help.Value(), "categories"))
         {
             HelpDB::Category category;
-            category.Name = c.value("name", std::string());
-            category.Title = c.value("title", std::string());
-            category.PageId = static_cast<ConfigData::EMenuPageId>(c.value("pageId", 0));
-            for (const auto& p : c.value("pages", json::array()))
-                category.Pages.push_back({p.value("name", std::string()), p.value("title", std::string()),
-                                          p.value("textFile", std::string()), p.value("imageFile", std::string())});
+            category.Name = h.Value(c, "name", std::string());
+            category.Title = h.Value(c, "title", std::string());
+            category.PageId = static_cast<ConfigData::EMenuPageId>(h.Value(c, "pageId", 0));
+            for (const auto& p : h.List(c, "pages"))
+                category.Pages.push_back({h.Value(p, "name", std::string()), h.Value(p, "title", std::string()),
+                                          h.Value(p, "textFile", std::string()),
+                                          h.Value(p, "imageFile", std::string())});
             helpDb->Categories.push_back(std::move(category));
         }
+        if (auto checked = h.Check(); !checked)
+            return checked;
         builder.AddScene(scene);
         auto written = builder.Write(bundles);
         if (!written)
@@ -301,19 +316,23 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
         engine::Scene scene("Startup");
         engine::GameObject* object = scene.CreateGameObject("Application");
         auto* resources = object->AddComponent<ResourceService>();
-        resources->Bundles = Lists(startup.Value(), "bundleLists");
-        resources->AreaTemplates = Lists(startup.Value(), "areaTemplates");
+        resources->Bundles = Lists(startup.Value(), "bundleLists", startupSource);
+        resources->AreaTemplates = Lists(startup.Value(), "areaTemplates", startupSource);
         auto* translations = object->AddComponent<TranslationDB>();
-        for (const auto& p : phrases.Value().value("phrases", json::array()))
+        for (const auto& p : phraseSource.List(phrases.Value(), "phrases"))
         {
             TranslationDB::Phrase phrase;
-            phrase.Translations = {p.value("en", std::string()), p.value("de", std::string())};
+            phrase.Translations = {phraseSource.Value(p, "en", std::string()),
+                                   phraseSource.Value(p, "de", std::string())};
             translations->Phrases.push_back(std::move(phrase));
         }
         auto* start = object->AddComponent<Startup>();
-        start->MobileBundleList = startup.Value().value("mobileBundleList", std::string());
-        start->DesktopBundleList = startup.Value().value("desktopBundleList", std::string());
-        start->MinimalBundleList = startup.Value().value("minimalBundleList", std::string());
+        start->MobileBundleList = startupSource.Value(startup.Value(), "mobileBundleList", std::string());
+        start->DesktopBundleList = startupSource.Value(startup.Value(), "desktopBundleList", std::string());
+        start->MinimalBundleList = startupSource.Value(startup.Value(), "minimalBundleList", std::string());
+        for (const SourceJson* read : {&startupSource, &phraseSource})
+            if (auto checked = read->Check(); !checked)
+                return checked;
         const std::vector<engine::GameObject*> rootObjects = scene.GetRootGameObjects();
         std::vector<const engine::GameObject*> roots(rootObjects.begin(), rootObjects.end());
         json file = engine::SceneFile::Write("Startup", roots, nullptr);

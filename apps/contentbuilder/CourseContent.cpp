@@ -6,6 +6,7 @@
 
 #include "apps/contentbuilder/BundleBuilder.h"
 #include "apps/contentbuilder/RaceDressingContent.h"
+#include "apps/contentbuilder/SourceJson.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/prefs/AtomicFile.h"
@@ -439,11 +440,18 @@ namespace
 {
 constexpr size_t MAX_RENDERERS_SIZE = 1u << 20;
 
-Color ColorOf(const json& value)
+/// A colour as four numbers; white (and a noted mistake) when it is anything else.
+Color ColorOf(const json& value, std::string_view what, SourceJson& source)
 {
+    float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (!value.is_array() || value.size() != 4)
-        return Color(1.0f, 1.0f, 1.0f, 1.0f);
-    return Color(value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>());
+    {
+        source.Note(what, value, "a list of four numbers");
+        return Color(c[0], c[1], c[2], c[3]);
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        c[i] = source.As(value[i], what, c[i]);
+    return Color(c[0], c[1], c[2], c[3]);
 }
 
 /// The shared pieces of the renderer templates, by their names in race_renderers.json.
@@ -456,16 +464,20 @@ struct RendererSources
     int trackLayer = 0;
 };
 
-Result<RendererSources> ReadSources(const json& doc)
+Result<RendererSources> ReadSources(const json& doc, SourceJson& source)
 {
     using R = Result<RendererSources>;
     RendererSources sources;
     if (!doc.is_object() || !doc.contains("materials") || !doc.contains("poles") || !doc.contains("renderers") ||
         !doc.contains("layers"))
         return R::Fail("race_renderers.json needs layers, materials, poles and renderers");
+    if (!doc["materials"].is_object() || !doc["renderers"].is_object())
+        return R::Fail("race_renderers.json: its materials and renderers are objects by name");
     const json& layers = doc["layers"];
-    int terrain = layers.value("/terrain/number"_json_pointer, -1);
-    int track = layers.value("/track/number"_json_pointer, -1);
+    const auto layerNumber = [&](const char* name)
+    { return layers.contains(name) ? source.Value(layers[name], "number", -1) : -1; };
+    int terrain = layerNumber("terrain");
+    int track = layerNumber("track");
     if (terrain < 0 || terrain > 31 || track < 0 || track > 31)
         return R::Fail("race_renderers.json: layer numbers must be 0..31");
     sources.terrainMask = 1u << terrain;
@@ -474,15 +486,14 @@ Result<RendererSources> ReadSources(const json& doc)
     {
         if (!spec.is_object())
             continue;
-        auto material = std::make_shared<Material>(spec.value("shader", std::string("Standard")));
+        auto material = std::make_shared<Material>(source.Value(spec, "shader", std::string("Standard")));
         material->SetName(name);
         if (spec.contains("colors") && spec["colors"].is_object())
             for (const auto& [key, value] : spec["colors"].items())
-                material->SetColor(key, ColorOf(value));
+                material->SetColor(key, ColorOf(value, key, source));
         if (spec.contains("floats") && spec["floats"].is_object())
             for (const auto& [key, value] : spec["floats"].items())
-                if (value.is_number())
-                    material->SetFloat(key, value.get<float>());
+                material->SetFloat(key, source.As(value, key, 0.0f));
         sources.materials[name] = material;
     }
     if (doc.contains("physicMaterials") && doc["physicMaterials"].is_object())
@@ -490,9 +501,9 @@ Result<RendererSources> ReadSources(const json& doc)
         for (const auto& [name, spec] : doc["physicMaterials"].items())
         {
             auto material = std::make_shared<PhysicMaterial>(name);
-            material->dynamicFriction = spec.value("dynamicFriction", material->dynamicFriction);
-            material->staticFriction = spec.value("staticFriction", material->staticFriction);
-            material->bounciness = spec.value("bounciness", material->bounciness);
+            material->dynamicFriction = source.Value(spec, "dynamicFriction", material->dynamicFriction);
+            material->staticFriction = source.Value(spec, "staticFriction", material->staticFriction);
+            material->bounciness = source.Value(spec, "bounciness", material->bounciness);
             sources.physicMaterials[name] = material;
         }
     }
@@ -505,8 +516,9 @@ Result<RendererSources> ReadSources(const json& doc)
 class RendererTemplate
 {
 public:
-    RendererTemplate(Scene& scene, const RendererSources& sources, const std::string& name, const json& spec)
-        : mScene(scene), mSources(sources), mSpec(spec)
+    RendererTemplate(Scene& scene, const RendererSources& sources, const std::string& name, const json& spec,
+                     SourceJson& source)
+        : mScene(scene), mSources(sources), mSpec(spec), mSource(source)
     {
         mRoot = scene.CreateGameObject(name);
     }
@@ -515,7 +527,7 @@ public:
 
     Result<std::shared_ptr<Material>> MaterialAt(const char* key) const
     {
-        std::string name = mSpec.value(key, std::string());
+        std::string name = mSource.Value(mSpec, key, std::string());
         auto it = mSources.materials.find(name);
         if (it == mSources.materials.end())
             return Result<std::shared_ptr<Material>>::Fail(std::string("renderer ") + mRoot->GetName() + ": material " +
@@ -525,7 +537,7 @@ public:
 
     Result<Flag*> PoleAt(const char* key)
     {
-        std::string name = mSpec.value(key, std::string());
+        std::string name = mSource.Value(mSpec, key, std::string());
         const json* poles = mSources.poles;
         if (name.empty() || poles == nullptr || !poles->contains(name) || !(*poles)[name].is_object())
             return Result<Flag*>::Fail(std::string("renderer ") + mRoot->GetName() + ": pole " + key + " '" + name +
@@ -542,7 +554,7 @@ public:
         GameObject* pole = mScene.CreateGameObject(name);
         pole->GetTransform()->SetParent(mTemplates->GetTransform());
         auto* flag = pole->AddComponent<Flag>();
-        std::string color = spec.value("color", std::string());
+        std::string color = mSource.Value(spec, "color", std::string());
         flag->FlagColor = color == "Red"    ? Flag::EFlagColor::Red
                           : color == "Blue" ? Flag::EFlagColor::Blue
                                             : Flag::EFlagColor::None;
@@ -555,32 +567,33 @@ public:
     /// The pole's bending simulation with the template's settings; its radius is the gate pass test's pole radius.
     Result<void> AddSimulation(GameObject& pole, const std::string& name, const json& spec) const
     {
-        std::string type = spec.value("simulation", std::string());
+        std::string type = mSource.Value(spec, "simulation", std::string());
         std::shared_ptr<Material> material;
-        if (auto it = mSources.materials.find(spec.value("Material", std::string())); it != mSources.materials.end())
+        if (auto it = mSources.materials.find(mSource.Value(spec, "Material", std::string()));
+            it != mSources.materials.end())
             material = it->second;
         else
             return Result<void>::Fail("pole " + name + ": its Material is not defined");
         if (type == "SinglePoleFlagSim")
         {
             auto* sim = pole.AddComponent<SinglePoleFlagSim>();
-            sim->Height = spec.value("Height", sim->Height);
-            sim->Radius = spec.value("Radius", sim->Radius);
-            sim->SegmentCount = spec.value("SegmentCount", sim->SegmentCount);
-            sim->SpringConstant = spec.value("SpringConstant", sim->SpringConstant);
-            sim->DampenConstant = spec.value("DampenConstant", sim->DampenConstant);
-            sim->AngleLimit = spec.value("AngleLimit", sim->AngleLimit);
+            sim->Height = mSource.Value(spec, "Height", sim->Height);
+            sim->Radius = mSource.Value(spec, "Radius", sim->Radius);
+            sim->SegmentCount = mSource.Value(spec, "SegmentCount", sim->SegmentCount);
+            sim->SpringConstant = mSource.Value(spec, "SpringConstant", sim->SpringConstant);
+            sim->DampenConstant = mSource.Value(spec, "DampenConstant", sim->DampenConstant);
+            sim->AngleLimit = mSource.Value(spec, "AngleLimit", sim->AngleLimit);
             sim->Material = material;
         }
         else if (type == "DoublePoleFlagSim")
         {
             auto* sim = pole.AddComponent<DoublePoleFlagSim>();
-            sim->Width = spec.value("Width", sim->Width);
-            sim->Height = spec.value("Height", sim->Height);
-            sim->SegmentCount = spec.value("SegmentCount", sim->SegmentCount);
-            sim->SpringConstant = spec.value("SpringConstant", sim->SpringConstant);
-            sim->DampenConstant = spec.value("DampenConstant", sim->DampenConstant);
-            sim->AngleLimit = spec.value("AngleLimit", sim->AngleLimit);
+            sim->Width = mSource.Value(spec, "Width", sim->Width);
+            sim->Height = mSource.Value(spec, "Height", sim->Height);
+            sim->SegmentCount = mSource.Value(spec, "SegmentCount", sim->SegmentCount);
+            sim->SpringConstant = mSource.Value(spec, "SpringConstant", sim->SpringConstant);
+            sim->DampenConstant = mSource.Value(spec, "DampenConstant", sim->DampenConstant);
+            sim->AngleLimit = mSource.Value(spec, "AngleLimit", sim->AngleLimit);
             sim->Material = material;
         }
         else
@@ -592,7 +605,7 @@ public:
 
     std::shared_ptr<PhysicMaterial> PhysicMaterialAt(const char* key) const
     {
-        auto it = mSources.physicMaterials.find(mSpec.value(key, std::string()));
+        auto it = mSources.physicMaterials.find(mSource.Value(mSpec, key, std::string()));
         return it == mSources.physicMaterials.end() ? nullptr : it->second;
     }
 
@@ -600,6 +613,7 @@ private:
     Scene& mScene;
     const RendererSources& mSources;
     const json& mSpec;
+    SourceJson& mSource;
     GameObject* mRoot = nullptr;
     GameObject* mTemplates = nullptr;
     std::map<std::string, Flag*> mPoles;
@@ -634,9 +648,9 @@ template <class R> R* AddRenderer(RendererTemplate& t, const RendererSources& so
 }
 
 Result<void> BuildRenderer(Scene& scene, const RendererSources& sources, const std::string& type, const json& spec,
-                           BundleBuilder& builder)
+                           BundleBuilder& builder, SourceJson& source)
 {
-    RendererTemplate t(scene, sources, type, spec);
+    RendererTemplate t(scene, sources, type, spec, source);
     auto fail = [](const std::string& error) { return Result<void>::Fail(error); };
     if (type == "SlalomTrackRenderer")
     {
@@ -685,20 +699,24 @@ Result<void> BuildRenderer(Scene& scene, const RendererSources& sources, const s
     builder.AddTemplate(type, *t.Root());
     return Result<void>::Ok();
 }
-Result<void> AddRendererTemplates(const json& doc, BundleBuilder& builder, Scene& scene)
+Result<void> AddRendererTemplates(const json& doc, BundleBuilder& builder, Scene& scene, SourceJson& source)
 {
-    auto sources = ReadSources(doc);
+    auto sources = ReadSources(doc, source);
     if (!sources)
         return Result<void>::Fail(sources.Error());
     for (const auto& [key, spec] : doc["renderers"].items())
     {
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+        std::string type;
+        if (!spec.is_object() || engine::JsonFields::Read(spec, "type", type) != engine::JsonFields::ERead::Read)
             return Result<void>::Fail("race renderer " + key + " has no type");
-        if (auto built = BuildRenderer(scene, sources.Value(), spec["type"].get<std::string>(), spec, builder); !built)
+        if (auto built = BuildRenderer(scene, sources.Value(), type, spec, builder, source); !built)
             return built;
     }
     // Free ride draws no course; its template carries only the layers.
-    return BuildRenderer(scene, sources.Value(), "FreeTrackRenderer", json::object(), builder);
+    if (auto built = BuildRenderer(scene, sources.Value(), "FreeTrackRenderer", json::object(), builder, source);
+        !built)
+        return built;
+    return source.Check();
 }
 } // namespace
 
@@ -714,41 +732,38 @@ Result<std::vector<WeatherSetting>> ReadWeatherLooks(const fs::path& courseSourc
     if (doc.is_discarded() || !doc.contains("weather") || !doc["weather"].is_array())
         return R::Fail(path.string() + " has no weather list");
     std::vector<WeatherSetting> looks;
-    try
+    SourceJson source(path.string());
+    for (const json& entry : doc["weather"])
     {
-        for (const json& entry : doc["weather"])
-        {
-            WeatherSetting look;
-            look.Name = entry.value("Name", std::string());
-            std::string weather = entry.value("Weather", std::string("Sun"));
-            look.Weather = weather == "Snow"  ? WeatherType::Snow
-                           : weather == "Ice" ? WeatherType::Ice
-                                              : WeatherType::Sun;
-            look.FogMode = static_cast<engine::FogMode>(entry.value("FogMode", 0));
-            look.FogColor = ColorOf(entry.value("FogColor", json::array({0, 0, 0, 0})));
-            look.FogDist = entry.value("FogDist", 0.0f);
-            look.ShadowStrength = entry.value("ShadowStrength", 0.0f);
-            look.Lightness = entry.value("Lightness", 0.0f);
-            look.LightnessHard = entry.value("LightnessHard", 0.0f);
-            look.LightOffset = entry.value("LightOffset", 0.0f);
-            look.DirectionalLightColor = ColorOf(entry.value("DirectionalLightColor", json::array({0, 0, 0, 0})));
-            look.AmbientLightColor = ColorOf(entry.value("AmbientLightColor", json::array({0, 0, 0, 0})));
-            look.CamFlSpline = entry.value("CamFlSpline", 0.0f);
-            look.CamFlStart = entry.value("CamFlStart", 0.0f);
-            look.CamFlNear = entry.value("CamFlNear", 0.0f);
-            look.CamFlFar = entry.value("CamFlFar", 0.0f);
-            look.CamFlFpv = entry.value("CamFlFpv", 0.0f);
-            look.CamFlReplayMin = entry.value("CamFlReplayMin", 0.0f);
-            look.CamFlReplayMax = entry.value("CamFlReplayMax", 0.0f);
-            look.ParticleColor = ColorOf(entry.value("ParticleColor", json::array({0, 0, 0, 0})));
-            look.TracksColor = ColorOf(entry.value("TracksColor", json::array({0, 0, 0, 0})));
-            looks.push_back(std::move(look));
-        }
+        const json black = json::array({0, 0, 0, 0});
+        auto colour = [&](const char* key)
+        { return ColorOf(entry.is_object() && entry.contains(key) ? entry[key] : black, key, source); };
+        WeatherSetting look;
+        look.Name = source.Value(entry, "Name", std::string());
+        std::string weather = source.Value(entry, "Weather", std::string("Sun"));
+        look.Weather = weather == "Snow" ? WeatherType::Snow : weather == "Ice" ? WeatherType::Ice : WeatherType::Sun;
+        look.FogMode = static_cast<engine::FogMode>(source.Value(entry, "FogMode", 0));
+        look.FogColor = colour("FogColor");
+        look.FogDist = source.Value(entry, "FogDist", 0.0f);
+        look.ShadowStrength = source.Value(entry, "ShadowStrength", 0.0f);
+        look.Lightness = source.Value(entry, "Lightness", 0.0f);
+        look.LightnessHard = source.Value(entry, "LightnessHard", 0.0f);
+        look.LightOffset = source.Value(entry, "LightOffset", 0.0f);
+        look.DirectionalLightColor = colour("DirectionalLightColor");
+        look.AmbientLightColor = colour("AmbientLightColor");
+        look.CamFlSpline = source.Value(entry, "CamFlSpline", 0.0f);
+        look.CamFlStart = source.Value(entry, "CamFlStart", 0.0f);
+        look.CamFlNear = source.Value(entry, "CamFlNear", 0.0f);
+        look.CamFlFar = source.Value(entry, "CamFlFar", 0.0f);
+        look.CamFlFpv = source.Value(entry, "CamFlFpv", 0.0f);
+        look.CamFlReplayMin = source.Value(entry, "CamFlReplayMin", 0.0f);
+        look.CamFlReplayMax = source.Value(entry, "CamFlReplayMax", 0.0f);
+        look.ParticleColor = colour("ParticleColor");
+        look.TracksColor = colour("TracksColor");
+        looks.push_back(std::move(look));
     }
-    catch (const json::exception& error)
-    {
-        return R::Fail(path.string() + ": " + error.what());
-    }
+    if (auto checked = source.Check(); !checked)
+        return R::Fail(checked.Error());
     return R::Ok(std::move(looks));
 }
 
@@ -802,18 +817,9 @@ Result<void> BuildCourseContent(const fs::path& courseSource, const fs::path& bu
     if (doc.is_discarded())
         return Result<void>::Fail(path.string() + " is not valid JSON");
     BundleBuilder builder("course_shared");
-    Result<void> templates = Result<void>::Ok();
     Scene templateScene("course_shared_templates");
-    try
-    {
-        templates = AddRendererTemplates(doc, builder, templateScene);
-    }
-    catch (const json::exception& error)
-    {
-        // A value of the wrong type (a string for a number and the like) in the hand-written source.
-        templates = Result<void>::Fail(path.string() + ": " + error.what());
-    }
-    if (!templates)
+    SourceJson source(path.string());
+    if (auto templates = AddRendererTemplates(doc, builder, templateScene, source); !templates)
         return templates;
 
     auto courses = ReadCourseIndex(courseSource);

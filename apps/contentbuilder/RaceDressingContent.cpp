@@ -123,12 +123,21 @@ Result<void> AddRaceDressing(const fs::path& courseSource, engine::Scene& scene,
     const fs::path areasPath = courseSource.parent_path() / "areas.json";
     auto areas = engine::AtomicFile::Read(areasPath, MAX_WEATHER_SIZE);
     const json areaDoc = areas && areas.Value().exists ? json::parse(areas.Value().bytes, nullptr, false) : json();
-    const json list = areaDoc.is_object() ? areaDoc.value("areas", json::array()) : json::array();
+    SourceJson source(areasPath.string());
+    static const json none = json::array();
+    const json& list = areaDoc.is_object() ? source.List(areaDoc, "areas") : none;
     for (const json& area : list)
     {
-        if (area.is_object() && area.value("id", -1) == 0 && area.contains("terrain"))
-            return AddAdvertBoards(ReadTerrainSettings(area["terrain"]), scene, setup);
+        if (area.is_object() && source.Value(area, "id", -1) == 0 && area.contains("terrain"))
+        {
+            const AreaTerrainSettings settings = ReadTerrainSettings(area["terrain"], source);
+            if (auto checked = source.Check(); !checked)
+                return checked;
+            return AddAdvertBoards(settings, scene, setup);
+        }
     }
+    if (auto checked = source.Check(); !checked)
+        return checked;
     return Result<void>::Fail(areasPath.string() + " has no terrain for area 0");
 }
 

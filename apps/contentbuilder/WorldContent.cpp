@@ -2,6 +2,7 @@
 
 #include "apps/contentbuilder/CrowdContent.h"
 #include "apps/contentbuilder/GroundRayWorld.h"
+#include "apps/contentbuilder/SourceJson.h"
 #include "apps/contentbuilder/VegetationContent.h"
 
 #include "engine/physics/PhysicsWorld.h"
@@ -43,9 +44,11 @@ constexpr std::size_t MAX_WORLD_SOURCE = 4u << 20;
 
 bool ReadPoint(const json& node, Vector2& out)
 {
-    if (!node.is_array() || node.size() != 2 || !node[0].is_number() || !node[1].is_number())
+    float x = 0.0f, y = 0.0f;
+    if (!node.is_array() || node.size() != 2 || !engine::JsonFields::As(node[0], x) ||
+        !engine::JsonFields::As(node[1], y))
         return false;
-    out = Vector2(node[0].get<float>(), node[1].get<float>());
+    out = Vector2(x, y);
     return true;
 }
 
@@ -115,10 +118,12 @@ CrowdRepo& Crowds(engine::Scene& scene, CrowdRepo*& repo)
 }
 
 Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, SegmentObjectGroup& group,
-                       CrowdRepo*& crowds)
+                       CrowdRepo*& crowds, SourceJson& source)
 {
-    const std::string type = node.value("type", std::string());
-    const std::string name = node.value("name", type);
+    if (!source.IsObject(node, "objects[]"))
+        return source.Check();
+    const std::string type = source.Value(node, "type", std::string());
+    const std::string name = source.Value(node, "name", type);
     GameObject* object = group.GetGameObject()->CreateChild(name);
     Vector2 at;
     if (node.contains("at") && !ReadPoint(node["at"], at))
@@ -127,28 +132,28 @@ Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, Se
     if (type == "single")
     {
         auto* single = object->AddComponent<SingleObject>();
-        single->Radius = node.value("radius", 0.0f);
+        single->Radius = source.Value(node, "radius", 0.0f);
         single->Intersectable = single->Radius > 0.0f;
     }
     else if (type == "tower")
     {
         auto* tower = object->AddComponent<CameraTower>();
         GameObject* pivot = object->CreateChild("pivot");
-        pivot->GetTransform()->SetLocalPosition(Vector3(0.0f, node.value("height", 10.0f), 0.0f));
+        pivot->GetTransform()->SetLocalPosition(Vector3(0.0f, source.Value(node, "height", 10.0f), 0.0f));
         tower->CamPivotTransform = pivot->GetTransform();
     }
     else if (type == "start")
     {
-        object->AddComponent<StartArea>()->Id = node.value("id", 0);
+        object->AddComponent<StartArea>()->Id = source.Value(node, "id", 0);
     }
     else if (type == "finish")
     {
-        object->AddComponent<FinishArea>()->Id = node.value("id", 0);
+        object->AddComponent<FinishArea>()->Id = source.Value(node, "id", 0);
     }
     else if (type == "snowEdge")
     {
         auto* edge = object->AddComponent<SnowEdgePlacement>();
-        for (const json& p : node.value("points", json::array()))
+        for (const json& p : source.List(node, "points"))
         {
             Vector2 q;
             if (!ReadPoint(p, q))
@@ -161,7 +166,7 @@ Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, Se
     else if (type == "crowd")
     {
         std::vector<Vector2> outline;
-        for (const json& p : node.value("outline", json::array()))
+        for (const json& p : source.List(node, "outline"))
         {
             Vector2 q;
             if (!ReadPoint(p, q))
@@ -172,8 +177,8 @@ Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, Se
             return Result<void>::Fail("crowd " + name + " needs three points");
         object->GetTransform()->SetPosition(Vector3::Zero());
         CrowdArea* crowd = AddCrowdArea(*object, Crowds(*object->GetScene(), crowds), std::move(outline),
-                                        node.value("density", 0.5f), node.value("view", 0.0f));
-        crowd->Intersectable = node.value("intersectable", true);
+                                        source.Value(node, "density", 0.5f), source.Value(node, "view", 0.0f));
+        crowd->Intersectable = source.Value(node, "intersectable", true);
     }
     else
     {
@@ -181,7 +186,9 @@ Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, Se
     }
     if (node.contains("neighbour"))
     {
-        const std::int32_t neighbour = node["neighbour"].get<std::int32_t>();
+        const std::int32_t neighbour = source.Value(node, "neighbour", -1);
+        if (source.HasMistakes())
+            return source.Check();
         for (auto& entry : group.AttachedSegments)
         {
             if (entry.SegmentId == neighbour)
@@ -202,7 +209,10 @@ Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, Se
 json WithWorld(const json& area, const fs::path& worldSource)
 {
     json out = area;
-    const fs::path file = worldSource / ("area" + std::to_string(area.value("id", -1)) + ".json");
+    std::int32_t id = -1;
+    if (engine::JsonFields::Read(area, "id", id) == engine::JsonFields::ERead::WrongType)
+        return out; // BuildArea names the mistake
+    const fs::path file = worldSource / ("area" + std::to_string(id) + ".json");
     auto contents = engine::AtomicFile::Read(file, MAX_WORLD_SOURCE);
     if (!contents || !contents.Value().exists)
         return out;
@@ -219,19 +229,24 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
     if (!world.is_object())
         return Result<void>::Fail("area world: " + (world.is_string() ? world.get<std::string>() : "not an object"));
 
+    SourceJson source("area world");
     GameObject* root = scene.CreateGameObject("Segments");
     auto* manager = root->AddComponent<SegmentManager>();
     std::map<std::int32_t, SlopeSegment*> byId;
-    for (const json& node : world.value("segments", json::array()))
+    for (const json& node : source.List(world, "segments"))
     {
-        const std::int32_t id = node.value("id", -1);
+        const std::int32_t id = source.Value(node, "id", -1);
+        const std::string description = source.Value(node, "description", std::string());
+        const bool disabled = source.Value(node, "disabled", false);
+        if (source.HasMistakes())
+            return source.Check();
         if (id < 0 || byId.count(id) != 0)
             return Result<void>::Fail("area world: segment ids must be unique and 0 or more");
         auto* segment = root->CreateChild("Segment")->AddComponent<SlopeSegment>();
         segment->Id = id;
-        segment->Description = node.value("description", std::string());
-        segment->Disabled = node.value("disabled", false);
-        for (const json& p : node.value("outline", json::array()))
+        segment->Description = description;
+        segment->Disabled = disabled;
+        for (const json& p : source.List(node, "outline"))
         {
             Vector2 q;
             if (!ReadPoint(p, q))
@@ -250,13 +265,14 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
         manager->FixSegmentConnections();
     }
     manager->UpdateNames();
-    for (const json& pair : world.value("equalLinks", json::array()))
+    for (const json& pair : source.List(world, "equalLinks"))
     {
-        if (!pair.is_array() || pair.size() != 2 || byId.count(pair[0].get<int>()) == 0 ||
-            byId.count(pair[1].get<int>()) == 0)
+        std::int32_t first = -1, second = -1;
+        if (!pair.is_array() || pair.size() != 2 || !engine::JsonFields::As(pair[0], first) ||
+            !engine::JsonFields::As(pair[1], second) || byId.count(first) == 0 || byId.count(second) == 0)
             return Result<void>::Fail("area world: bad equal link");
-        SlopeSegment* a = byId[pair[0].get<int>()];
-        SlopeSegment* b = byId[pair[1].get<int>()];
+        SlopeSegment* a = byId[first];
+        SlopeSegment* b = byId[second];
         auto* ab = LinkTo(*a, b);
         auto* ba = LinkTo(*b, a);
         if (ab == nullptr || ba == nullptr)
@@ -270,19 +286,24 @@ Result<void> AddWorldContent(const json& area, const AreaTerrainSettings& settin
     CrowdRepo* crowds = nullptr;
     GameObject* groupsRoot = scene.CreateGameObject("SegmentObjectGroups");
     groupsRoot->AddComponent<SegmentGroupManager>();
-    for (const json& node : world.value("groups", json::array()))
+    for (const json& node : source.List(world, "groups"))
     {
-        const std::int32_t id = node.value("segment", -1);
+        const std::int32_t id = source.Value(node, "segment", -1);
+        if (source.HasMistakes())
+            return source.Check();
         if (byId.count(id) == 0)
             return Result<void>::Fail("area world: group for unknown segment " + std::to_string(id));
         auto* group = groupsRoot->CreateChild("Group " + byId[id]->Description)->AddComponent<SegmentObjectGroup>();
         group->SegmentId = id;
-        for (const json& object : node.value("objects", json::array()))
+        for (const json& object : source.List(node, "objects"))
         {
-            if (auto added = AddObject(object, settings, *group, crowds); !added)
-                return Result<void>::Fail("area world: " + added.Error());
+            if (auto added = AddObject(object, settings, *group, crowds, source); !added)
+                return Result<void>::Fail(added.Error().rfind("area world", 0) == 0 ? added.Error()
+                                                                                    : "area world: " + added.Error());
         }
     }
+    if (auto checked = source.Check(); !checked)
+        return checked;
 
     auto* terrainManager = scene.CreateGameObject("TerrainManager")->AddComponent<TerrainManager>();
     terrainManager->Terrain = scene.FindFirst<engine::Terrain>(true);
