@@ -2,6 +2,7 @@
 
 #include "apps/contentbuilder/AdvertContent.h"
 #include "apps/contentbuilder/AreaTerrain.h"
+#include "apps/contentbuilder/SourceJson.h"
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/prefs/AtomicFile.h"
@@ -95,7 +96,7 @@ Result<void> AddRaceDressing(const fs::path& courseSource, engine::Scene& scene,
     if (!contents || !contents.Value().exists)
         return Result<void>::Fail("cannot read " + path.string());
     const json doc = json::parse(contents.Value().bytes, nullptr, false);
-    if (doc.is_discarded() || !doc.value("weather", json()).is_array() ||
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("weather") || !doc["weather"].is_array() ||
         doc["weather"].size() != setup.WeatherSettings.size())
         return Result<void>::Fail(path.string() + " does not match the race scene's looks");
 
@@ -106,7 +107,10 @@ Result<void> AddRaceDressing(const fs::path& courseSource, engine::Scene& scene,
     std::map<std::string, MovingParticleSystem*> made;
     for (std::size_t i = 0; i < setup.WeatherSettings.size(); ++i)
     {
-        const std::string name = doc["weather"][i].value("ParticlePrefab", std::string());
+        SourceJson source(path.string());
+        const std::string name = source.Value(doc["weather"][i], "ParticlePrefab", std::string());
+        if (auto checked = source.Check(); !checked)
+            return checked;
         if (name.empty())
             continue;
         if (made.count(name) == 0)

@@ -3,6 +3,7 @@
 #include "apps/contentbuilder/BillboardAtlas.h"
 #include "apps/contentbuilder/GroundRayWorld.h"
 #include "apps/contentbuilder/ProceduralMesh.h"
+#include "apps/contentbuilder/SourceJson.h"
 #include "engine/math/PerlinNoise.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -188,11 +189,12 @@ bool ReadOutline(const json& node, std::vector<Vector2>& out)
     }
     for (const json& p : node)
     {
-        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        float x = 0.0f, z = 0.0f;
+        if (!p.is_array() || p.size() != 2 || !engine::JsonFields::As(p[0], x) || !engine::JsonFields::As(p[1], z))
         {
             return false;
         }
-        out.emplace_back(p[0].get<float>(), p[1].get<float>());
+        out.emplace_back(x, z);
     }
     return true;
 }
@@ -216,11 +218,12 @@ Result<void> AddVegetation(const json& world, engine::Scene& scene)
         return Result<void>::Ok();
     }
     const json& forests = world["forests"];
-    if (!forests.is_object() || !forests.value("layers", json()).is_array() ||
-        !forests.value("areas", json()).is_array())
+    if (!forests.is_object() || !forests.contains("layers") || !forests["layers"].is_array() ||
+        !forests.contains("areas") || !forests["areas"].is_array())
     {
         return Result<void>::Fail("area forests need layers and areas");
     }
+    SourceJson source("area forests");
 
     GameObject* root = scene.CreateGameObject("Trees");
     auto* manager = root->AddComponent<TreeManager>();
@@ -273,10 +276,14 @@ Result<void> AddVegetation(const json& world, engine::Scene& scene)
     for (const json& node : forests["layers"])
     {
         TreeRepo::TreeLayer& layer = repo->TreeLayers.emplace_back();
-        layer.Density = node.value("density", 1.0f);
-        layer.RasterSize = node.value("raster", 10.0f);
-        layer.BorderOnly = node.value("borderOnly", false);
-        for (const json& name : node.value("species", json::array()))
+        layer.Density = source.Value(node, "density", 1.0f);
+        layer.RasterSize = source.Value(node, "raster", 10.0f);
+        layer.BorderOnly = source.Value(node, "borderOnly", false);
+        if (source.HasMistakes())
+        {
+            return source.Check();
+        }
+        for (const json& name : source.List(node, "species"))
         {
             const auto it = name.is_string() ? made.find(name.get<std::string>()) : made.end();
             if (it == made.end())
@@ -301,16 +308,20 @@ Result<void> AddVegetation(const json& world, engine::Scene& scene)
     for (const json& node : forests["areas"])
     {
         std::vector<Vector2> outline;
-        const std::string name = node.value("name", std::string("forest"));
-        if (!ReadOutline(node.value("outline", json()), outline))
+        const std::string name = source.Value(node, "name", std::string("forest"));
+        if (!node.is_object() || !node.contains("outline") || !ReadOutline(node["outline"], outline))
         {
             return Result<void>::Fail("area forests: " + name + " needs an outline of 3 to 256 [x, z] corners");
         }
         auto* forest = root->CreateChild(name)->AddComponent<TreePolyArea>();
         forest->Points = std::move(outline);
-        forest->Border = node.value("border", 20.0f);
-        forest->Density = node.value("density", 1.0f);
-        forest->DisableBorder = node.value("disableBorder", false);
+        forest->Border = source.Value(node, "border", 20.0f);
+        forest->Density = source.Value(node, "density", 1.0f);
+        forest->DisableBorder = source.Value(node, "disableBorder", false);
+        if (source.HasMistakes())
+        {
+            return source.Check();
+        }
         forest->CalculateBounds();
         forest->RecreatePolys();
     }

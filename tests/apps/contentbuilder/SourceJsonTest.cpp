@@ -106,6 +106,13 @@ TEST_F(BrokenSourceTest, ValuesOfTheWrongTypeFailTheBuildNamingFileAndMember)
                                  AreaTerrainSettings(), scene);
     ASSERT_FALSE(world);
     EXPECT_EQ(world.Error(), "area world: \"id\" is a text, not a whole number");
+
+    engine::Scene forested("S");
+    auto forests = AddWorldContent(
+        json::parse(R"({"world":{"forests":{"layers":[{"density":"dense","species":["spruce"]}],"areas":[]}}})"),
+        AreaTerrainSettings(), forested);
+    ASSERT_FALSE(forests);
+    EXPECT_EQ(forests.Error(), "area world: area forests: \"density\" is a text, not a number");
 }
 
 } // namespace
