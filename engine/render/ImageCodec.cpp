@@ -58,6 +58,11 @@ Result<DecodedImage> Decode(std::span<const std::uint8_t> data, int maxSize)
         return Result<DecodedImage>::Fail("image size " + std::to_string(width) + " x " + std::to_string(height) +
                                           " outside 1.." + std::to_string(maxSize));
     }
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MAX_PIXELS)
+    {
+        return Result<DecodedImage>::Fail("image size " + std::to_string(width) + " x " + std::to_string(height) +
+                                          " over " + std::to_string(MAX_PIXELS) + " pixels");
+    }
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
     if (pixels == nullptr)
     {

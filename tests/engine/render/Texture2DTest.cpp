@@ -171,6 +171,16 @@ TEST(Texture2DTest, UndecodableOrOversizedImagesAreRefusedAndLeaveTheTextureAsIt
         EXPECT_EQ(texture.GetWidth(), 4);
         EXPECT_EQ(texture.GetPixel(1, 1), Color::Red());
     }
+    // Within the side limit on both sides, but a gigabyte of pixels together.
+    std::vector<std::uint8_t> square = huge;
+    for (std::size_t at : {std::size_t{18}, std::size_t{22}})
+    {
+        square[at] = 0x40;
+        square[at + 1] = 0x00;
+    }
+    const Result<void> refused = texture.LoadImage(square);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.Error().find("16384 x 16384 over 67108864 pixels"), std::string::npos) << refused.Error();
 }
 
 TEST(Texture2DTest, ApplyWithoutReadabilityDropsTheCpuCopy)
