@@ -42,6 +42,8 @@ set(KORVELD_UBSAN_EXTRA)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(KORVELD_UBSAN_EXTRA -fno-sanitize=function)
 endif()
+# Contract checks (KV_ASSERT) are on in debug and sanitizer builds.
+add_compile_definitions($<$<OR:$<CONFIG:Debug>,$<BOOL:${KORVELD_SANITIZE}>>:KORVELD_ASSERTS=1>)
 if(KORVELD_SANITIZE)
     add_compile_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA} -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)
@@ -53,6 +55,8 @@ if(KORVELD_FUZZ)
                         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA})
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeCheck.cmake)
 
 # Where the content builder writes the bundles and built-in resources of this build (content/CMakeLists.txt).
 set(KORVELD_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
@@ -73,6 +77,7 @@ function(korveld_library name)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} INTERFACE ${K_DEPS})
     endif()
+    korveld_register_target(${name} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # korveld_test(<name> [DEPS libs...]): one GoogleTest executable from the folder's .cpp files,
@@ -91,6 +96,7 @@ function(korveld_test name)
         KORVELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KORVELD_ARTIFACT_DIR="${PROJECT_BINARY_DIR}/artifacts")
     target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    korveld_register_target(${name} ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600
         ENVIRONMENT "KORVELD_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
@@ -107,6 +113,7 @@ function(korveld_bench name)
     target_compile_options(${name} PRIVATE ${KORVELD_FLAGS})
     target_compile_definitions(${name} PRIVATE KORVELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE ${K_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    korveld_register_target(${name} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # korveld_fuzzer(<name> SOURCES files... [DEPS libs...]): a libFuzzer target (fuzz preset only).

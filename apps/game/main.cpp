@@ -31,6 +31,7 @@
 #include "game/backend/BackendComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/InstallationSettings.h"
+#include "game/core/ProcessReset.h"
 #include "game/course/CourseComponents.h"
 #include "game/world/area/WorldComponents.h"
 
@@ -169,6 +170,11 @@ int main(int argc, char** argv)
         }
     }
 
+    // Declared before the loop, so it runs after the loop and everything in it are gone.
+    struct ResetAtExit
+    {
+        ~ResetAtExit() { korveld::ResetProcessSingletons(); }
+    } resetAtExit;
     SteadyClock clock;
     FrameLoop loop(clock);
     loop.MakeCurrent();

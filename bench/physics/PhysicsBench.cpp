@@ -60,7 +60,7 @@ struct BenchScene
 {
     BenchScene()
     {
-        PhysicsRegistry::Reset();
+        PhysicsRegistry::ResetAll();
         scenes.MakeCurrent();
         scene = &scenes.CreateScene("bench");
         world = std::make_unique<BulletPhysicsWorld>();

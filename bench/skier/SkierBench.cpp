@@ -1,9 +1,10 @@
-// Cost of the live skier physics: one fixed step of one skier (and of its four ground rays alone), and the
-// re-simulation of a recorded two-minute run, decoding included, for one and for eight ghosts.
+// Cost of the live skier physics: one fixed step of one skier (and of its four ground rays alone), the
+// re-simulation of a recorded two-minute run, decoding included, for one and for eight ghosts, and eight ghosts
+// spread over 1, 2, 4 and 8 worker threads, each thread with a world of its own.
 
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/physics/SkierBalancer3.h"
 #include "game/physics/SkierPhysics4.h"
@@ -19,6 +20,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -79,18 +81,17 @@ void BM_SkierRaycastsPerStep(benchmark::State& state)
     world.AddGround(GRADE, GROUND_LENGTH);
     const std::uint32_t mask = (1u << korveld::test::SKIER_TERRAIN_LAYER) | (1u << korveld::test::SKIER_TRACK_LAYER);
     std::array<korveld::engine::RaycastHit, 2> hits;
-    korveld::engine::RaycastHit forward;
     float z = 0.0f;
     for (auto _ : state)
     {
         for (float x : {-0.2f, 0.2f})
         {
             const Vector3 origin(x, -GRADE * z + 1.3f, z);
-            const int count = korveld::engine::Physics::RaycastNonAlloc(
+            const int count = world.Physics().RaycastNonAlloc(
                 origin, Vector3::Down(), std::span<korveld::engine::RaycastHit>(hits), 25.0f, mask);
             benchmark::DoNotOptimize(count);
-            benchmark::DoNotOptimize(korveld::engine::Physics::Raycast(hits[0].point + Vector3(0, 1, 1),
-                                                                       Vector3::Down(), forward, 2.0f, mask));
+            benchmark::DoNotOptimize(world.Physics().Raycast(hits[0].point + Vector3(0, 1, 1), Vector3::Down(),
+                                                             2.0f, mask));
         }
         z = z > 3000.0f ? 0.0f : z + 0.5f;
     }
@@ -121,21 +122,20 @@ std::string RecordRun()
     return stream.GetEncodedData();
 }
 
-/// Re-simulates the run for state.range(0) ghosts per iteration: decode, place, 6000 ticks each.
-void BM_ReplayResimulation(benchmark::State& state)
+/// One world of ghosts: its own frame loop, physics and ground, and the skiers that re-simulate the run.
+struct GhostWorld
 {
-    QuietLog quiet;
-    const std::string text = RecordRun();
-    const auto ghosts = static_cast<int>(state.range(0));
-    korveld::test::SkierTestWorld world;
-    world.AddGround(GRADE, GROUND_LENGTH);
-    std::vector<SkierPhysics4*> skiers;
-    for (int i = 0; i < ghosts; ++i)
+    GhostWorld(int ghosts)
     {
-        skiers.push_back(world.MakeSkier(ContentTemplate(), nullptr, "ghost " + std::to_string(i)));
+        world.AddGround(GRADE, GROUND_LENGTH);
+        for (int i = 0; i < ghosts; ++i)
+        {
+            skiers.push_back(world.MakeSkier(ContentTemplate(), nullptr, "ghost " + std::to_string(i)));
+        }
     }
-    float drift = 0.0f;
-    for (auto _ : state)
+
+    /// Decode, place and 6000 ticks for every ghost.
+    void Resimulate(const std::string& text)
     {
         std::vector<std::unique_ptr<InputStream>> streams;
         for (SkierPhysics4* skier : skiers)
@@ -154,13 +154,73 @@ void BM_ReplayResimulation(benchmark::State& state)
                 skier->PhysicsUpdate();
             }
         }
-        drift = skiers.front()->GetPositionDrift();
+        drift = skiers.empty() ? 0.0f : skiers.front()->GetPositionDrift();
     }
-    // Seconds of race re-simulated per second of computing, per ghost: the real-time factor.
-    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(RUN_FRAMES) * 0.02 * ghosts,
-                                                      benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["drift_m"] = drift;
+
+    korveld::test::SkierTestWorld world;
+    std::vector<SkierPhysics4*> skiers;
+    float drift = 0.0f;
+};
+
+/// Seconds of race re-simulated per second of computing: per ghost ("realtime_x_per_ghost", what one ghost costs)
+/// and for all of them together ("realtime_x_all_ghosts", what a race of that many ghosts costs).
+void ReportRealTimeFactors(benchmark::State& state, int ghosts)
+{
+    const double raceSeconds = static_cast<double>(RUN_FRAMES) * 0.02;
+    state.counters["realtime_x_all_ghosts"] =
+        benchmark::Counter(raceSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["realtime_x_per_ghost"] =
+        benchmark::Counter(raceSeconds * ghosts, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+/// Re-simulates the run for state.range(0) ghosts per iteration on this thread.
+void BM_ReplayResimulation(benchmark::State& state)
+{
+    QuietLog quiet;
+    const std::string text = RecordRun();
+    const auto ghosts = static_cast<int>(state.range(0));
+    GhostWorld world(ghosts);
+    for (auto _ : state)
+    {
+        world.Resimulate(text);
+    }
+    ReportRealTimeFactors(state, ghosts);
+    state.counters["drift_m"] = world.drift;
 }
 BENCHMARK(BM_ReplayResimulation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+/// Eight ghosts of the two-minute run spread over state.range(0) worker threads, each thread re-simulating its
+/// share in a world of its own (built beforehand, on this thread). Wall time: the speed-up over one thread is the
+/// scaling.
+void BM_ReplayResimulationThreads(benchmark::State& state)
+{
+    constexpr int GHOSTS = 8;
+    QuietLog quiet;
+    const std::string text = RecordRun();
+    const auto threads = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<GhostWorld>> worlds;
+    for (int t = 0; t < threads; ++t)
+    {
+        // An even share; the first threads take the remainder.
+        const int share = GHOSTS / threads + (t < GHOSTS % threads ? 1 : 0);
+        worlds.push_back(std::make_unique<GhostWorld>(share));
+    }
+    for (auto _ : state)
+    {
+        std::vector<std::thread> workers;
+        for (auto& world : worlds)
+        {
+            workers.emplace_back([&world, &text]() { world->Resimulate(text); });
+        }
+        for (std::thread& worker : workers)
+        {
+            worker.join();
+        }
+    }
+    ReportRealTimeFactors(state, GHOSTS);
+    state.counters["threads"] = threads;
+    state.counters["drift_m"] = worlds.front()->drift;
+}
+BENCHMARK(BM_ReplayResimulationThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

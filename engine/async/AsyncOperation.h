@@ -2,9 +2,9 @@
 
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
+#include "engine/core/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -63,7 +63,7 @@ public:
     template <class U = T>
     requires(!std::is_void_v<U>) const U& GetResult() const
     {
-        assert(mState->done && mState->result.has_value());
+        KV_ASSERT(mState->done && mState->result.has_value(), "result of an operation that is not done");
         return *mState->result;
     }
 

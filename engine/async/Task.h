@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cassert>
+#include "engine/core/Assert.h"
+
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -149,7 +150,7 @@ template <class T> struct TaskAwaiter
     template <TaskPromise Promise> std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> parent) noexcept
     {
         auto& child = mChild.promise();
-        assert(!child.mContinuation && "a task can be awaited only once");
+        KV_ASSERT(!child.mContinuation, "a task can be awaited only once");
         child.mScheduler = parent.promise().mScheduler;
         child.mLife = parent.promise().mLife;
         child.mContinuation = parent;
@@ -160,7 +161,7 @@ template <class T> struct TaskAwaiter
     {
         if constexpr (!std::is_void_v<T>)
         {
-            assert(mChild && mChild.promise().mResult.has_value());
+            KV_ASSERT(mChild && mChild.promise().mResult.has_value(), "awaited task ended without a result");
             return std::move(*mChild.promise().mResult);
         }
     }

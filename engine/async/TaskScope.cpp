@@ -1,8 +1,7 @@
 #include "engine/async/TaskScope.h"
 
 #include "engine/async/Scheduler.h"
-
-#include <cassert>
+#include "engine/core/Assert.h"
 
 namespace korveld::engine
 {
@@ -46,7 +45,7 @@ std::uint64_t TaskScope::Adopt(Scheduler& scheduler, std::coroutine_handle<> roo
         mScheduler = &scheduler;
         scheduler.RegisterScope(*this);
     }
-    assert(mScheduler == &scheduler && "a TaskScope serves one scheduler");
+    KV_ASSERT(mScheduler == &scheduler, "a TaskScope serves one scheduler");
     const std::uint64_t id = mNextId++;
     life->scope = this;
     life->rootId = id;

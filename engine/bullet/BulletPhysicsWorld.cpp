@@ -17,6 +17,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/ColliderPose.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Joint.h"
@@ -25,7 +26,6 @@
 #include "engine/physics/RayGeometry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/physics/TriangleBvh.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -55,24 +55,11 @@ Quaternion FromBt(const btQuaternion& q)
     return Quaternion(q.x(), q.y(), q.z(), q.w());
 }
 
-struct Pose
-{
-    Vector3 position;
-    Quaternion rotation = Quaternion::Identity();
-    Vector3 scale = Vector3::One();
-
-    bool operator==(const Pose& o) const
-    {
-        // Exact comparison on purpose: any change re-syncs.
-        return position.x == o.position.x && position.y == o.position.y && position.z == o.position.z &&
-               rotation.x == o.rotation.x && rotation.y == o.rotation.y && rotation.z == o.rotation.z &&
-               rotation.w == o.rotation.w && scale.x == o.scale.x && scale.y == o.scale.y && scale.z == o.scale.z;
-    }
-};
+using Pose = ColliderPose;
 
 Pose ReadPose(const Transform& t)
 {
-    return Pose{t.GetPosition(), t.GetRotation(), t.GetLossyScale()};
+    return ColliderPose::Read(t);
 }
 
 btTransform ToBtTransform(const Vector3& p, const Quaternion& q)
@@ -135,7 +122,6 @@ btScalar CombinedRestitution(const btCollisionObject* o0, const btCollisionObjec
 
 struct MeshGeometry
 {
-    TriangleBvh queries; ///< our own tree for ray queries
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -145,16 +131,13 @@ struct MeshGeometry
 struct ColliderEntry
 {
     Collider* collider = nullptr;
-    Handle<Collider> handle;
     std::uint64_t id = 0;
     ColliderKind kind = ColliderKind::Box;
     std::uint64_t shapeVersion = 0;
     std::uint64_t geometryVersion = 0;
     std::uint64_t buildSerial = 0;
+    /// Layer the Bullet object was placed with.
     int layer = 0;
-    /// Layer the queries filter by: refreshed at each sync and whenever any object's layer changes (`layer` stays
-    /// the one the Bullet object was placed with, so a sync still notices the change).
-    int queryLayer = 0;
     bool trigger = false;
     bool kinematic = false;
     Rigidbody* body = nullptr;
@@ -163,22 +146,9 @@ struct ColliderEntry
 
     Pose pose;
     bool hasPose = false;
-    Matrix4x4 toWorld;
-    Matrix4x4 toLocal;
-    bool mirrored = false;
-    Vector3 boundsMin;
-    Vector3 boundsMax;
 
-    // Shape parameters as built (local space, unscaled).
-    Vector3 center;
-    Vector3 size;
-    float radius = 0.0f;
-    float halfSegment = 0.0f;
-    int direction = 1;
     std::unique_ptr<MeshGeometry> mesh;
-    std::vector<float> heights;       ///< normalised 0..1 (queries)
     std::vector<float> heightsMetres; ///< for Bullet's grid
-    HeightfieldView field;
 
     std::unique_ptr<btCollisionShape> shape;              ///< box / sphere / capsule / heightfield / mesh wrapper
     btTransform shapeOffset = btTransform::getIdentity(); ///< collider frame (no scale) -> shape frame
@@ -259,110 +229,6 @@ private:
     const PhysicsWorld& mWorld;
 };
 
-struct D3
-{
-    double x, y, z;
-};
-D3 Sub(const D3& a, const D3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double Dot(const D3& a, const D3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-D3 ToD(const Vector3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-/// Smallest t >= 0 where the ray meets the sphere from outside; nothing when it starts inside or misses.
-std::optional<double> RaySphere(const D3& o, const D3& d, const D3& c, double r)
-{
-    const D3 m = Sub(o, c);
-    const double b = Dot(m, d);
-    const double cc = Dot(m, m) - r * r;
-    if (cc <= 0.0)
-    {
-        return std::nullopt; // origin inside: rays starting inside a shape do not hit it
-    }
-    if (b > 0.0)
-    {
-        return std::nullopt;
-    }
-    const double disc = b * b - cc;
-    if (disc < 0.0)
-    {
-        return std::nullopt;
-    }
-    return -b - std::sqrt(disc);
-}
-
-bool IsFinite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-/// Bit of `layer` in a layer mask; no bit for a layer outside 0..31 (such a collider is never hit).
-std::uint32_t LayerBit(int layer)
-{
-    return layer >= 0 && layer < 32 ? 1u << static_cast<unsigned>(layer) : 0u;
-}
-
-/// Node of the bounds tree over the static colliders. Boxes are the union of the colliders' query boxes, padded
-/// far beyond rounding so the quick box test below never drops a collider the exact per-collider test accepts.
-struct QueryNode
-{
-    Vector3 min;
-    Vector3 max;
-    std::uint32_t layers = 0; ///< union of the layer bits below
-    int first = 0;            ///< leaf: first entry in the item list; inner: index of the right child (left = next)
-    int count = 0;            ///< leaf: number of colliders; 0 for an inner node
-};
-
-/// A ray prepared for many box tests (double precision, reciprocal per axis).
-struct QueryRay
-{
-    double origin[3];
-    double inverse[3];
-    bool flat[3]; ///< direction component zero on this axis
-    double maxT;
-
-    QueryRay(const Vector3& o, const Vector3& d, float maxDistance) : maxT(maxDistance)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            origin[axis] = o[axis];
-            flat[axis] = d[axis] == 0.0f;
-            inverse[axis] = flat[axis] ? 0.0 : 1.0 / static_cast<double>(d[axis]);
-        }
-    }
-
-    bool Crosses(const Vector3& mn, const Vector3& mx) const
-    {
-        double enter = 0.0;
-        double exit = maxT;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            const double lo = mn[axis];
-            const double hi = mx[axis];
-            if (flat[axis])
-            {
-                if (origin[axis] < lo || origin[axis] > hi)
-                {
-                    return false;
-                }
-                continue;
-            }
-            const double t0 = (lo - origin[axis]) * inverse[axis];
-            const double t1 = (hi - origin[axis]) * inverse[axis];
-            enter = std::max(enter, std::min(t0, t1));
-            exit = std::min(exit, std::max(t0, t1));
-        }
-        return enter <= exit;
-    }
-};
-
 } // namespace
 
 struct BulletPhysicsWorld::Impl
@@ -419,31 +285,13 @@ struct BulletPhysicsWorld::Impl
         b.compound.reset();
     }
 
-    void UpdateQueryPose(ColliderEntry& e, const Transform& t)
+    void UpdatePose(ColliderEntry& e, const Transform& t)
     {
         e.pose = ReadPose(t);
         e.hasPose = true;
-        e.toWorld = t.LocalToWorldMatrix();
-        e.toLocal = t.WorldToLocalMatrix();
-        e.mirrored = e.pose.scale.x * e.pose.scale.y * e.pose.scale.z < 0.0f;
-        Bounds b;
-        if (e.kind == ColliderKind::Terrain)
-        {
-            // Terrain tiles are placed by position only.
-            b = Bounds::FromMinMax(Vector3(0.0f, std::min(0.0f, e.field.size.y), 0.0f),
-                                   Vector3(e.field.size.x, std::max(0.0f, e.field.size.y), e.field.size.z));
-            b.center = b.center + e.pose.position;
-        }
-        else
-        {
-            b = e.collider->GetBounds();
-        }
-        const Vector3 pad = b.extents * 1e-4f + Vector3::One() * 1e-4f;
-        e.boundsMin = b.Min() - pad;
-        e.boundsMax = b.Max() + pad;
     }
 
-    /// Shape of the collider in Bullet, scale baked in; the query copy of its parameters.
+    /// Shape of the collider in Bullet, scale baked in.
     void BuildShape(ColliderEntry& e)
     {
         // A body's compound may still point at the old shape until its body is rebuilt: keep it alive until the
@@ -464,38 +312,33 @@ struct BulletPhysicsWorld::Impl
         case ColliderKind::Box:
         {
             const auto* box = static_cast<const BoxCollider*>(e.collider);
-            e.center = box->GetCenter();
-            e.size = box->GetSize();
-            const Vector3 half = Vector3::Scale(e.size * 0.5f, absScale);
+            const Vector3 half = Vector3::Scale(box->GetSize() * 0.5f, absScale);
             e.shape = std::make_unique<btBoxShape>(ToBt(half));
-            e.shapeOffset.setOrigin(ToBt(Vector3::Scale(e.center, s)));
+            e.shapeOffset.setOrigin(ToBt(Vector3::Scale(box->GetCenter(), s)));
             break;
         }
         case ColliderKind::Sphere:
         {
             const auto* sphere = static_cast<const SphereCollider*>(e.collider);
-            e.center = sphere->GetCenter();
-            e.radius = sphere->GetRadius();
-            e.shape = std::make_unique<btSphereShape>(std::max(1e-4f, e.radius * MaxAbs(s)));
-            e.shapeOffset.setOrigin(ToBt(Vector3::Scale(e.center, s)));
+            e.shape = std::make_unique<btSphereShape>(std::max(1e-4f, sphere->GetRadius() * MaxAbs(s)));
+            e.shapeOffset.setOrigin(ToBt(Vector3::Scale(sphere->GetCenter(), s)));
             break;
         }
         case ColliderKind::Capsule:
         {
             const auto* capsule = static_cast<const CapsuleCollider*>(e.collider);
-            e.center = capsule->GetCenter();
-            e.direction = capsule->GetDirection();
-            const int a1 = (e.direction + 1) % 3;
-            const int a2 = (e.direction + 2) % 3;
-            e.radius = capsule->GetRadius() * std::max(absScale[a1], absScale[a2]);
-            e.halfSegment = std::max(0.0f, capsule->GetHeight() * absScale[e.direction] * 0.5f - e.radius);
-            const float r = std::max(1e-4f, e.radius);
-            const float h = 2.0f * e.halfSegment;
-            if (e.direction == 0)
+            const int direction = capsule->GetDirection();
+            const int a1 = (direction + 1) % 3;
+            const int a2 = (direction + 2) % 3;
+            const float radius = capsule->GetRadius() * std::max(absScale[a1], absScale[a2]);
+            const float halfSegment = std::max(0.0f, capsule->GetHeight() * absScale[direction] * 0.5f - radius);
+            const float r = std::max(1e-4f, radius);
+            const float h = 2.0f * halfSegment;
+            if (direction == 0)
             {
                 e.shape = std::make_unique<btCapsuleShapeX>(r, h);
             }
-            else if (e.direction == 2)
+            else if (direction == 2)
             {
                 e.shape = std::make_unique<btCapsuleShapeZ>(r, h);
             }
@@ -503,7 +346,7 @@ struct BulletPhysicsWorld::Impl
             {
                 e.shape = std::make_unique<btCapsuleShape>(r, h);
             }
-            e.shapeOffset.setOrigin(ToBt(Vector3::Scale(e.center, s)));
+            e.shapeOffset.setOrigin(ToBt(Vector3::Scale(capsule->GetCenter(), s)));
             break;
         }
         case ColliderKind::Mesh:
@@ -525,7 +368,6 @@ struct BulletPhysicsWorld::Impl
                 geo->vertices.push_back(v.z);
             }
             geo->indices = mesh->GetTriangles();
-            geo->queries.Build(verts, geo->indices);
             btIndexedMesh part;
             part.m_numTriangles = static_cast<int>(geo->indices.size() / 3);
             part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(geo->indices.data());
@@ -549,26 +391,22 @@ struct BulletPhysicsWorld::Impl
         {
             const HeightfieldView view = e.collider->GetHeightfield();
             e.geometryVersion = e.collider->GetHeightfieldVersion();
-            e.heights.clear();
             e.heightsMetres.clear();
-            e.field = HeightfieldView{};
             if (!view.IsValid())
             {
                 break;
             }
             const std::size_t count =
                 static_cast<std::size_t>(view.resolution) * static_cast<std::size_t>(view.resolution);
-            e.heights.assign(view.heights, view.heights + count);
             e.heightsMetres.resize(count);
             float minH = 0.0f;
             float maxH = 0.0f;
             for (std::size_t i = 0; i < count; ++i)
             {
-                e.heightsMetres[i] = e.heights[i] * view.size.y;
+                e.heightsMetres[i] = view.heights[i] * view.size.y;
                 minH = std::min(minH, e.heightsMetres[i]);
                 maxH = std::max(maxH, e.heightsMetres[i]);
             }
-            e.field = HeightfieldView{view.resolution, view.size, e.heights.data()};
             auto grid = std::make_unique<btHeightfieldTerrainShape>(view.resolution, view.resolution,
                                                                     e.heightsMetres.data(), minH, maxH, 1, false);
             const float cells = static_cast<float>(view.resolution - 1);
@@ -644,14 +482,11 @@ struct BulletPhysicsWorld::Impl
     // ---------------------------------------------------------------------------------------------------------
     void SyncColliders()
     {
-        const std::vector<Collider*>& registered = PhysicsRegistry::Colliders();
-        const std::vector<Rigidbody*>& bodiesNow = PhysicsRegistry::Rigidbodies();
+        const std::vector<Collider*>& registered = self.Registry().Colliders();
         const std::uint64_t pass = ++syncPass;
-        // Every layer is read below: changes made so far need no separate refresh.
-        seenLayerChanges = GameObject::LayerChangeCount();
         for (Collider* c : registered)
         {
-            if (c == nullptr || !c->IsAlive() || c->GetTransform() == nullptr)
+            if (!PhysicsRegistry::IsReadable(c))
             {
                 continue;
             }
@@ -663,28 +498,16 @@ struct BulletPhysicsWorld::Impl
             e.collider = c;
             if (inserted)
             {
-                e.handle = Handle<Collider>(c);
                 e.id = id;
                 e.kind = c->GetKind();
             }
-            Rigidbody* rb = c->GetAttachedRigidbody();
-            if (rb != nullptr && !std::binary_search(bodiesNow.begin(), bodiesNow.end(), rb,
-                                                     [](const Rigidbody* x, const Rigidbody* y)
-                                                     { return x->GetInstanceId() < y->GetInstanceId(); }))
-            {
-                rb = nullptr;
-            }
+            Rigidbody* rb = self.Registry().RegisteredBodyOf(*c);
             const bool kinematic = rb != nullptr && rb->IsKinematic();
             const bool attachmentChanged = inserted || rb != e.body || c->GetLayer() != e.layer ||
                                            c->IsTrigger() != e.trigger || kinematic != e.kinematic;
-            if (attachmentChanged || e.queryLayer != c->GetLayer())
-            {
-                queryDirty = true;
-            }
             e.body = rb;
             e.bodyId = rb != nullptr ? rb->GetInstanceId() : 0;
             e.layer = c->GetLayer();
-            e.queryLayer = e.layer;
             e.trigger = c->IsTrigger();
             e.kinematic = kinematic;
 
@@ -701,12 +524,7 @@ struct BulletPhysicsWorld::Impl
             }
             if (rebuild || moved)
             {
-                UpdateQueryPose(e, *c->GetTransform());
-                // Colliders on bodies are tested from a plain list with their live boxes; static ones sit in the tree.
-                if (e.body == nullptr)
-                {
-                    queryDirty = true;
-                }
+                UpdatePose(e, *c->GetTransform());
             }
             if (attachmentChanged)
             {
@@ -724,7 +542,6 @@ struct BulletPhysicsWorld::Impl
             {
                 RemoveObject(it->second);
                 it = colliders.erase(it);
-                queryDirty = true;
             }
             else
             {
@@ -865,7 +682,7 @@ struct BulletPhysicsWorld::Impl
     void SyncBodies(bool& structureChanged)
     {
         std::map<std::uint64_t, BodyEntry> next;
-        for (Rigidbody* rb : PhysicsRegistry::Rigidbodies())
+        for (Rigidbody* rb : self.Registry().Rigidbodies())
         {
             if (rb == nullptr || !rb->IsAlive() || rb->GetTransform() == nullptr)
             {
@@ -967,7 +784,7 @@ struct BulletPhysicsWorld::Impl
     void SyncJoints(bool structureChanged)
     {
         std::map<std::uint64_t, JointEntry> next;
-        for (Joint* joint : PhysicsRegistry::Joints())
+        for (Joint* joint : self.Registry().Joints())
         {
             if (joint == nullptr || !joint->IsAlive())
             {
@@ -1070,7 +887,6 @@ struct BulletPhysicsWorld::Impl
         SyncJoints(structureChanged);
         retiredShapes.clear();
         retiredMeshes.clear();
-        syncedVersion = PhysicsRegistry::Version();
     }
 
     // ---------------------------------------------------------------------------------------------------------
@@ -1235,12 +1051,12 @@ struct BulletPhysicsWorld::Impl
             }
             rb->ClearPending();
         }
-        // Colliders that moved with their bodies: refresh the query copies.
+        // Colliders that moved with their bodies: their objects follow.
         for (auto& [id, e] : colliders)
         {
             if (e.body != nullptr && e.collider->IsAlive())
             {
-                UpdateQueryPose(e, *e.collider->GetTransform());
+                UpdatePose(e, *e.collider->GetTransform());
                 if (e.object)
                 {
                     e.object->setWorldTransform(ColliderWorldTransform(e));
@@ -1331,402 +1147,7 @@ struct BulletPhysicsWorld::Impl
         }
     }
 
-    // ---------------------------------------------------------------------------------------------------------
-    std::optional<RaycastHit> RayEntry(ColliderEntry& e, const Vector3& origin, const Vector3& dir, float maxT,
-                                       const QueryFilter& filter)
-    {
-        RaycastHit hit;
-        hit.colliderKind = e.kind;
-        switch (e.kind)
-        {
-        case ColliderKind::Box:
-        {
-            const Vector3 lo = e.toLocal.MultiplyPoint3x4(origin);
-            const Vector3 ld = e.toLocal.MultiplyVector(dir);
-            const Vector3 half = e.size * 0.5f;
-            const Vector3 mn = e.center - half;
-            const Vector3 mx = e.center + half;
-            const std::optional<RaySpan> span = ClipRayToBox(lo, ld, mn, mx, maxT);
-            if (!span || span->enter <= 0.0)
-            {
-                return std::nullopt; // a ray starting inside the box does not hit it
-            }
-            const double t = span->enter;
-            // Face entered: the axis whose slab bound equals the entry parameter.
-            Vector3 ln;
-            double bestGap = 1e300;
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                if (ld[axis] == 0.0f)
-                {
-                    continue;
-                }
-                const double bound = ld[axis] > 0.0f ? mn[axis] : mx[axis];
-                const double ta = (bound - lo[axis]) / ld[axis];
-                const double gap = std::fabs(ta - t);
-                if (gap < bestGap)
-                {
-                    bestGap = gap;
-                    ln = Vector3::Zero();
-                    ln[axis] = ld[axis] > 0.0f ? -1.0f : 1.0f;
-                }
-            }
-            hit.distance = static_cast<float>(t);
-            hit.normal = e.toLocal.Transpose().MultiplyVector(ln).Normalized();
-            break;
-        }
-        case ColliderKind::Sphere:
-        {
-            const Vector3 c = e.toWorld.MultiplyPoint3x4(e.center);
-            const double r = static_cast<double>(e.radius) * MaxAbs(e.pose.scale);
-            const std::optional<double> t = RaySphere(ToD(origin), ToD(dir), ToD(c), r);
-            if (!t || *t > maxT)
-            {
-                return std::nullopt;
-            }
-            hit.distance = static_cast<float>(*t);
-            hit.normal = (origin + dir * hit.distance - c).Normalized();
-            break;
-        }
-        case ColliderKind::Capsule:
-        {
-            Vector3 axisLocal;
-            axisLocal[e.direction] = 1.0f;
-            const Vector3 c = e.toWorld.MultiplyPoint3x4(e.center);
-            const Vector3 axis = e.pose.rotation * axisLocal;
-            const Vector3 p0 = c - axis * e.halfSegment;
-            const Vector3 p1 = c + axis * e.halfSegment;
-            const double r = e.radius;
-            // Inside test: distance from the origin to the segment.
-            const D3 o = ToD(origin);
-            const D3 d = ToD(dir);
-            const D3 a0 = ToD(p0);
-            const D3 ax = ToD(axis);
-            const D3 m = Sub(o, a0);
-            const double len = 2.0 * e.halfSegment;
-            const double along = std::clamp(Dot(m, ax), 0.0, len);
-            const D3 closest = {a0.x + ax.x * along, a0.y + ax.y * along, a0.z + ax.z * along};
-            const D3 off = Sub(o, closest);
-            if (Dot(off, off) <= r * r)
-            {
-                return std::nullopt;
-            }
-            std::optional<double> best;
-            // Cylinder part: solve |(m + d t) - ax ((m + d t) . ax)|^2 = r^2.
-            const double md = Dot(m, ax);
-            const double dd = Dot(d, ax);
-            const D3 mp = {m.x - ax.x * md, m.y - ax.y * md, m.z - ax.z * md};
-            const D3 dp = {d.x - ax.x * dd, d.y - ax.y * dd, d.z - ax.z * dd};
-            const double qa = Dot(dp, dp);
-            if (qa > 1e-12)
-            {
-                const double qb = Dot(mp, dp);
-                const double qc = Dot(mp, mp) - r * r;
-                const double disc = qb * qb - qa * qc;
-                if (disc >= 0.0)
-                {
-                    const double t = (-qb - std::sqrt(disc)) / qa;
-                    const double s = md + dd * t;
-                    if (t >= 0.0 && s >= 0.0 && s <= len)
-                    {
-                        best = t;
-                    }
-                }
-            }
-            for (const Vector3& cap : {p0, p1})
-            {
-                const std::optional<double> t = RaySphere(o, d, ToD(cap), r);
-                if (t && (!best || *t < *best))
-                {
-                    best = t;
-                }
-            }
-            if (!best || *best > maxT)
-            {
-                return std::nullopt;
-            }
-            hit.distance = static_cast<float>(*best);
-            const Vector3 p = origin + dir * hit.distance;
-            const float s = std::clamp(Vector3::Dot(p - p0, axis), 0.0f, 2.0f * e.halfSegment);
-            hit.normal = (p - (p0 + axis * s)).Normalized();
-            break;
-        }
-        case ColliderKind::Mesh:
-        {
-            if (!e.mesh)
-            {
-                return std::nullopt;
-            }
-            const Vector3 lo = e.toLocal.MultiplyPoint3x4(origin);
-            const Vector3 ld = e.toLocal.MultiplyVector(dir);
-            const std::optional<TriangleBvh::Hit> h =
-                e.mesh->queries.Raycast(lo, ld, maxT, e.mirrored, filter.hitBackFaces);
-            if (!h)
-            {
-                return std::nullopt;
-            }
-            hit.distance = h->t;
-            hit.triangleIndex = h->triangle;
-            hit.barycentricCoordinate = h->barycentric;
-            Vector3 n = e.toLocal.Transpose().MultiplyVector(h->normal).Normalized();
-            if (!h->frontFace)
-            {
-                n = -n;
-            }
-            hit.normal = n;
-            break;
-        }
-        case ColliderKind::Terrain:
-        {
-            if (!e.field.IsValid())
-            {
-                return std::nullopt;
-            }
-            const Vector3 lo = origin - e.pose.position;
-            const std::optional<HeightfieldRayHit> h = RaycastHeightfield(e.field, lo, dir, maxT, filter.hitBackFaces);
-            if (!h)
-            {
-                return std::nullopt;
-            }
-            hit.distance = h->t;
-            hit.normal = h->normal;
-            hit.triangleIndex = h->triangleIndex;
-            hit.barycentricCoordinate = h->barycentric;
-            break;
-        }
-        }
-        hit.point = origin + dir * hit.distance;
-        return hit;
-    }
-
-    /// Rebuilds the query index: colliders in id order, the mesh and terrain ones, the tree over the static ones
-    /// and the list of the ones on bodies.
-    void BuildQueryIndex()
-    {
-        queryEntries.clear();
-        meshEntries.clear();
-        terrainEntries.clear();
-        staticItems.clear();
-        movingItems.clear();
-        queryNodes.clear();
-        for (auto& [id, e] : colliders)
-        {
-            const int index = static_cast<int>(queryEntries.size());
-            queryEntries.push_back(&e);
-            if (e.kind == ColliderKind::Mesh)
-            {
-                meshEntries.push_back(&e);
-            }
-            else if (e.kind == ColliderKind::Terrain)
-            {
-                terrainEntries.push_back(&e);
-            }
-            // A box that is not finite cannot be placed in the tree: such a collider is tested on every ray.
-            if (e.body == nullptr && IsFinite(e.boundsMin) && IsFinite(e.boundsMax))
-            {
-                staticItems.push_back(index);
-            }
-            else
-            {
-                movingItems.push_back(index);
-            }
-        }
-        if (!staticItems.empty())
-        {
-            queryNodes.reserve(2 * staticItems.size());
-            BuildQueryNode(0, static_cast<int>(staticItems.size()));
-        }
-        queryDirty = false;
-    }
-
-    int BuildQueryNode(int begin, int end)
-    {
-        const int nodeIndex = static_cast<int>(queryNodes.size());
-        queryNodes.emplace_back();
-        const float big = std::numeric_limits<float>::max();
-        Vector3 mn(big, big, big);
-        Vector3 mx = -mn;
-        Vector3 cmin = mn;
-        Vector3 cmax = mx;
-        std::uint32_t layers = 0;
-        for (int i = begin; i < end; ++i)
-        {
-            const ColliderEntry& e = *queryEntries[static_cast<std::size_t>(staticItems[static_cast<std::size_t>(i)])];
-            mn = Vector3::Min(mn, e.boundsMin);
-            mx = Vector3::Max(mx, e.boundsMax);
-            const Vector3 centre = (e.boundsMin + e.boundsMax) * 0.5f;
-            cmin = Vector3::Min(cmin, centre);
-            cmax = Vector3::Max(cmax, centre);
-            layers |= LayerBit(e.queryLayer);
-        }
-        // Far above the rounding of the box test in double (and of the float sums here), relative to the size
-        // and the distance from the origin.
-        const Vector3 pad = (mx - mn) * 1e-5f + Vector3::One() * (1e-3f + 1e-5f * std::max(MaxAbs(mn), MaxAbs(mx)));
-        queryNodes[static_cast<std::size_t>(nodeIndex)].min = mn - pad;
-        queryNodes[static_cast<std::size_t>(nodeIndex)].max = mx + pad;
-        queryNodes[static_cast<std::size_t>(nodeIndex)].layers = layers;
-        const int count = end - begin;
-        const Vector3 extent = cmax - cmin;
-        if (count <= QUERY_LEAF_SIZE || (extent.x <= 0.0f && extent.y <= 0.0f && extent.z <= 0.0f))
-        {
-            queryNodes[static_cast<std::size_t>(nodeIndex)].first = begin;
-            queryNodes[static_cast<std::size_t>(nodeIndex)].count = count;
-            return nodeIndex;
-        }
-        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
-        const int mid = begin + count / 2;
-        // Median split; ties by id order so the tree is the same in every run.
-        std::nth_element(staticItems.begin() + begin, staticItems.begin() + mid, staticItems.begin() + end,
-                         [this, axis](int a, int b)
-                         {
-                             const ColliderEntry& ea = *queryEntries[static_cast<std::size_t>(a)];
-                             const ColliderEntry& eb = *queryEntries[static_cast<std::size_t>(b)];
-                             const float ca = (ea.boundsMin[axis] + ea.boundsMax[axis]) * 0.5f;
-                             const float cb = (eb.boundsMin[axis] + eb.boundsMax[axis]) * 0.5f;
-                             return ca != cb ? ca < cb : a < b;
-                         });
-        BuildQueryNode(begin, mid);
-        const int right = BuildQueryNode(mid, end);
-        queryNodes[static_cast<std::size_t>(nodeIndex)].first = right;
-        queryNodes[static_cast<std::size_t>(nodeIndex)].count = 0;
-        return nodeIndex;
-    }
-
-    /// Brings the query copy up to date: a mesh or terrain grid edited since the last sync is rebuilt, and layers
-    /// changed since then are taken over. Per ray this costs a few counter reads while nothing changed.
-    void RefreshForQuery()
-    {
-        if (queryDirty)
-        {
-            BuildQueryIndex();
-        }
-        bool geometryChanged = false;
-        for (const ColliderEntry* e : terrainEntries)
-        {
-            if (GeometryVersion(*e) != e->geometryVersion)
-            {
-                geometryChanged = true;
-                break;
-            }
-        }
-        const std::uint64_t meshChanges = Mesh::GlobalChangeCount();
-        if (!geometryChanged && meshChanges != seenMeshChanges)
-        {
-            for (const ColliderEntry* e : meshEntries)
-            {
-                if (GeometryVersion(*e) != e->geometryVersion)
-                {
-                    geometryChanged = true;
-                    break;
-                }
-            }
-        }
-        if (geometryChanged)
-        {
-            Sync();
-        }
-        // Every mesh collider's copy is now as current as its mesh.
-        seenMeshChanges = meshChanges;
-        if (GameObject::LayerChangeCount() != seenLayerChanges)
-        {
-            seenLayerChanges = GameObject::LayerChangeCount();
-            for (auto& [id, e] : colliders)
-            {
-                const int layer = e.collider->GetLayer();
-                if (layer != e.queryLayer)
-                {
-                    e.queryLayer = layer;
-                    queryDirty = true;
-                }
-            }
-        }
-        if (queryDirty)
-        {
-            BuildQueryIndex();
-        }
-    }
-
-    /// Indices (id order) of the colliders whose layer the filter sees and whose box the ray may cross.
-    void GatherCandidates(const Vector3& origin, const Vector3& dir, float maxDistance, std::uint32_t layerMask)
-    {
-        candidates.clear();
-        for (const int item : movingItems)
-        {
-            if (LayerAllowed(layerMask, queryEntries[static_cast<std::size_t>(item)]->queryLayer))
-            {
-                candidates.push_back(item);
-            }
-        }
-        if (queryNodes.empty())
-        {
-            return;
-        }
-        const QueryRay ray(origin, dir, maxDistance);
-        int stack[64];
-        int top = 0;
-        stack[top++] = 0;
-        while (top > 0)
-        {
-            const int nodeIndex = stack[--top];
-            const QueryNode& node = queryNodes[static_cast<std::size_t>(nodeIndex)];
-            if ((node.layers & layerMask) == 0u || !ray.Crosses(node.min, node.max))
-            {
-                continue;
-            }
-            if (node.count > 0)
-            {
-                for (int i = node.first; i < node.first + node.count; ++i)
-                {
-                    const int item = staticItems[static_cast<std::size_t>(i)];
-                    if (LayerAllowed(layerMask, queryEntries[static_cast<std::size_t>(item)]->queryLayer))
-                    {
-                        candidates.push_back(item);
-                    }
-                }
-                continue;
-            }
-            // A median split over n items is at most log2(n) + 1 deep: 64 slots hold any tree.
-            stack[top++] = node.first;
-            stack[top++] = nodeIndex + 1;
-        }
-        // Colliders are tried in id order, exactly as a walk over all of them would.
-        std::sort(candidates.begin(), candidates.end());
-    }
-
-    void Collect(const Vector3& origin, const Vector3& dir, float maxDistance, const QueryFilter& filter,
-                 bool nearestOnly, std::vector<RaycastHit>& out)
-    {
-        RefreshForQuery();
-        GatherCandidates(origin, dir, maxDistance, filter.layerMask);
-        float limit = maxDistance;
-        for (const int item : candidates)
-        {
-            ColliderEntry& e = *queryEntries[static_cast<std::size_t>(item)];
-            if (e.trigger && !filter.hitTriggers)
-            {
-                continue;
-            }
-            const std::optional<RaySpan> span = ClipRayToBox(origin, dir, e.boundsMin, e.boundsMax, limit);
-            if (!span)
-            {
-                continue;
-            }
-            std::optional<RaycastHit> hit = RayEntry(e, origin, dir, limit, filter);
-            if (!hit)
-            {
-                continue;
-            }
-            hit->collider = e.handle;
-            hit->colliderId = e.id;
-            hit->layer = e.queryLayer;
-            out.push_back(*hit);
-            if (nearestOnly)
-            {
-                limit = std::min(limit, hit->distance);
-            }
-        }
-    }
-
+    /// Change counter of a mesh's or terrain grid's geometry (other kinds keep the value they were built with).
     static std::uint64_t GeometryVersion(const ColliderEntry& e)
     {
         if (e.kind == ColliderKind::Mesh)
@@ -1739,11 +1160,6 @@ struct BulletPhysicsWorld::Impl
             return e.collider->GetHeightfieldVersion();
         }
         return e.geometryVersion;
-    }
-
-    static bool LayerAllowed(std::uint32_t mask, int layer)
-    {
-        return layer >= 0 && layer < 32 && (mask & (1u << static_cast<unsigned>(layer))) != 0u;
     }
 
     BulletPhysicsWorld& self;
@@ -1760,21 +1176,7 @@ struct BulletPhysicsWorld::Impl
     std::vector<std::pair<Rigidbody*, Pose>> pendingKinematicWrites;
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<MeshGeometry>> retiredMeshes;
-    std::uint64_t syncedVersion = 0;
     std::uint64_t syncPass = 0;
-
-    // Query index (see BuildQueryIndex); entry pointers stay valid until the next rebuild, which any removal forces.
-    static constexpr int QUERY_LEAF_SIZE = 2;
-    std::vector<ColliderEntry*> queryEntries; ///< every collider, id order
-    std::vector<ColliderEntry*> meshEntries;
-    std::vector<ColliderEntry*> terrainEntries;
-    std::vector<int> staticItems; ///< indices into queryEntries, grouped by tree leaf
-    std::vector<int> movingItems; ///< indices into queryEntries of colliders tested on every ray
-    std::vector<QueryNode> queryNodes;
-    std::vector<int> candidates;
-    bool queryDirty = true;
-    std::uint64_t seenLayerChanges = 0;
-    std::uint64_t seenMeshChanges = 0;
     std::uint64_t serialCounter = 0;
     int meshBuilds = 0;
 };
@@ -1783,24 +1185,19 @@ BulletPhysicsWorld::BulletPhysicsWorld() : mImpl(std::make_unique<Impl>(*this)) 
 
 BulletPhysicsWorld::~BulletPhysicsWorld() = default;
 
-void BulletPhysicsWorld::Simulate(float dt)
+void BulletPhysicsWorld::SyncBackend()
 {
-    if (!(dt > 0.0f))
-    {
-        return;
-    }
     mImpl->Sync();
+}
+
+void BulletPhysicsWorld::StepBackend(float dt)
+{
     mImpl->PushBodies(dt);
     mImpl->world->setGravity(ToBt(GetGravity()));
     // Exactly one internal step of dt: no sub-steps, no interpolation.
     mImpl->world->stepSimulation(dt, 0, dt);
     mImpl->PullBodies();
     mImpl->CollectContacts(mContactPairs);
-}
-
-void BulletPhysicsWorld::SyncTransforms()
-{
-    mImpl->Sync();
 }
 
 int BulletPhysicsWorld::MeshBuildCount() const
@@ -1816,16 +1213,6 @@ int BulletPhysicsWorld::ColliderCount() const
 int BulletPhysicsWorld::BodyCount() const
 {
     return static_cast<int>(mImpl->bodies.size());
-}
-
-void BulletPhysicsWorld::CollectRayHits(const Vector3& origin, const Vector3& dir, float maxDistance,
-                                        const QueryFilter& filter, bool nearestOnly, std::vector<RaycastHit>& out)
-{
-    if (PhysicsRegistry::Version() != mImpl->syncedVersion)
-    {
-        mImpl->Sync();
-    }
-    mImpl->Collect(origin, dir, maxDistance, filter, nearestOnly, out);
 }
 
 } // namespace korveld::engine

@@ -7,7 +7,7 @@
 namespace korveld::engine
 {
 
-/// The physics world on the Bullet library (float build of Bullet).
+/// The physics world on the Bullet library (float build of Bullet): contacts and the simulation of rigid bodies.
 ///
 /// - Static colliders are Bullet collision objects placed at their transform; the colliders of a Rigidbody form
 ///   one compound shape (centre of mass and inertia from the colliders' volumes unless the body sets its own
@@ -15,11 +15,7 @@ namespace korveld::engine
 /// - Contacts: simulated bodies with anything; kinematic bodies with simulated bodies and with static colliders
 ///   (reported, no response); never kinematic with kinematic or static with static. The layer collision matrix
 ///   applies per object (a body counts with its own object's layer).
-/// - Ray queries run our own code on our copies of the geometry (mesh triangles through our own tree, terrain
-///   grids cell by cell), in double precision in a fixed order, so answers are the same in every build. A box
-///   tree over the static colliders (with the union of their layers per node) and a list of the colliders on
-///   bodies pick the colliders a ray can meet; layers, mesh and terrain edits are noticed through change counters
-///   without visiting every collider on every ray.
+/// - Ray queries are not Bullet's: the base world answers them from its query scene (engine/physics).
 /// - One Simulate is one Bullet step of exactly dt (no sub-stepping, no interpolation); bodies are created in
 ///   instance-id order, so the same scene steps the same way in every run.
 class BulletPhysicsWorld final : public PhysicsWorld
@@ -28,9 +24,6 @@ public:
     BulletPhysicsWorld();
     ~BulletPhysicsWorld() override;
 
-    void Simulate(float dt) override;
-    void SyncTransforms() override;
-
     /// Number of times a mesh collider's geometry was (re)built so far (diagnostics and tests).
     int MeshBuildCount() const;
     /// Colliders and bodies currently in the world.
@@ -38,8 +31,8 @@ public:
     int BodyCount() const;
 
 protected:
-    void CollectRayHits(const Vector3& origin, const Vector3& dir, float maxDistance, const QueryFilter& filter,
-                        bool nearestOnly, std::vector<RaycastHit>& out) override;
+    void SyncBackend() override;
+    void StepBackend(float dt) override;
 
 private:
     struct Impl;

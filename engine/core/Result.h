@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Assert.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,10 +32,22 @@ public:
     bool IsOk() const { return mValue.has_value(); }
     explicit operator bool() const { return IsOk(); }
 
-    /// The value. Contract: IsOk(); reading the value of a failure is a programmer error.
-    const T& Value() const& { return *mValue; }
-    T& Value() & { return *mValue; }
-    T&& Value() && { return std::move(*mValue); }
+    /// The value. Contract: IsOk(); reading the value of a failure is a programmer error, caught by KV_ASSERT.
+    const T& Value() const&
+    {
+        KV_ASSERT(mValue.has_value(), "Value() of a failed Result: " + mError);
+        return *mValue;
+    }
+    T& Value() &
+    {
+        KV_ASSERT(mValue.has_value(), "Value() of a failed Result: " + mError);
+        return *mValue;
+    }
+    T&& Value() &&
+    {
+        KV_ASSERT(mValue.has_value(), "Value() of a failed Result: " + mError);
+        return std::move(*mValue);
+    }
     /// The value, or `fallback` for a failure.
     T ValueOr(T fallback) const& { return mValue ? *mValue : std::move(fallback); }
 

@@ -10,12 +10,13 @@ namespace korveld::engine
 
 namespace
 {
-Time* gCurrent = nullptr;
+// Per thread: a frame loop on a worker thread never becomes the main thread's.
+thread_local Time* gCurrent = nullptr;
 
 Time& StillTime()
 {
-    static ManualClock clock;
-    static Time time(clock);
+    thread_local ManualClock clock;
+    thread_local Time time(clock);
     return time;
 }
 

@@ -33,9 +33,11 @@ public:
     Time(const Time&) = delete;
     Time& operator=(const Time&) = delete;
 
-    /// The clocks of the running frame loop (the latest Time made current), or a still clock at zero when none.
+    /// The clocks of this thread's running frame loop (the latest Time made current on this thread), or a still
+    /// clock at zero when none.
     static Time& Current();
-    /// Makes this the object answered by Current() until another one is made current or this one dies.
+    /// Makes this the object answered by Current() on this thread until another one is made current or this one
+    /// dies.
     void MakeCurrent();
 
     // ---- Driven by the frame loop ----

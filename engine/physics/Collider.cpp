@@ -13,7 +13,7 @@ namespace korveld::engine
 
 Collider::~Collider()
 {
-    PhysicsRegistry::Remove(this);
+    mRegistry.Leave(this);
 }
 
 Collider::Collider(const Collider& other)
@@ -74,18 +74,18 @@ void Collider::CompleteHit(RaycastHit& /*hit*/) const {}
 
 void Collider::OnEnable()
 {
-    PhysicsRegistry::Add(this);
+    mRegistry.Join(this);
 }
 
 void Collider::OnDisable()
 {
-    PhysicsRegistry::Remove(this);
+    mRegistry.Leave(this);
 }
 
 void Collider::MarkShapeChanged()
 {
     ++mShapeVersion;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 } // namespace korveld::engine

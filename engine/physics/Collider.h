@@ -6,6 +6,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/physics/PhysicMaterial.h"
+#include "engine/physics/PhysicsRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/RayGeometry.h"
 #include "engine/scene/Component.h"
@@ -24,6 +25,7 @@ struct RaycastHit;
 /// Shape parameters live in the subclasses; every change bumps GetShapeVersion() so the physics world rebuilds
 /// its copy before the next query or step. Transforms of static colliders are read at each step and whenever a
 /// collider was added, removed or reshaped; call Physics::SyncTransforms() after moving one between steps.
+/// It takes part in the physics of its scene manager (PhysicsRegistry).
 class Collider : public Component
 {
 public:
@@ -79,6 +81,7 @@ private:
     bool mIsTrigger = false;
     std::shared_ptr<PhysicMaterial> mMaterial;
     std::uint64_t mShapeVersion = 1;
+    PhysicsRegistryLink mRegistry;
 };
 
 } // namespace korveld::engine

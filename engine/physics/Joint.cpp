@@ -9,7 +9,7 @@ namespace korveld::engine
 
 Joint::~Joint()
 {
-    PhysicsRegistry::Remove(this);
+    mRegistry.Leave(this);
 }
 
 void Joint::SetConnectedBody(Rigidbody* body)
@@ -43,18 +43,18 @@ void Joint::RemapReferences(const CloneContext& context)
 
 void Joint::OnEnable()
 {
-    PhysicsRegistry::Add(this);
+    mRegistry.Join(this);
 }
 
 void Joint::OnDisable()
 {
-    PhysicsRegistry::Remove(this);
+    mRegistry.Leave(this);
 }
 
 void Joint::MarkChanged()
 {
     ++mVersion;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 } // namespace korveld::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector3.h"
+#include "engine/physics/PhysicsRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
@@ -58,6 +59,7 @@ private:
     Vector3 mAxis = Vector3::Right();
     bool mEnableCollision = false;
     std::uint64_t mVersion = 1;
+    PhysicsRegistryLink mRegistry;
 };
 
 /// Angle limits of a joint, degrees.

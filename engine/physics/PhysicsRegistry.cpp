@@ -1,108 +1,136 @@
 #include "engine/physics/PhysicsRegistry.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace korveld::engine
 {
 namespace
 {
 
-struct Lists
+struct Registries
 {
-    std::vector<Collider*> colliders;
-    std::vector<Rigidbody*> bodies;
-    std::vector<Joint*> joints;
-    std::uint64_t version = 1;
+    std::mutex mutex;
+    std::map<const SceneManager*, std::unique_ptr<PhysicsRegistry>> byManager;
 };
 
-Lists& State()
+Registries& All()
 {
-    static Lists lists;
-    return lists;
+    static Registries registries;
+    return registries;
 }
 
-template <class T> void InsertSorted(std::vector<T*>& list, T* item)
+template <class T> bool InsertSorted(std::vector<T*>& list, T* item)
 {
     auto it = std::lower_bound(list.begin(), list.end(), item,
                                [](const T* a, const T* b) { return a->GetInstanceId() < b->GetInstanceId(); });
     if (it != list.end() && *it == item)
     {
-        return;
+        return false;
     }
     list.insert(it, item);
-    ++State().version;
+    return true;
 }
 
-template <class T> void Erase(std::vector<T*>& list, T* item)
+template <class T> bool Erase(std::vector<T*>& list, T* item)
 {
     auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end())
+    if (it == list.end())
     {
-        list.erase(it);
-        ++State().version;
+        return false;
     }
+    list.erase(it);
+    return true;
 }
 
 } // namespace
 
 void PhysicsRegistry::Add(Collider* collider)
 {
-    InsertSorted(State().colliders, collider);
+    mVersion += InsertSorted(mColliders, collider) ? 1u : 0u;
 }
 void PhysicsRegistry::Remove(Collider* collider)
 {
-    Erase(State().colliders, collider);
+    mVersion += Erase(mColliders, collider) ? 1u : 0u;
 }
 void PhysicsRegistry::Add(Rigidbody* body)
 {
-    InsertSorted(State().bodies, body);
+    mVersion += InsertSorted(mBodies, body) ? 1u : 0u;
 }
 void PhysicsRegistry::Remove(Rigidbody* body)
 {
-    Erase(State().bodies, body);
+    mVersion += Erase(mBodies, body) ? 1u : 0u;
 }
 void PhysicsRegistry::Add(Joint* joint)
 {
-    InsertSorted(State().joints, joint);
+    mVersion += InsertSorted(mJoints, joint) ? 1u : 0u;
 }
 void PhysicsRegistry::Remove(Joint* joint)
 {
-    Erase(State().joints, joint);
+    mVersion += Erase(mJoints, joint) ? 1u : 0u;
 }
 
-const std::vector<Collider*>& PhysicsRegistry::Colliders()
+Rigidbody* PhysicsRegistry::RegisteredBodyOf(const Collider& collider) const
 {
-    return State().colliders;
-}
-const std::vector<Rigidbody*>& PhysicsRegistry::Rigidbodies()
-{
-    return State().bodies;
-}
-const std::vector<Joint*>& PhysicsRegistry::Joints()
-{
-    return State().joints;
-}
-
-std::uint64_t PhysicsRegistry::Version()
-{
-    return State().version;
-}
-void PhysicsRegistry::MarkChanged()
-{
-    ++State().version;
+    Rigidbody* body = collider.GetAttachedRigidbody();
+    if (body != nullptr && !std::binary_search(mBodies.begin(), mBodies.end(), body,
+                                               [](const Rigidbody* x, const Rigidbody* y)
+                                               { return x->GetInstanceId() < y->GetInstanceId(); }))
+    {
+        return nullptr;
+    }
+    return body;
 }
 
-void PhysicsRegistry::Reset()
+bool PhysicsRegistry::IsReadable(const Collider* collider)
 {
-    Lists& s = State();
-    s.colliders.clear();
-    s.bodies.clear();
-    s.joints.clear();
-    ++s.version;
+    return collider != nullptr && collider->IsAlive() && collider->GetTransform() != nullptr;
+}
+
+void PhysicsRegistry::Clear()
+{
+    mColliders.clear();
+    mBodies.clear();
+    mJoints.clear();
+    ++mVersion;
+}
+
+PhysicsRegistry& PhysicsRegistry::Of(const SceneManager* manager)
+{
+    Registries& all = All();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    std::unique_ptr<PhysicsRegistry>& slot = all.byManager[manager];
+    if (!slot)
+    {
+        slot = std::make_unique<PhysicsRegistry>();
+    }
+    return *slot;
+}
+
+PhysicsRegistry* PhysicsRegistry::For(const Component& component)
+{
+    const GameObject* object = component.GetGameObject();
+    const Scene* scene = object != nullptr ? object->GetScene() : nullptr;
+    const SceneManager* manager = scene != nullptr ? scene->GetManager() : nullptr;
+    return manager != nullptr ? &Of(manager) : nullptr;
+}
+
+void PhysicsRegistry::ResetAll()
+{
+    Registries& all = All();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    for (auto& [manager, registry] : all.byManager)
+    {
+        registry->Clear();
+    }
 }
 
 } // namespace korveld::engine

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 
 namespace korveld::engine
 {
@@ -15,7 +17,8 @@ namespace
 
 PhysicsWorld*& CurrentSlot()
 {
-    static PhysicsWorld* current = nullptr;
+    // Per thread: a world on a worker thread never becomes the main thread's.
+    thread_local PhysicsWorld* current = nullptr;
     return current;
 }
 
@@ -177,6 +180,8 @@ void Deliver(Collider* self, Collider* other, const std::vector<ContactPoint>* p
 } // namespace
 
 PhysicsWorld::PhysicsWorld()
+    : mRegistry(&PhysicsRegistry::Of(SceneManager::Current())),
+      mQueries(std::make_unique<QueryScene>(*mRegistry, [this]() { SyncAll(); }))
 {
     mLayerMasks.fill(0xffffffffu);
     if (CurrentSlot() == nullptr)
@@ -204,9 +209,22 @@ void PhysicsWorld::MakeCurrent()
     CurrentSlot() = this;
 }
 
+void PhysicsWorld::BindScenes(const SceneManager& manager)
+{
+    PhysicsRegistry* registry = &PhysicsRegistry::Of(&manager);
+    if (registry == mRegistry)
+    {
+        return;
+    }
+    mRegistry = registry;
+    mQueries = std::make_unique<QueryScene>(*mRegistry, [this]() { SyncAll(); });
+    mSyncedVersion = 0;
+}
+
 void PhysicsWorld::Attach(FrameLoop& loop)
 {
     Detach();
+    BindScenes(loop.GetScenes());
     mLoop = &loop;
     mStepHook = loop.PhysicsStepHooks().Add([this](float dt) { Simulate(dt); });
     mCollisionHook = loop.CollisionHooks().Add([this]() { DispatchCallbacks(); });
@@ -226,6 +244,40 @@ void PhysicsWorld::Step(float dt)
 {
     Simulate(dt);
     DispatchCallbacks();
+}
+
+void PhysicsWorld::Simulate(float dt)
+{
+    if (!(dt > 0.0f))
+    {
+        return;
+    }
+    SyncAll();
+    StepBackend(dt);
+    // Colliders that moved with their bodies: the queries see where the step left them.
+    mQueries->UpdateBodyColliders();
+}
+
+void PhysicsWorld::SyncTransforms()
+{
+    SyncAll();
+}
+
+void PhysicsWorld::SyncAll()
+{
+    SyncBackend();
+    mQueries->Sync();
+    mSyncedVersion = mRegistry->Version();
+}
+
+void PhysicsWorld::CollectRayHits(const Vector3& origin, const Vector3& dir, float maxDistance,
+                                  const QueryFilter& filter, bool nearestOnly, std::vector<RaycastHit>& out)
+{
+    if (mRegistry->Version() != mSyncedVersion)
+    {
+        SyncAll();
+    }
+    mQueries->Collect(origin, dir, maxDistance, filter, nearestOnly, out);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore)

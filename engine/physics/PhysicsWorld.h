@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "engine/math/Vector3.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/QueryScene.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/HookList.h"
@@ -17,17 +19,8 @@ namespace korveld::engine
 
 class Collider;
 class FrameLoop;
-
-/// What a query looks at.
-struct QueryFilter
-{
-    /// Layers whose colliders the query sees.
-    std::uint32_t layerMask = 0xffffffffu;
-    /// Whether trigger colliders are hit.
-    bool hitTriggers = true;
-    /// Whether back faces of mesh and terrain triangles are hit.
-    bool hitBackFaces = false;
-};
+class PhysicsRegistry;
+class SceneManager;
 
 /// One touching pair found by a step, as the backend reports it: collider ids with a.id < b.id, contact normals
 /// pointing from b towards a.
@@ -39,40 +32,52 @@ struct ContactPairRecord
     std::vector<ContactPoint> points;
 };
 
-/// The physics simulation and query service behind Physics (see Physics.h). A backend (engine/bullet) implements
-/// the simulation and the geometric queries; this base keeps the settings, the layer collision matrix, orders the
-/// query answers and turns the backend's touching pairs into enter / stay / exit callbacks.
+/// The physics of the scenes of one scene manager, behind Physics (see Physics.h): the ray queries on the query
+/// scene (engine/physics, no backend involved), the settings and the layer collision matrix, the order of query
+/// answers, and the enter / stay / exit callbacks made from the touching pairs a backend reports. A backend
+/// (engine/bullet) adds contacts and the simulation of rigid bodies; this base alone is a world of queries.
 ///
-/// One world is current at a time (the one made current last); Physics forwards to it.
+/// A world reads the colliders of the scene manager it is bound to, so worlds of different frame loops (two races
+/// side by side, re-simulations on worker threads) are independent. Simulation code is handed its world; the
+/// current world of a thread (the one made current last on it) serves the static Physics queries of game code.
 class PhysicsWorld
 {
 public:
     /// Rays of "unlimited" length stop here, metres.
     static constexpr float MAX_QUERY_DISTANCE = 1.0e7f;
 
+    /// A world bound to this thread's current scene manager (see BindScenes); it becomes this thread's current
+    /// world when there is none.
+    PhysicsWorld();
     virtual ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    /// The current world, or nullptr.
+    /// This thread's current world, or nullptr.
     static PhysicsWorld* Current();
     void MakeCurrent();
 
-    /// Runs Simulate from the loop's physics-step hook and DispatchCallbacks from its collision hook. A world is
-    /// attached to at most one loop; attaching again moves it.
+    /// Takes part in the physics of `manager`'s scenes from now on (the next sync reads its colliders).
+    void BindScenes(const SceneManager& manager);
+    /// The registry of the scenes the world reads.
+    const PhysicsRegistry& Registry() const { return *mRegistry; }
+
+    /// Binds to the loop's scenes, runs Simulate from the loop's physics-step hook and DispatchCallbacks from its
+    /// collision hook. A world is attached to at most one loop; attaching again moves it.
     void Attach(FrameLoop& loop);
     void Detach();
 
     /// One fixed step: Simulate(dt) then DispatchCallbacks().
     void Step(float dt);
-    /// Syncs colliders and bodies from the scene, integrates one step of dt seconds and writes simulated bodies
-    /// back to their transforms; the touching pairs found are kept for DispatchCallbacks.
-    virtual void Simulate(float dt) = 0;
+    /// Syncs colliders and bodies from the scene, lets the backend integrate one step of dt seconds (simulated
+    /// bodies are written back to their transforms) and refreshes the queries' copies of colliders on bodies; the
+    /// touching pairs found are kept for DispatchCallbacks. Nothing for dt <= 0.
+    virtual void Simulate(float dt);
     /// Calls the enter / stay / exit and trigger callbacks for the pairs of the last Simulate.
     void DispatchCallbacks();
     /// Reads the transforms and shapes of every collider now (queries otherwise see them as of the last step or
     /// structural change).
-    virtual void SyncTransforms() = 0;
+    virtual void SyncTransforms();
 
     // ---- Settings ----
     Vector3 GetGravity() const { return mGravity; }
@@ -101,14 +106,18 @@ public:
                         float maxDistance, std::uint32_t layerMask);
 
 protected:
-    PhysicsWorld();
+    /// Backend: reads the registered colliders, bodies and joints into the simulation (nothing in this base).
+    virtual void SyncBackend() {}
+    /// Backend: one step of dt seconds after a sync; fills mContactPairs (nothing in this base).
+    virtual void StepBackend(float /*dt*/) {}
 
-    /// Backend query: appends the nearest hit of each collider hit by origin + dir * t, 0 <= t <= maxDistance
-    /// (dir unit length), in any order. With `nearestOnly` the backend may skip colliders that cannot beat the
-    /// nearest hit found so far. Filled: point, normal, distance, collider, colliderId, colliderKind, layer,
-    /// triangleIndex and barycentricCoordinate; the base fills the surface attributes.
+    /// Appends the nearest hit of each collider hit by origin + dir * t, 0 <= t <= maxDistance (dir unit length),
+    /// in any order. With `nearestOnly` colliders that cannot beat the nearest hit found so far may be skipped.
+    /// Filled: point, normal, distance, collider, colliderId, colliderKind, layer, triangleIndex and
+    /// barycentricCoordinate; the caller fills the surface attributes. This base asks the query scene; test
+    /// worlds answer analytic surfaces here.
     virtual void CollectRayHits(const Vector3& origin, const Vector3& dir, float maxDistance, const QueryFilter& filter,
-                                bool nearestOnly, std::vector<RaycastHit>& out) = 0;
+                                bool nearestOnly, std::vector<RaycastHit>& out);
 
     /// Pairs found by the last Simulate; the backend fills it sorted by (a id, b id).
     std::vector<ContactPairRecord> mContactPairs;
@@ -124,6 +133,8 @@ private:
     };
 
     QueryFilter MakeFilter(std::uint32_t layerMask) const;
+    /// Backend and query scene read the registry now.
+    void SyncAll();
 
     Vector3 mGravity = Vector3(0.0f, -9.81f, 0.0f);
     std::array<std::uint32_t, 32> mLayerMasks;
@@ -134,6 +145,10 @@ private:
     FrameLoop* mLoop = nullptr;
     HookId mStepHook = 0;
     HookId mCollisionHook = 0;
+    PhysicsRegistry* mRegistry = nullptr;
+    std::unique_ptr<QueryScene> mQueries;
+    /// Registry version of the last sync (0: never synced; registry versions start at 1).
+    std::uint64_t mSyncedVersion = 0;
 };
 
 } // namespace korveld::engine

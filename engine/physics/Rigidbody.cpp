@@ -9,32 +9,32 @@ namespace korveld::engine
 
 Rigidbody::~Rigidbody()
 {
-    PhysicsRegistry::Remove(this);
+    mRegistry.Leave(this);
 }
 
 void Rigidbody::SetMass(float mass)
 {
     KV_GUARD_VOID(mass > 0.0f, "rigid body mass must be positive");
     mMass = mass;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 void Rigidbody::SetDrag(float drag)
 {
     mDrag = drag < 0.0f ? 0.0f : drag;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 void Rigidbody::SetAngularDrag(float angularDrag)
 {
     mAngularDrag = angularDrag < 0.0f ? 0.0f : angularDrag;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 void Rigidbody::SetUseGravity(bool useGravity)
 {
     mUseGravity = useGravity;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 void Rigidbody::SetKinematic(bool isKinematic)
@@ -43,14 +43,14 @@ void Rigidbody::SetKinematic(bool isKinematic)
     {
         mIsKinematic = isKinematic;
         mSleeping = false;
-        PhysicsRegistry::MarkChanged();
+        mRegistry.MarkChanged();
     }
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints)
 {
     mConstraints = constraints;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 void Rigidbody::SetMaxAngularVelocity(float maxAngularVelocity)
@@ -62,13 +62,13 @@ void Rigidbody::SetCenterOfMass(const Vector3& localCenter)
 {
     mCenterOfMass = localCenter;
     mCustomCenterOfMass = true;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 void Rigidbody::ResetCenterOfMass()
 {
     mCustomCenterOfMass = false;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 Vector3 Rigidbody::GetWorldCenterOfMass() const
@@ -80,7 +80,7 @@ Vector3 Rigidbody::GetWorldCenterOfMass() const
 void Rigidbody::SetDetectCollisions(bool detect)
 {
     mDetectCollisions = detect;
-    PhysicsRegistry::MarkChanged();
+    mRegistry.MarkChanged();
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity)
@@ -208,12 +208,12 @@ void Rigidbody::SetAutomaticCenterOfMass(const Vector3& localCenter)
 
 void Rigidbody::OnEnable()
 {
-    PhysicsRegistry::Add(this);
+    mRegistry.Join(this);
 }
 
 void Rigidbody::OnDisable()
 {
-    PhysicsRegistry::Remove(this);
+    mRegistry.Leave(this);
 }
 
 } // namespace korveld::engine

@@ -4,6 +4,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/PhysicsRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/Component.h"
 
@@ -125,6 +126,7 @@ private:
     Vector3 mAngularVelocity;
     bool mSleeping = false;
     PendingInput mPending;
+    PhysicsRegistryLink mRegistry;
 };
 
 } // namespace korveld::engine

@@ -30,7 +30,7 @@ void FrameLoop::RunFrame()
 {
     KV_GUARD_VOID(!mInFrame, "RunFrame: already inside a frame");
     mInFrame = true;
-    SceneManager::CallbackScope scope;
+    SceneManager::CallbackScope scope(&mScenes);
     mTime.BeginFrame();
     mScheduler.BeginFrame(mTime.FrameRealtime());
     mInputHooks.Invoke();
@@ -65,7 +65,7 @@ void FrameLoop::SetFocus(bool hasFocus)
         return;
     }
     mTime.SetFocus(hasFocus);
-    SceneManager::CallbackScope scope;
+    SceneManager::CallbackScope scope(&mScenes);
     mFocusHooks.Invoke(hasFocus);
 }
 
@@ -76,7 +76,7 @@ void FrameLoop::NotifyQuit()
         return;
     }
     mQuitNotified = true;
-    SceneManager::CallbackScope scope;
+    SceneManager::CallbackScope scope(&mScenes);
     mQuitHooks.Invoke();
 }
 

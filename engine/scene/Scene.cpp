@@ -9,14 +9,14 @@ Scene::Scene(std::string name) : mName(std::move(name)) {}
 
 Scene::~Scene()
 {
-    SceneManager::CallbackScope scope;
+    SceneManager::CallbackScope scope(mManager);
     while (!mRoots.empty())
     {
         GameObject* root = mRoots.back().get();
         if (root->mDestroying)
         {
             // Already on its way out (destroyed by a callback further up): its memory goes when that call ends.
-            SceneManager::Bury(std::move(mRoots.back()));
+            SceneManager::Bury(mManager, std::move(mRoots.back()));
             mRoots.pop_back();
             continue;
         }

@@ -13,25 +13,12 @@ namespace korveld::engine
 
 namespace
 {
-SceneManager* gCurrent = nullptr;
+// Per thread: a frame loop on a worker thread never becomes the main thread's.
+thread_local SceneManager* gCurrent = nullptr;
 
-// Lifecycle calls on the stack. Destroyed objects are kept in the graveyard until it drops to 0, so code that
-// destroys its own object (or an object further up the call stack) never runs on freed memory.
-int gCallbackDepth = 0;
-bool gCollecting = false;
-
-struct Graveyard
-{
-    std::vector<std::unique_ptr<GameObject>> objects;
-    std::vector<std::unique_ptr<Component>> components;
-    std::vector<std::unique_ptr<Scene>> scenes;
-};
-
-Graveyard& Grave()
-{
-    static Graveyard graveyard;
-    return graveyard;
-}
+// The manager whose callback scope is innermost on this thread: objects that belong to no manager (outside loaded
+// scenes) are kept in its graveyard while its callbacks run, so a callback never runs on memory freed under it.
+thread_local SceneManager* tInnermost = nullptr;
 
 // True when the object's components should be running: alive, in a loaded scene, active, and no ancestor on its
 // way out.
@@ -86,35 +73,48 @@ bool EntryLess(const Scene::Entry& a, const Scene::Entry& b)
 
 // ---- CallbackScope ----
 
-SceneManager::CallbackScope::CallbackScope()
+SceneManager::CallbackScope::CallbackScope(SceneManager* manager) : mManager(manager), mOuter(tInnermost)
 {
-    ++gCallbackDepth;
+    if (mManager != nullptr)
+    {
+        ++mManager->mCallbackDepth;
+        tInnermost = mManager;
+    }
 }
 
 SceneManager::CallbackScope::~CallbackScope()
 {
-    if (--gCallbackDepth == 0)
+    if (mManager == nullptr)
     {
-        CollectGarbage();
+        return;
     }
+    if (--mManager->mCallbackDepth == 0)
+    {
+        mManager->CollectGarbage();
+    }
+    tInnermost = mOuter;
+}
+
+SceneManager* SceneManager::ManagerOf(const GameObject& object)
+{
+    return object.mScene != nullptr ? object.mScene->mManager : nullptr;
 }
 
 void SceneManager::CollectGarbage()
 {
-    if (gCallbackDepth > 0 || gCollecting)
+    if (mCallbackDepth > 0 || mCollecting)
     {
         return;
     }
-    gCollecting = true;
-    Graveyard& grave = Grave();
-    while (!grave.objects.empty() || !grave.components.empty() || !grave.scenes.empty())
+    mCollecting = true;
+    while (!mGrave.objects.empty() || !mGrave.components.empty() || !mGrave.scenes.empty())
     {
-        auto objects = std::move(grave.objects);
-        auto components = std::move(grave.components);
-        auto scenes = std::move(grave.scenes);
-        grave.objects.clear();
-        grave.components.clear();
-        grave.scenes.clear();
+        auto objects = std::move(mGrave.objects);
+        auto components = std::move(mGrave.components);
+        auto scenes = std::move(mGrave.scenes);
+        mGrave.objects.clear();
+        mGrave.components.clear();
+        mGrave.scenes.clear();
         // Freed latest first; destructors only release memory and unlink, they run no lifecycle code.
         while (!components.empty())
         {
@@ -129,16 +129,45 @@ void SceneManager::CollectGarbage()
             scenes.pop_back();
         }
     }
-    gCollecting = false;
+    mCollecting = false;
 }
 
-void SceneManager::Bury(std::unique_ptr<GameObject> object)
+SceneManager* SceneManager::GraveFor(SceneManager* owner)
 {
+    return owner != nullptr ? owner : tInnermost;
+}
+
+void SceneManager::Bury(SceneManager* owner, std::unique_ptr<GameObject> object)
+{
+    SceneManager* grave = GraveFor(owner);
+    if (grave == nullptr)
+    {
+        // No manager and no callback on this thread: nothing can still run on it.
+        return;
+    }
     if (object)
     {
-        Grave().objects.push_back(std::move(object));
+        grave->mGrave.objects.push_back(std::move(object));
     }
-    CollectGarbage();
+    grave->CollectGarbage();
+}
+
+void SceneManager::Bury(SceneManager* owner, std::unique_ptr<Component> component)
+{
+    SceneManager* grave = GraveFor(owner);
+    if (grave != nullptr && component)
+    {
+        grave->mGrave.components.push_back(std::move(component));
+    }
+}
+
+void SceneManager::Bury(SceneManager* owner, std::unique_ptr<Scene> scene)
+{
+    SceneManager* grave = GraveFor(owner);
+    if (grave != nullptr && scene)
+    {
+        grave->mGrave.scenes.push_back(std::move(scene));
+    }
 }
 
 // ---- Manager ----
@@ -152,7 +181,7 @@ SceneManager::SceneManager()
 SceneManager::~SceneManager()
 {
     {
-        CallbackScope scope;
+        CallbackScope scope(this);
         UnloadAllButPersistent();
         Scene& persistent = PersistentScene();
         while (!persistent.mRoots.empty())
@@ -160,14 +189,14 @@ SceneManager::~SceneManager()
             GameObject* root = persistent.mRoots.back().get();
             if (root->mDestroying)
             {
-                Bury(std::move(persistent.mRoots.back()));
+                Bury(this, std::move(persistent.mRoots.back()));
                 persistent.mRoots.pop_back();
                 continue;
             }
             DestroyImmediate(root);
         }
         persistent.mManager = nullptr;
-        Grave().scenes.push_back(std::move(mScenes.front()));
+        Bury(this, std::move(mScenes.front()));
         mScenes.clear();
     }
     if (gCurrent == this)
@@ -196,7 +225,7 @@ Scene& SceneManager::LoadScene(std::unique_ptr<Scene> scene)
     Scene& loaded = *scene;
     loaded.mManager = this;
     mScenes.push_back(std::move(scene));
-    CallbackScope scope;
+    CallbackScope scope(this);
     std::vector<Handle<GameObject>> roots;
     for (const auto& root : loaded.mRoots)
     {
@@ -217,7 +246,7 @@ bool SceneManager::UnloadScene(Scene& scene)
     KV_GUARD(&scene != mScenes.front().get(), false, "UnloadScene: the persistent scene stays loaded");
     const std::size_t index = SceneIndex(mScenes, &scene);
     KV_GUARD(index < mScenes.size(), false, "UnloadScene: scene '" + scene.GetName() + "' is not loaded here");
-    CallbackScope scope;
+    CallbackScope scope(this);
     std::vector<Handle<GameObject>> roots;
     for (const auto& root : scene.mRoots)
     {
@@ -232,7 +261,7 @@ bool SceneManager::UnloadScene(Scene& scene)
     if (now < mScenes.size())
     {
         scene.mManager = nullptr;
-        Grave().scenes.push_back(std::move(mScenes[now]));
+        Bury(this, std::move(mScenes[now]));
         mScenes.erase(mScenes.begin() + static_cast<std::ptrdiff_t>(now));
     }
     if (mActive == &scene)
@@ -309,7 +338,7 @@ void SceneManager::DontDestroyOnLoad(GameObject& object)
 
 void SceneManager::Refresh(GameObject& object)
 {
-    CallbackScope scope;
+    CallbackScope scope(ManagerOf(object));
     for (const auto& node : SnapshotSubtree(object))
     {
         GameObject* o = node.Get();
@@ -339,7 +368,7 @@ void SceneManager::RefreshComponent(Component& c)
     {
         return;
     }
-    CallbackScope scope;
+    CallbackScope scope(ManagerOf(*c.mGameObject));
     Handle<Component> self(&c);
     GameObject* o = c.mGameObject;
     Scene* scene = o->mScene;
@@ -452,7 +481,7 @@ void SceneManager::MergePending(Scene& scene)
 
 void SceneManager::RunPendingStarts()
 {
-    CallbackScope scope;
+    CallbackScope scope(this);
     // Starts may create components that start in the same pass; the cap only stops a runaway chain.
     constexpr int MAX_ROUNDS = 1000;
     for (int round = 0; !mStartQueue.empty(); ++round)
@@ -498,7 +527,7 @@ void SceneManager::RunPendingStarts()
 
 void SceneManager::RunPhase(Phase phase)
 {
-    CallbackScope scope;
+    CallbackScope scope(this);
     std::vector<Scene*> scenes;
     scenes.reserve(mScenes.size());
     for (const auto& scene : mScenes)
@@ -590,7 +619,7 @@ void SceneManager::Destroy(Component* component)
 
 void SceneManager::RunDeferredDestroys()
 {
-    CallbackScope scope;
+    CallbackScope scope(this);
     while (!mDestroyQueue.empty())
     {
         auto batch = std::move(mDestroyQueue);
@@ -620,7 +649,8 @@ void SceneManager::DestroyImmediate(GameObject* object)
     {
         return;
     }
-    CallbackScope scope;
+    SceneManager* owner = ManagerOf(*object);
+    CallbackScope scope(owner);
     const std::vector<GameObject*> nodes = RawSubtree(*object);
     for (GameObject* o : nodes)
     {
@@ -675,8 +705,10 @@ void SceneManager::DestroyImmediate(GameObject* object)
         if (found != siblings->rend())
         {
             auto it = std::next(found).base();
-            Grave().objects.push_back(std::move(*it));
+            // Outside any manager and any callback the memory goes at the end of this call.
+            std::unique_ptr<GameObject> dead = std::move(*it);
             siblings->erase(it);
+            Bury(owner, std::move(dead));
         }
     }
 }
@@ -689,7 +721,8 @@ void SceneManager::DestroyImmediate(Component* component)
     }
     KV_GUARD_VOID(dynamic_cast<Transform*>(component) == nullptr,
                   "DestroyImmediate: a Transform cannot be destroyed; destroy its object instead");
-    CallbackScope scope;
+    SceneManager* owner = ManagerOf(*component->mGameObject);
+    CallbackScope scope(owner);
     component->mDestroying = true;
     if (component->mRunning)
     {
@@ -707,8 +740,9 @@ void SceneManager::DestroyImmediate(Component* component)
     auto it = std::find_if(list.begin(), list.end(), [component](const auto& p) { return p.get() == component; });
     if (it != list.end())
     {
-        Grave().components.push_back(std::move(*it));
+        std::unique_ptr<Component> dead = std::move(*it);
         list.erase(it);
+        Bury(owner, std::move(dead));
     }
 }
 
@@ -744,7 +778,7 @@ GameObject* SceneManager::InstantiateInto(const GameObject& original, Transform*
     Scene* target = parent != nullptr ? parent->GetGameObject()->mScene : scene;
     KV_GUARD(target != nullptr, nullptr, "Instantiate: no scene to place the copy of '" + original.GetName() + "' in");
 
-    CallbackScope scope;
+    CallbackScope scope(target->mManager);
     std::vector<Component*> clones;
     std::unique_ptr<GameObject> copy = CopyNode(original, context, clones);
     GameObject* raw = copy.get();

@@ -42,9 +42,9 @@ public:
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
-    /// The manager of the running loop (the latest made current), or nullptr.
+    /// The manager of this thread's running loop (the latest made current on this thread), or nullptr.
     static SceneManager* Current();
-    /// Makes this the manager answered by Current() until another is made current or this one dies.
+    /// Makes this the manager answered by Current() on this thread until another is made current or this one dies.
     void MakeCurrent();
 
     /// The scheduler that components' StartTask uses (not owned; may be null).
@@ -167,15 +167,21 @@ public:
     /// Number of objects and components waiting for the end-of-frame destroy.
     std::size_t PendingDestroyCount() const { return mDestroyQueue.size(); }
 
-    /// Keeps the memory of destroyed objects while lifecycle code runs; the outermost scope releases it. The frame
-    /// loop holds one for the whole frame.
+    /// Keeps the memory of objects destroyed in `manager`'s scenes while lifecycle code runs; the outermost scope of
+    /// the manager releases it. The frame loop holds one for the whole frame. A null manager (objects outside
+    /// loaded scenes) counts nothing: such objects are kept by the innermost open scope of this thread, or freed at
+    /// once when there is none.
     class CallbackScope
     {
     public:
-        CallbackScope();
+        explicit CallbackScope(SceneManager* manager);
         ~CallbackScope();
         CallbackScope(const CallbackScope&) = delete;
         CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        SceneManager* mManager;
+        SceneManager* mOuter;
     };
 
     // ---- Used by the scene objects themselves ----
@@ -184,8 +190,10 @@ public:
     /// and scene membership). Called after every change of activity, parent, scene or enabled flag.
     static void Refresh(GameObject& object);
     static void RefreshComponent(Component& component);
-    /// Frees destroyed objects once no lifecycle call is on the stack.
-    static void CollectGarbage();
+    /// Frees the destroyed objects of this manager once none of its lifecycle calls is on the stack.
+    void CollectGarbage();
+    /// Lifecycle calls of this manager now on the stack.
+    int CallbackDepth() const { return mCallbackDepth; }
 
 private:
     enum class Phase
@@ -200,7 +208,13 @@ private:
     static void List(Component& component, Scene& scene);
     static void MergePending(Scene& scene);
     static void MoveSubtreeToScene(GameObject& root, Scene& scene);
-    static void Bury(std::unique_ptr<GameObject> object);
+    /// The manager of the object's scene; null outside loaded scenes.
+    static SceneManager* ManagerOf(const GameObject& object);
+    /// Where the memory of something destroyed under `owner` waits: the owner, or this thread's innermost scope.
+    static SceneManager* GraveFor(SceneManager* owner);
+    static void Bury(SceneManager* owner, std::unique_ptr<GameObject> object);
+    static void Bury(SceneManager* owner, std::unique_ptr<Component> component);
+    static void Bury(SceneManager* owner, std::unique_ptr<Scene> scene);
     static std::unique_ptr<GameObject> CopyNode(const GameObject& source, CloneContext& context,
                                                 std::vector<Component*>& clones);
     friend class Component;
@@ -213,6 +227,19 @@ private:
     Scheduler* mScheduler = nullptr;
     std::vector<Handle<Component>> mStartQueue;
     std::vector<Handle<Object>> mDestroyQueue;
+
+    /// Destroyed objects, components and scenes whose memory waits until no lifecycle call of this manager is on
+    /// the stack, so code that destroys its own object (or one further up the call stack) never runs on freed
+    /// memory.
+    struct Graveyard
+    {
+        std::vector<std::unique_ptr<GameObject>> objects;
+        std::vector<std::unique_ptr<Component>> components;
+        std::vector<std::unique_ptr<Scene>> scenes;
+    };
+    Graveyard mGrave;
+    int mCallbackDepth = 0;
+    bool mCollecting = false;
 };
 
 // ---- Shortcuts for game code: the current manager, or the object's own scene ----

@@ -5,6 +5,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/SceneManager.h"
 #include "game/course/FlagPair.h"
 #include "game/course/RaceSurfaceBuilder.h"
 #include "game/course/TrackSegment.h"
@@ -485,9 +486,37 @@ void TrackRenderer::Release()
     mTrackSegments.clear();
 }
 
+void TrackRenderer::DestroyRenderer()
+{
+    engine::Destroy(GetGameObject());
+}
+
 void TrackRenderer::OnDestroy()
 {
     Release();
+}
+
+engine::Result<CoursePose> TrackRenderer::GetGatePose(std::int32_t flagIdx)
+{
+    const FlagPair* flag = GetFlagPair(flagIdx);
+    if (flag == nullptr || flag->ControlPoint() == nullptr)
+    {
+        return engine::Result<CoursePose>::Fail("no such gate");
+    }
+    const int sampleIndex = flag->ControlPoint()->SampleIndex;
+    if (sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= mSamplePoints.size())
+    {
+        return engine::Result<CoursePose>::Fail("sample out of range");
+    }
+    CoursePose pose;
+    GetTrackSplinePosTan(mSamplePoints[static_cast<std::size_t>(sampleIndex)].Distance, pose.Position, pose.Tangent);
+    return engine::Result<CoursePose>::Ok(pose);
+}
+
+bool TrackRenderer::IsGroundLayer(int layer) const
+{
+    const bool terrain = layer >= 0 && layer < 32 && (TerrainLayer & (1u << static_cast<unsigned>(layer))) != 0u;
+    return layer == TrackLayer || terrain;
 }
 
 void TrackRenderer::UpdateSegments(const std::function<std::unique_ptr<TrackSegment>(int)>& create)

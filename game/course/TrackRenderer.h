@@ -10,7 +10,7 @@
 #include "engine/scene/Component.h"
 #include "game/course/TrackSegment.h"
 #include "game/model/TrackDefinition.h"
-#include "game/race/IRaceCourse.h"
+#include "game/course/IRaceCourse.h"
 
 #include <cstdint>
 #include <functional>
@@ -105,7 +105,12 @@ public:
     const std::vector<FlagPair>* GetFlagPairs() const override;
     /// Start pose of the skier: control point 1 and the centre-line direction there, flattened. Courses with
     /// fewer than two control points or samples start at control point 0 (or the origin) facing +z.
-    virtual void GetStartPosition(engine::Vector3& position, engine::Vector3& direction) const;
+    void GetStartPosition(engine::Vector3& position, engine::Vector3& direction) const override;
+    /// The centre line at gate `flagIdx`'s control point: the spline position and tangent at that sample's
+    /// distance along the course.
+    engine::Result<CoursePose> GetGatePose(std::int32_t flagIdx) override;
+    /// The course layer or a layer of the terrain mask.
+    bool IsGroundLayer(int layer) const override;
     /// Box of all sample positions; an empty box at the origin without samples.
     virtual engine::Bounds GetBounds() const;
     /// Level of detail and visibility of the course pieces for the camera (called after the frame's updates).
@@ -115,6 +120,8 @@ public:
     virtual engine::Vector3 GetCurveRacelineDeviationPoint(int cpIdx, float factor) const;
     /// Removes the course pieces (each segment's Remove, then the list is emptied); also runs on destruction.
     void Release() override;
+    /// Destroys the renderer's object at the end of the frame.
+    void DestroyRenderer() override;
     /// Whether the course is valid (track editor).
     virtual bool IsValid() const = 0;
     /// Ground points where the course crosses itself (track editor).

@@ -6,7 +6,7 @@
 #include "game/physics/ISkierRaceContext.h"
 #include "game/physics/ISkierVisuals.h"
 #include "game/physics/SkierPhysicsBase.h"
-#include "game/physics/SkierTime.h"
+#include "game/physics/SkierWorld.h"
 
 namespace korveld
 {
@@ -34,7 +34,7 @@ void FinishController::HandleSteering(SkierPhysicsBase& physics, float& forward,
         }
         return;
     }
-    const float dt = SkierTime::FixedStep();
+    const float dt = (mGamePlay != nullptr ? mGamePlay->World() : SkierWorld::Unbound()).FixedStep;
     const float length = mFinishSpline->GetLength();
     const float t = mDistAlongSpline / length;
 

@@ -3,14 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Mesh.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/terrain/Terrain.h"
 #include "game/physics/ISkierBalancer.h"
 #include "game/physics/SkierConstants.h"
-#include "game/physics/SkierTime.h"
+#include "game/physics/SkierWorld.h"
 
+#include <optional>
 #include <span>
 
 namespace korveld
@@ -22,7 +21,8 @@ using engine::Mathf::Clamp;
 using engine::Mathf::Clamp01;
 using engine::Mathf::Max;
 
-LegBalancer::LegBalancer(std::string name, ISkierBalancer* owner) : SkierBalancer(owner), Name(std::move(name))
+LegBalancer::LegBalancer(std::string name, ISkierBalancer* owner, const SkierWorld* world)
+    : SkierBalancer(owner), Name(std::move(name)), mWorld(world != nullptr ? world : &SkierWorld::Unbound())
 {
     if (SkierBalancer != nullptr)
     {
@@ -30,7 +30,31 @@ LegBalancer::LegBalancer(std::string name, ISkierBalancer* owner) : SkierBalance
         mLastSpringDistance = SkierBalancer->GetLegMaxLength();
     }
     mHit.normal = Vector3::Up();
-    mCachedTerrain = engine::FindFirst<engine::Terrain>();
+}
+
+int LegBalancer::CastGround(const Vector3& origin, const Vector3& direction, std::uint32_t layers)
+{
+    if (mWorld->Physics == nullptr)
+    {
+        return 0;
+    }
+    return mWorld->Physics->RaycastNonAlloc(origin, direction, std::span<engine::RaycastHit>(mRaycastHits),
+                                            GROUND_RAY_LENGTH, layers);
+}
+
+bool LegBalancer::CastSkiDirection(const Vector3& origin, std::uint32_t layers)
+{
+    if (mWorld->Physics == nullptr)
+    {
+        return false;
+    }
+    std::optional<engine::RaycastHit> hit = mWorld->Physics->Raycast(origin, Vector3::Down(), SKI_RAY_LENGTH, layers);
+    if (!hit)
+    {
+        return false;
+    }
+    mForwardHit = *hit;
+    return true;
 }
 
 LegBalancer::~LegBalancer() = default;
@@ -68,7 +92,7 @@ void LegBalancer::ResetSimulation()
 void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Vector3& skierForward,
                        const Vector3& skierRight, float offset, bool /*jumping*/)
 {
-    const float dt = SkierTime::FixedStep();
+    const float dt = mWorld->FixedStep;
     const std::uint32_t groundLayer = mSkierConstants != nullptr ? mSkierConstants->GroundLayer : 0u;
     const float ikLerp = mSkierConstants != nullptr ? mSkierConstants->IKLerpSpeed : 0.1f;
 
@@ -79,8 +103,7 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
 
     // The ray starts half a metre above the hip so a hip that sank into the ground still finds it.
     const Vector3 origin = legOrigin - legDir * 0.5f;
-    const int hits = engine::Physics::RaycastNonAlloc(origin, legDir, std::span<engine::RaycastHit>(mRaycastHits),
-                                                      GROUND_RAY_LENGTH, groundLayer);
+    const int hits = CastGround(origin, legDir, groundLayer);
     if (hits == 0)
     {
         mHadHit = false;
@@ -104,13 +127,11 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
             engine::Log::Warning("more than 2 hits");
         }
 
-        engine::Terrain* terrain = mCachedTerrain.Get();
-        mLastLightmapUv =
-            terrain != nullptr ? terrain->LightmapCoordAt(terrain->WorldToNormalized(origin)) : engine::Vector2();
+        // The terrain holder's light map at the ray origin (not the hit point).
+        mLastLightmapUv = mWorld->LightmapUvAt(origin);
         mHadHit = true;
         mSkiForward = Vector3::Cross(skierRight, mHit.normal);
-        if (engine::Physics::Raycast(mHit.point + mSkiForward + Vector3::Up(), Vector3::Down(), mForwardHit, 2.0f,
-                                     groundLayer))
+        if (CastSkiDirection(mHit.point + mSkiForward + Vector3::Up(), groundLayer))
         {
             mSkiForward = (mForwardHit.point - mHit.point).Normalized();
         }

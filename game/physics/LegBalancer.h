@@ -16,7 +16,6 @@ namespace korveld::engine
 {
 class Mesh;
 class MeshCollider;
-class Terrain;
 } // namespace korveld::engine
 
 namespace korveld
@@ -24,6 +23,7 @@ namespace korveld
 
 class ISkierBalancer;
 class SkierConstants;
+struct SkierWorld;
 
 /// One leg of a skier, owned by its body balancer ("Left" or "Right"). Once per physics tick the balancer calls
 /// Step with the hip point and the leg direction: the leg casts a ray to the ground, decides whether the foot
@@ -36,11 +36,14 @@ class LegBalancer
 public:
     /// Length of the ground ray, metres (also the ground distance reported without a hit).
     static constexpr float GROUND_RAY_LENGTH = 25.0f;
+    /// Length of the ray that finds the ski's direction along the ground, metres (it starts 1 m above the
+    /// surface, one metre ahead).
+    static constexpr float SKI_RAY_LENGTH = 2.0f;
 
-    /// Takes the constants from the owner's GetSkierConstants (none for an owner without them), sets the spring's
-    /// last length to the owner's maximum leg length, and looks up the scene's terrain once for light-map
-    /// positions.
-    explicit LegBalancer(std::string name, ISkierBalancer* owner = nullptr);
+    /// Takes the constants from the owner's GetSkierConstants (none for an owner without them) and sets the
+    /// spring's last length to the owner's maximum leg length. `world` is the race's world the leg casts its rays
+    /// into and reads light-map positions from (must outlive the leg; null for none: no ground is found).
+    LegBalancer(std::string name, ISkierBalancer* owner, const SkierWorld* world);
     virtual ~LegBalancer();
     LegBalancer(const LegBalancer&) = default;
     LegBalancer& operator=(const LegBalancer&) = default;
@@ -90,6 +93,9 @@ protected:
     float MaxLength() const;
     /// Reads the ground property at the hit from the mesh's vertex colours (cached per collider).
     void ReadGroundProperty();
+    /// The leg's rays: the engine's non-allocating ray query and a nearest hit, in the world's physics scene.
+    int CastGround(const engine::Vector3& origin, const engine::Vector3& direction, std::uint32_t layers);
+    bool CastSkiDirection(const engine::Vector3& origin, std::uint32_t layers);
 
     engine::Vector3 mFootTarget;
     engine::Vector3 mLastFootTarget;
@@ -115,7 +121,7 @@ protected:
     std::shared_ptr<engine::Mesh> mCachedMesh;
     std::vector<int> mCachedTriangles;
     std::vector<engine::Color> mCachedColors;
-    engine::Handle<engine::Terrain> mCachedTerrain;
+    const SkierWorld* mWorld = nullptr;
 };
 
 } // namespace korveld

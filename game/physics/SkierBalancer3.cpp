@@ -1,11 +1,10 @@
 #include "game/physics/SkierBalancer3.h"
 
 #include "engine/math/Mathf.h"
-#include "engine/physics/Physics.h"
 #include "game/physics/LegBalancer.h"
 #include "game/physics/SkierConstants.h"
 #include "game/physics/SkierPhysicsBase.h"
-#include "game/physics/SkierTime.h"
+#include "game/physics/SkierWorld.h"
 
 namespace korveld
 {
@@ -30,12 +29,13 @@ SkierBalancer3::SkierBalancer3(const SkierBalancer3& other)
 
 SkierBalancer3::~SkierBalancer3() = default;
 
-void SkierBalancer3::Init(SkierPhysicsBase* physics, SkierConstants* constants)
+void SkierBalancer3::Init(SkierPhysicsBase* physics, SkierConstants* constants, const SkierWorld* world)
 {
     mSkierPhysics = physics;
     mSkierConstants = constants;
-    mLeftLeg = std::make_unique<LegBalancer>("Left", this);
-    mRightLeg = std::make_unique<LegBalancer>("Right", this);
+    mWorld = world != nullptr ? world : &SkierWorld::Unbound();
+    mLeftLeg = std::make_unique<LegBalancer>("Left", this, mWorld);
+    mRightLeg = std::make_unique<LegBalancer>("Right", this, mWorld);
     ModelPosition = Vector3::Zero();
     mLastModelPosition = Vector3::Zero();
     mRotation = Quaternion::Identity();
@@ -184,7 +184,7 @@ void SkierBalancer3::UpdatePoseIK(Vector3& velocity, const Vector3& direction)
         return;
     }
     const SkierConstants& c = *mSkierConstants;
-    const float dt = SkierTime::FixedStep();
+    const float dt = mWorld->FixedStep;
 
     mLastModelPosition = ModelPosition;
     mLastRotation = mRotation;
@@ -265,7 +265,7 @@ void SkierBalancer3::UpdatePoseIK(Vector3& velocity, const Vector3& direction)
     const float accelLeft = mLeftLeg->Acceleration();
     const float accelRight = mRightLeg->Acceleration();
     velocity.y += (accelLeft + accelRight) * dt;
-    velocity.y += engine::Physics::GetGravity().y * dt;
+    velocity.y += mWorld->GravityY() * dt;
 
     ModelPosition += velocity * dt;
 
@@ -298,7 +298,7 @@ void SkierBalancer3::UpdatePoseIK(Vector3& velocity, const Vector3& direction)
 void SkierBalancer3::RenderUpdate(bool interpolate)
 {
     const bool paused = IsPaused();
-    const float factor = SkierTime::FrameFactor();
+    const float factor = mWorld != nullptr ? mWorld->FrameFactor() : 1.0f;
     if (paused)
     {
         mInterpolatedModelPosition = ModelPosition;

@@ -13,6 +13,7 @@ namespace korveld
 
 class SkierConstants;
 class SkierPhysicsBase;
+struct SkierWorld;
 
 /// Body balancer of the live skier physics: owns the model position (the hip point) and rotation and the two legs.
 /// Once per tick the physics hands it six pose inputs and calls UpdatePoseIK: it places the hips, steps both legs,
@@ -66,9 +67,10 @@ public:
     /// skier and when it applies a replay keyframe.
     engine::Vector3 ModelPosition;
 
-    /// Binds the physics and constants, creates the legs "Left" and "Right", positions at zero, identity rotations,
+    /// Binds the physics, constants and the race's world (tick step, gravity, ground rays; must outlive the
+    /// balancer's use, null for none), creates the legs "Left" and "Right", positions at zero, identity rotations,
     /// ground normal up.
-    void Init(SkierPhysicsBase* physics, SkierConstants* constants);
+    void Init(SkierPhysicsBase* physics, SkierConstants* constants, const SkierWorld* world);
     /// Every input, pose, length, position and rotation back to rest; both legs reset.
     void ResetSimulation();
     /// The tick; `velocity` is updated (legs and gravity in y), `direction` is the physics' direction after its turn.
@@ -118,6 +120,7 @@ private:
     float mCurrentLean = 0.0f;
     float mCurrentStabilityFactor = 0.0f;
     SkierPhysicsBase* mSkierPhysics = nullptr;
+    const SkierWorld* mWorld = nullptr;
     engine::Vector3 mGroundDepForward;
     std::unique_ptr<LegBalancer> mLeftLeg;
     std::unique_ptr<LegBalancer> mRightLeg;

@@ -6,11 +6,9 @@
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/Physics.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
-#include "game/course/FlagPair.h"
-#include "game/course/TrackRenderer.h"
+#include "game/course/IRaceCourse.h"
 #include "game/model/TrackPlayerSettings.h"
 #include "game/physics/FinishController.h"
 #include "game/physics/GroundConstantsBase.h"
@@ -20,7 +18,7 @@
 #include "game/physics/SkiParametersBase.h"
 #include "game/physics/SkierBalancer3.h"
 #include "game/physics/SkierConstants.h"
-#include "game/physics/SkierTime.h"
+#include "game/physics/SkierWorld.h"
 #include "game/race/input/InputStream.h"
 
 #include <cstdio>
@@ -58,11 +56,6 @@ std::string VectorText(const Vector3& v)
     return out.str();
 }
 
-bool InMask(int layer, std::uint32_t mask)
-{
-    return layer >= 0 && layer < 32 && (mask & (1u << static_cast<unsigned>(layer))) != 0u;
-}
-
 } // namespace
 
 SkierPhysics4::SkierPhysics4(const SkierPhysics4& other)
@@ -88,6 +81,7 @@ void SkierPhysics4::Init(ISkierRaceContext* gamePlay, ISkierRacer* playerLogic, 
         Log::Warning("Warning, Skier Physics already initialized");
     }
     mGamePlay = gamePlay;
+    mWorld = gamePlay != nullptr ? &gamePlay->World() : &SkierWorld::Unbound();
     mPlayerLogic = playerLogic;
     mInputStream = inputStream;
     mSkierConstants = GetComponent<SkierConstants>();
@@ -111,7 +105,7 @@ void SkierPhysics4::Init(ISkierRaceContext* gamePlay, ISkierRacer* playerLogic, 
     PlayerSettings = SkiSettings();
     if (mSkierBalancer != nullptr)
     {
-        mSkierBalancer->Init(this, mSkierConstants);
+        mSkierBalancer->Init(this, mSkierConstants, mWorld);
     }
 
     Direction = Vector3::Forward();
@@ -122,7 +116,7 @@ void SkierPhysics4::Init(ISkierRaceContext* gamePlay, ISkierRacer* playerLogic, 
     mIsFinished = false;
     mIsPushing = false;
     mPushPose = 0.0f;
-    mPushFrameDuration = static_cast<std::uint32_t>(PUSH_LOOP_LENGTH / SkierTime::FixedStep());
+    mPushFrameDuration = static_cast<std::uint32_t>(PUSH_LOOP_LENGTH / mWorld->FixedStep);
 
     SetSimulationPhase(ESimulationPhase::Prewarm);
     mFinishController.reset();
@@ -202,7 +196,7 @@ void SkierPhysics4::SetToStart()
 {
     Vector3 position;
     Vector3 direction = Vector3::Forward();
-    if (TrackRenderer* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr)
+    if (IRaceCourse* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr)
     {
         course->GetStartPosition(position, direction);
     }
@@ -216,26 +210,16 @@ void SkierPhysics4::SetToStart()
 
 void SkierPhysics4::SetToFlag(std::int32_t flagIdx, const Vector3& velocity)
 {
-    TrackRenderer* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr;
-    FlagPair* flag = course != nullptr ? course->GetFlagPair(flagIdx) : nullptr;
-    if (flag == nullptr || flag->ControlPoint() == nullptr)
+    IRaceCourse* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr;
+    engine::Result<CoursePose> pose = course != nullptr ? course->GetGatePose(flagIdx)
+                                                        : engine::Result<CoursePose>::Fail("no such gate");
+    if (!pose)
     {
-        Log::Warning("cannot place the skier at gate " + std::to_string(flagIdx) + ": no such gate");
+        Log::Warning("cannot place the skier at gate " + std::to_string(flagIdx) + ": " + pose.Error());
         return;
     }
-    const auto& samples = course->SamplePoints();
-    const int sampleIndex = flag->ControlPoint()->SampleIndex;
-    if (sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= samples.size())
-    {
-        Log::Warning("cannot place the skier at gate " + std::to_string(flagIdx) + ": sample out of range");
-        return;
-    }
-    const float distance = samples[static_cast<std::size_t>(sampleIndex)].Distance;
-    Vector3 position;
-    Vector3 tangent;
-    course->GetTrackSplinePosTan(distance, position, tangent);
     ResetSimulation();
-    SetTo(position, tangent);
+    SetTo(pose.Value().Position, pose.Value().Tangent);
     Velocity = velocity;
     mLastVelocity = velocity;
 }
@@ -301,7 +285,7 @@ float SkierPhysics4::GetPushFactor(std::uint32_t start, std::uint32_t now) const
     {
         return 0.0f;
     }
-    const float dt = SkierTime::FixedStep();
+    const float dt = mWorld->FixedStep;
     const auto loop = static_cast<std::uint32_t>(PUSH_LOOP_LENGTH / dt);
     // Unsigned 32-bit arithmetic on purpose: the cycle position of a frame before its anchor wraps.
     const std::uint32_t a = loop != 0u ? (now - start) % loop : now - start;
@@ -341,8 +325,8 @@ void SkierPhysics4::PhysicsUpdate()
     }
     const SkierConstants& c = *mSkierConstants;
     const std::uint32_t f = mGamePlay->Frame();
-    const float dt = SkierTime::FixedStep();
-    const float gy = engine::Physics::GetGravity().y;
+    const float dt = mWorld->FixedStep;
+    const float gy = mWorld->GravityY();
 
     // 2-3. Input.
     float x = 0.0f;
@@ -646,7 +630,7 @@ void SkierPhysics4::RenderUpdate(bool /*interpolate*/)
         mInterpolatedVelocity = Velocity;
         return;
     }
-    mInterpolatedVelocity = Vector3::Lerp(mLastVelocity, Velocity, SkierTime::FrameFactor());
+    mInterpolatedVelocity = Vector3::Lerp(mLastVelocity, Velocity, mWorld->FrameFactor());
 }
 
 void SkierPhysics4::Crash()
@@ -691,12 +675,12 @@ void SkierPhysics4::SetFinished(std::shared_ptr<FinishController> finishControll
 
 void SkierPhysics4::OnCollision(const engine::Collision& collision)
 {
-    TrackRenderer* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr;
+    const IRaceCourse* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr;
     for (const engine::ContactPoint& contact : collision.contacts)
     {
         const engine::Collider* other = contact.otherCollider != nullptr ? contact.otherCollider : collision.collider;
         const int layer = other != nullptr ? other->GetLayer() : 0;
-        const bool ground = course != nullptr && (layer == course->TrackLayer || InMask(layer, course->TerrainLayer));
+        const bool ground = course != nullptr && course->IsGroundLayer(layer);
         if (mIsCrashing)
         {
             // Snow flies while the crashed body tumbles on snow.
@@ -809,7 +793,7 @@ void SkierPhysics4::LerpTowardsPosition(const Vector3& position, float factor)
 
 void SkierPhysics4::ApplyForce(const Vector3& v)
 {
-    Velocity += v * SkierTime::FixedStep();
+    Velocity += v * mWorld->FixedStep;
 }
 
 } // namespace korveld

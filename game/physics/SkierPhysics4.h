@@ -3,6 +3,7 @@
 #include "engine/math/Vector3.h"
 #include "game/model/SkiSettings.h"
 #include "game/physics/SkierPhysicsBase.h"
+#include "game/physics/SkierWorld.h"
 
 #include <cstdint>
 #include <memory>
@@ -107,6 +108,7 @@ public:
     engine::Vector3 GetCameraTargetPosition() const override;
     engine::Vector3 GetEyePosition() const override;
     engine::Vector3 GetVelocity() const override { return mInterpolatedVelocity; }
+    engine::Vector3 GetPhysicsVelocity() const override { return Velocity; }
     engine::Vector3 GetAngularVelocity() const override { return AngularVelocity; }
     engine::Vector3 GetForward() const override;
     engine::Vector3 GetRight() const override;
@@ -165,6 +167,8 @@ private:
     std::uint32_t mPushFrameDuration = 79;
     SkierConstants* mSkierConstants = nullptr;
     ISkierRaceContext* mGamePlay = nullptr;
+    /// The race's world from Init on (SkierWorld::Unbound() before and without a race).
+    const SkierWorld* mWorld = &SkierWorld::Unbound();
     ISkierRacer* mPlayerLogic = nullptr;
     SkierBalancer3* mSkierBalancer = nullptr;
     ISkierParticles* mSkierParticles = nullptr;

@@ -134,6 +134,11 @@ public:
     /// 41. Velocity += v * fixed step (no mass).
     virtual void ApplyForce(const engine::Vector3& v) = 0;
 
+    /// Velocity of the last tick, m/s: what the simulation itself carries (GetVelocity is the per-frame
+    /// interpolation for the visuals). The racer logic reads this one, so nothing it decides depends on rendered
+    /// frames.
+    virtual engine::Vector3 GetPhysicsVelocity() const = 0;
+
     /// Frames counted by the unbound fixed-step callback.
     std::uint32_t TestFrame() const { return mTestFrame; }
 

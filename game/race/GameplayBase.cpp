@@ -3,16 +3,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "game/course/TrackRenderer.h"
 #include "game/model/TrackDefinition.h"
 #include "game/model/TrackPlayerSettings.h"
 #include "game/physics/ISkierVisuals.h"
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/IRaceArea.h"
 #include "game/race/IRaceCamera.h"
-#include "game/race/IRaceCourse.h"
+#include "game/course/IRaceCourse.h"
 #include "game/race/IRaceServices.h"
 #include "game/race/ISkierAppearence.h"
 #include "game/race/PlayerLogicBase.h"
@@ -33,13 +33,17 @@ using engine::Vector3;
 
 GameplayBase::~GameplayBase() = default;
 
-void GameplayBase::Init(IRaceCamera* cameraManager, IRaceCourse* trackRenderer, SkierFactory* skierFactory,
-                        IRaceArea* segmentManager)
+void GameplayBase::Init(const RaceSetup& setup)
 {
-    CameraManager = cameraManager;
-    TrackRenderer = trackRenderer;
-    Factory = skierFactory;
-    mSegmentManager = segmentManager;
+    CameraManager = setup.CameraManager;
+    TrackRenderer = setup.TrackRenderer;
+    Factory = setup.Factory;
+    mSegmentManager = setup.SegmentManager;
+    mWorld.FixedStep = FIXED_STEP;
+    mWorld.Physics = setup.Physics;
+    mWorld.Terrain = setup.Terrain;
+    mWorld.FrameClock = setup.LoopClock;
+    mLoopClock = setup.LoopClock;
     mPlayers.clear();
     mFocusedPlayer = nullptr;
     mRaceStarted = false;
@@ -53,7 +57,15 @@ void GameplayBase::Init(IRaceCamera* cameraManager, IRaceCourse* trackRenderer, 
     {
         mSegmentManager->InitFinishSpline();
     }
-    engine::Time::Current().SetFixedDeltaTime(FIXED_STEP);
+    SetLoopFixedStep();
+}
+
+void GameplayBase::SetLoopFixedStep()
+{
+    if (mLoopClock != nullptr)
+    {
+        mLoopClock->SetFixedDeltaTime(FIXED_STEP);
+    }
 }
 
 std::string GameplayBase::LoggedInPlayerName() const
@@ -89,8 +101,15 @@ bool GameplayBase::AddLivePlayer(const std::string& playerId, const std::string&
     {
         playerSettings = std::make_shared<TrackPlayerSettings>();
     }
-    mPlayers.push_back(
-        CreatePlayer(prefab, std::move(playerSettings), nullptr, playerId, playerName, true, true, 0, season));
+    RacerSetup racer;
+    racer.Prefab = prefab;
+    racer.Settings = std::move(playerSettings);
+    racer.PlayerId = playerId;
+    racer.PlayerName = playerName;
+    racer.IsLive = true;
+    racer.IsVisible = true;
+    racer.Season = season;
+    mPlayers.push_back(CreatePlayer(std::move(racer)));
     SetFocusedPlayer(mPlayers.back().get());
     return true;
 }
@@ -107,7 +126,7 @@ bool GameplayBase::GhostsVisible() const
 std::unique_ptr<PlayerLogicBase> GameplayBase::MakeGhost(const ReplayData& replay, const char* invalidMessage,
                                                          bool visible)
 {
-    auto stream = std::make_unique<InputStream>(replay.InputStreamData);
+    auto stream = std::make_unique<InputStream>(replay.InputStreamData, mWorld.FixedStep);
     stream->SetMode(InputStream::EMode::Replay);
     if (!stream->IsValid())
     {
@@ -123,9 +142,17 @@ std::unique_ptr<PlayerLogicBase> GameplayBase::MakeGhost(const ReplayData& repla
         Log::Info("Physics Version " + std::to_string(stream->PhysicsVersion()) + " is not available, skipping ghost");
         return nullptr;
     }
-    std::shared_ptr<TrackPlayerSettings> settings = stream->GetPlayerSettings();
-    return CreatePlayer(prefab, std::move(settings), std::move(stream), replay.PlayerId, replay.PlayerName, false,
-                        visible, replay.FinishTimeMsec, replay.Season);
+    RacerSetup ghost;
+    ghost.Prefab = prefab;
+    ghost.Settings = stream->GetPlayerSettings();
+    ghost.Stream = std::move(stream);
+    ghost.PlayerId = replay.PlayerId;
+    ghost.PlayerName = replay.PlayerName;
+    ghost.IsLive = false;
+    ghost.IsVisible = visible;
+    ghost.ExpectedFinishTimeMsec = replay.FinishTimeMsec;
+    ghost.Season = replay.Season;
+    return CreatePlayer(std::move(ghost));
 }
 
 void GameplayBase::SetReplays(const std::vector<ReplayData>& replays)
@@ -297,12 +324,21 @@ PlayerLogicBase* GameplayBase::GetByPlayerId(std::string_view playerId) const
 engine::Task<Result<void>> GameplayBase::SetupPlayers()
 {
     Log::Info("start loading player assets");
-    // Index-based: the list is not changed while the racers load, but a reference to it must not be held across
-    // suspensions in case a caller does.
+    // The driver or its racer list may change while a racer loads: nothing is touched after a suspension before
+    // the driver and the racer are known to be still there.
+    engine::Handle<GameplayBase> self(this);
     for (std::size_t i = 0; i < mPlayers.size(); ++i)
     {
         PlayerLogicBase* player = mPlayers[i].get();
         Result<void> setup = co_await player->Setup();
+        if (!self)
+        {
+            co_return Result<void>::Fail("race driver destroyed while the racers were set up");
+        }
+        if (i >= mPlayers.size() || mPlayers[i].get() != player)
+        {
+            co_return Result<void>::Fail("racers changed while they were set up");
+        }
         if (!setup)
         {
             co_return setup;
@@ -372,7 +408,7 @@ void GameplayBase::StartRace(RaceFinishedCallback raceFinishedCallback, SplitTim
     mFlagMissedCallback = std::move(flagMissedCallback);
     mFrame = 0;
     mPaused = false;
-    engine::Time::Current().SetFixedDeltaTime(FIXED_STEP);
+    SetLoopFixedStep();
 
     const bool hideGhosts = mServices != nullptr && mServices->HideRaceGhost();
     const bool focusedLive = mFocusedPlayer != nullptr && mFocusedPlayer->IsLive;
@@ -720,7 +756,7 @@ bool GameplayBase::RaceFinishedForAll() const
 
 float GameplayBase::RaceTime() const
 {
-    return static_cast<float>(mFrame) * engine::Time::Current().FixedDeltaTime();
+    return static_cast<float>(mFrame) * mWorld.FixedStep;
 }
 
 float GameplayBase::SpeedMps() const
@@ -736,11 +772,6 @@ std::int32_t GameplayBase::CheckPlayerSegment(const Vector3& position, std::int3
         return -1;
     }
     return mSegmentManager->GetSegmentId(Vector2(position.x, position.z), lastSegmentId);
-}
-
-korveld::TrackRenderer* GameplayBase::GetTrackRenderer() const
-{
-    return dynamic_cast<korveld::TrackRenderer*>(TrackRenderer);
 }
 
 void GameplayBase::SetFinishZoom(float finishZoom)
@@ -804,10 +835,7 @@ void GameplayBase::Release()
     if (TrackRenderer != nullptr)
     {
         TrackRenderer->Release();
-        if (auto* component = dynamic_cast<engine::Component*>(TrackRenderer))
-        {
-            engine::Destroy(component->GetGameObject());
-        }
+        TrackRenderer->DestroyRenderer();
         TrackRenderer = nullptr;
     }
 }

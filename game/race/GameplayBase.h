@@ -8,6 +8,8 @@
 #include "game/model/ModelEnums.h"
 #include "game/model/ReplayData.h"
 #include "game/physics/ISkierRaceContext.h"
+#include "game/physics/SkierWorld.h"
+#include "game/race/PlayerLogicBase.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,11 +19,18 @@
 #include <string_view>
 #include <vector>
 
+namespace korveld::engine
+{
+class PhysicsWorld;
+class Time;
+} // namespace korveld::engine
+
 namespace korveld
 {
 
 class FinishController;
 class IRaceArea;
+class ITerrainManager;
 class IRaceCamera;
 class IRaceCourse;
 class IRaceServices;
@@ -30,7 +39,23 @@ class PlayerLogicBase;
 class SkierFactory;
 class SkierPhysicsBase;
 class TrackPlayerSettings;
-class TrackRenderer;
+
+/// What a race driver is set up with (GameplayBase::Init). None of it is owned but the course renderer, which the
+/// driver owns from Init to Release; everything else must outlive the driver's use.
+struct RaceSetup
+{
+    IRaceCamera* CameraManager = nullptr;
+    IRaceCourse* TrackRenderer = nullptr;
+    SkierFactory* Factory = nullptr;
+    IRaceArea* SegmentManager = nullptr;
+    /// The physics scene of the race (the skiers' ground rays); null: the skiers find no ground.
+    engine::PhysicsWorld* Physics = nullptr;
+    /// The area's terrain holder (light map under the feet); may be null.
+    const ITerrainManager* Terrain = nullptr;
+    /// The clocks of the frame loop the race runs in: Init sets their fixed step to the race's, and the visuals
+    /// interpolate between ticks by them. Null for a driver stepped by hand (tools, benchmarks).
+    engine::Time* LoopClock = nullptr;
+};
 
 /// Runs one race on a loaded course: owns the racers (at most one live racer and any number of ghosts), steps
 /// them on the fixed step of 0.02 s, counts race frames, decides when the race is over and reports race events
@@ -60,11 +85,10 @@ public:
 
     /// Whether the race screens show progress bars.
     virtual bool SupportsProgress() const = 0;
-    /// Stores the collaborators (the course renderer is owned from here to Release), empties the racer list,
-    /// clears the focus, not started, frame 0, paused; tells the camera; initialises the finish run-out path;
-    /// sets the engine's fixed step to 0.02 s.
-    virtual void Init(IRaceCamera* cameraManager, IRaceCourse* trackRenderer, SkierFactory* skierFactory,
-                      IRaceArea* segmentManager);
+    /// Stores the collaborators (the course renderer is owned from here to Release) and the racers' world,
+    /// empties the racer list, clears the focus, not started, frame 0, paused; tells the camera; initialises the
+    /// finish run-out path; sets the loop's fixed step to 0.02 s.
+    virtual void Init(const RaceSetup& setup);
     /// Adds and focuses the live racer; false when a live racer or a racer of that id exists.
     virtual bool AddLivePlayer(const std::string& playerId, const std::string& playerName,
                                std::shared_ptr<TrackPlayerSettings> playerSettings);
@@ -86,8 +110,8 @@ public:
     virtual void CheckForRaceFinished();
     /// Whether `player` wins among the racers.
     bool HasPlayerWon(const SkierPhysicsBase* player) const override;
-    /// The course renderer when it is a TrackRenderer (the skier physics reads start pose, gates and layers).
-    korveld::TrackRenderer* GetTrackRenderer() const override;
+    /// The course renderer (the skier physics reads start and gate poses and the ground layers).
+    IRaceCourse* GetTrackRenderer() const override { return TrackRenderer; }
     /// Forwards the finish run-out's zoom to the camera.
     void SetFinishZoom(float finishZoom) override;
     /// Called by a ghost whose run became invalid: ends the viewing of replays.
@@ -139,6 +163,8 @@ public:
 
     // ---- Queries ----
 
+    /// The racers' world: the race step, the physics scene, the terrain holder and the loop's clocks.
+    const SkierWorld& World() const override { return mWorld; }
     std::uint32_t Frame() const override { return mFrame; }
     bool Paused() const override { return mPaused; }
     bool RaceStarted() const { return mRaceStarted; }
@@ -146,7 +172,7 @@ public:
     bool RaceFinishedFocused() const;
     bool RaceFinishedForAll() const;
     void SetPause(bool pause) { mPaused = pause; }
-    /// Frame x the engine's fixed step, seconds (single precision).
+    /// Frame x the race's fixed step, seconds (single precision).
     float RaceTime() const;
     float SpeedMps() const;
     float SpeedKmh() const { return SpeedMps() * 3.6f; }
@@ -194,10 +220,7 @@ protected:
     void Update() override { RunFrameUpdate(); }
 
     /// The discipline's racer.
-    virtual std::unique_ptr<PlayerLogicBase>
-    CreatePlayer(SkierPhysicsBase* prefab, std::shared_ptr<TrackPlayerSettings> settings,
-                 std::unique_ptr<InputStream> inputStream, const std::string& playerId, const std::string& playerName,
-                 bool isLive, bool isVisible, std::int32_t expectedFinishTimeMsec, std::int32_t season) = 0;
+    virtual std::unique_ptr<PlayerLogicBase> CreatePlayer(RacerSetup setup) = 0;
     /// Error texts for an undecodable replay, followed by the player's name.
     virtual const char* InvalidReplayMessage() const = 0;
     virtual const char* InvalidAddedReplayMessage() const = 0;
@@ -211,9 +234,13 @@ private:
     std::string LoggedInPlayerName() const;
     std::int32_t CurrentSeason() const;
     ReplayData MakeReplay(const PlayerLogicBase& player, std::string playerName) const;
+    /// The loop's fixed step := the race's (when a loop clock was handed in).
+    void SetLoopFixedStep();
 
     IRaceArea* mSegmentManager = nullptr;
     IRaceServices* mServices = nullptr;
+    SkierWorld mWorld;
+    engine::Time* mLoopClock = nullptr;
     bool mRaceStarted = false;
     RaceFinishedCallback mRaceFinishedCallback;
     SplitTimeCallback mSplitTimeCallback;

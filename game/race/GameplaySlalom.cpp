@@ -6,14 +6,9 @@
 namespace korveld
 {
 
-std::unique_ptr<PlayerLogicBase>
-GameplaySlalom::CreatePlayer(SkierPhysicsBase* prefab, std::shared_ptr<TrackPlayerSettings> settings,
-                             std::unique_ptr<InputStream> inputStream, const std::string& playerId,
-                             const std::string& playerName, bool isLive, bool isVisible,
-                             std::int32_t expectedFinishTimeMsec, std::int32_t season)
+std::unique_ptr<PlayerLogicBase> GameplaySlalom::CreatePlayer(RacerSetup setup)
 {
-    return std::make_unique<PlayerLogicSlalom>(*this, prefab, std::move(settings), std::move(inputStream), playerId,
-                                               playerName, isLive, isVisible, expectedFinishTimeMsec, season);
+    return std::make_unique<PlayerLogicSlalom>(*this, std::move(setup));
 }
 
 } // namespace korveld

@@ -13,11 +13,7 @@ public:
     TrackRaceType RaceType() const override { return TrackRaceType::Slalom; }
 
 protected:
-    std::unique_ptr<PlayerLogicBase> CreatePlayer(SkierPhysicsBase* prefab,
-                                                  std::shared_ptr<TrackPlayerSettings> settings,
-                                                  std::unique_ptr<InputStream> inputStream, const std::string& playerId,
-                                                  const std::string& playerName, bool isLive, bool isVisible,
-                                                  std::int32_t expectedFinishTimeMsec, std::int32_t season) override;
+    std::unique_ptr<PlayerLogicBase> CreatePlayer(RacerSetup setup) override;
     const char* InvalidReplayMessage() const override { return "invalid inputstream for replay "; }
     const char* InvalidAddedReplayMessage() const override { return "invalid inputstream for replay "; }
 };

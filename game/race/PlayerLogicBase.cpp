@@ -1,7 +1,6 @@
 #include "game/race/PlayerLogicBase.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/model/TrackDefinition.h"
@@ -9,7 +8,7 @@
 #include "game/physics/ISkierVisuals.h"
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/GameplayBase.h"
-#include "game/race/IRaceCourse.h"
+#include "game/course/IRaceCourse.h"
 #include "game/race/IRaceServices.h"
 #include "game/race/ISkierAppearence.h"
 #include "game/race/input/InputStream.h"
@@ -22,14 +21,12 @@ namespace korveld
 using engine::Log;
 using engine::Result;
 
-PlayerLogicBase::PlayerLogicBase(GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                                 std::shared_ptr<TrackPlayerSettings> settings,
-                                 std::unique_ptr<InputStream> inputStream, std::string playerId, std::string playerName,
-                                 bool isLive, bool isVisible, std::int32_t expectedFinishTimeMsec, std::int32_t season)
-    : Stream(std::move(inputStream)), IsLive(isLive), WasLive(isLive), PlayerId(std::move(playerId)),
-      PlayerName(std::move(playerName)),
-      Settings(settings ? std::move(settings) : std::make_shared<TrackPlayerSettings>()), Gameplay(&gameplay),
-      ExpectedFinishTimeMsec(expectedFinishTimeMsec), Visible(isVisible), mPlayerPrefab(playerPrefab), mSeason(season)
+PlayerLogicBase::PlayerLogicBase(GameplayBase& gameplay, RacerSetup setup)
+    : Stream(std::move(setup.Stream)), IsLive(setup.IsLive), WasLive(setup.IsLive), PlayerId(std::move(setup.PlayerId)),
+      PlayerName(std::move(setup.PlayerName)),
+      Settings(setup.Settings ? std::move(setup.Settings) : std::make_shared<TrackPlayerSettings>()),
+      Gameplay(&gameplay), ExpectedFinishTimeMsec(setup.ExpectedFinishTimeMsec), Visible(setup.IsVisible),
+      mPlayerPrefab(setup.Prefab), mSeason(setup.Season)
 {
     std::size_t checkpoints = 0;
     if (gameplay.TrackRenderer != nullptr && gameplay.TrackRenderer->GetTrackDefinition() != nullptr)
@@ -53,7 +50,7 @@ std::uint32_t PlayerLogicBase::CurrentFrame() const
 
 float PlayerLogicBase::FixedStepLength() const
 {
-    return engine::Time::Current().FixedDeltaTime();
+    return Gameplay->World().FixedStep;
 }
 
 bool PlayerLogicBase::ParseAppVersion(const std::string& version, std::uint32_t& build)
@@ -98,7 +95,7 @@ engine::Task<Result<void>> PlayerLogicBase::Setup()
 
     if (IsLive)
     {
-        Stream = std::make_unique<InputStream>();
+        Stream = std::make_unique<InputStream>(Gameplay->World().FixedStep);
         Stream->SetPlayerSettings(Settings);
         Stream->SetPhysicsVersion(static_cast<std::uint32_t>(physics->PhysicsVersion));
         const std::string appVersion = Gameplay->Services() != nullptr ? Gameplay->Services()->AppVersion() : "";
@@ -119,7 +116,13 @@ engine::Task<Result<void>> PlayerLogicBase::Setup()
 
     if (IRaceServices* services = Gameplay->Services())
     {
+        const std::weak_ptr<bool> life = mLife;
+        const std::string name = PlayerName;
         Result<void> outfit = co_await services->SetupOutfit(*this);
+        if (life.expired())
+        {
+            co_return Result<void>::Fail("player " + name + " was removed during setup");
+        }
         if (!outfit)
         {
             co_return outfit;

@@ -21,6 +21,25 @@ class InputStream;
 class SkierPhysicsBase;
 class TrackPlayerSettings;
 
+/// What a racer is created with (GameplayBase::CreatePlayer).
+struct RacerSetup
+{
+    /// The skier template the racer copies its model from (not owned).
+    SkierPhysicsBase* Prefab = nullptr;
+    /// Ski settings and outfit of the run; a default record when null.
+    std::shared_ptr<TrackPlayerSettings> Settings;
+    /// A ghost's decoded stream; the live racer makes its own in Setup.
+    std::unique_ptr<InputStream> Stream;
+    std::string PlayerId;
+    std::string PlayerName;
+    /// The live racer (IsLive and WasLive) or a ghost.
+    bool IsLive = false;
+    bool IsVisible = true;
+    /// The finish time the run is known to have, milliseconds (ghosts; 0 for the live racer).
+    std::int32_t ExpectedFinishTimeMsec = 0;
+    std::int32_t Season = 0;
+};
+
 /// One skier in a race: the live racer the player steers, or a ghost re-simulating a recorded run. The driver
 /// creates, owns and steps it; it owns its skier model (a copy of a skier template) and its input stream. Around
 /// the physics it keeps the rules: segments, gates, split times, finish and finish time, jumps, crashes, invalid
@@ -34,12 +53,8 @@ public:
     /// FinishFrame while not finished.
     static constexpr std::uint32_t FRAME_NOT_FINISHED = 2147483647u;
 
-    /// Stores the arguments (IsLive and WasLive from `isLive`) and sizes the split times to the course's
-    /// checkpoints. `inputStream` is a ghost's decoded stream; the live racer makes its own in Setup.
-    PlayerLogicBase(GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                    std::shared_ptr<TrackPlayerSettings> settings, std::unique_ptr<InputStream> inputStream,
-                    std::string playerId, std::string playerName, bool isLive, bool isVisible,
-                    std::int32_t expectedFinishTimeMsec, std::int32_t season);
+    /// Takes the set-up (IsLive and WasLive from its IsLive) and sizes the split times to the course's checkpoints.
+    PlayerLogicBase(GameplayBase& gameplay, RacerSetup setup);
     ~PlayerLogicBase() override;
     PlayerLogicBase(const PlayerLogicBase&) = delete;
     PlayerLogicBase& operator=(const PlayerLogicBase&) = delete;
@@ -109,7 +124,7 @@ public:
     bool Visible = true;
 
 protected:
-    /// The driver's frame and fixed step (single precision) for this step.
+    /// The driver's frame and the race's fixed step (single precision) for this step.
     std::uint32_t CurrentFrame() const;
     float FixedStepLength() const;
     /// Step 4 shared by every racer: last position, jump report, crash bookkeeping. `afterCrashMark` runs right
@@ -120,6 +135,8 @@ protected:
     SkierPhysicsBase* mPlayerPrefab = nullptr;
     std::int32_t mSeason = 0;
     bool mLoaded = false;
+    /// Expires with the racer: a set-up suspended while the racer is removed ends without touching it.
+    std::shared_ptr<bool> mLife = std::make_shared<bool>(true);
 };
 
 } // namespace korveld

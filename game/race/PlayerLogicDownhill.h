@@ -12,10 +12,7 @@ public:
     /// How this discipline's racer differs from the other gate racers.
     static Options DisciplineOptions();
 
-    PlayerLogicDownhill(GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                        std::shared_ptr<TrackPlayerSettings> settings, std::unique_ptr<InputStream> inputStream,
-                        std::string playerId, std::string playerName, bool isLive, bool isVisible,
-                        std::int32_t expectedFinishTimeMsec, std::int32_t season);
+    PlayerLogicDownhill(GameplayBase& gameplay, RacerSetup setup);
 };
 
 } // namespace korveld

@@ -15,12 +15,8 @@ namespace korveld
 using engine::Vector2;
 using engine::Vector3;
 
-PlayerLogicFree::PlayerLogicFree(GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                                 std::shared_ptr<TrackPlayerSettings> settings,
-                                 std::unique_ptr<InputStream> inputStream, std::string playerId, std::string playerName,
-                                 bool isLive, bool isVisible, std::int32_t expectedFinishTimeMsec, std::int32_t season)
-    : PlayerLogicBase(gameplay, playerPrefab, std::move(settings), std::move(inputStream), std::move(playerId),
-                      std::move(playerName), isLive, isVisible, expectedFinishTimeMsec, season)
+PlayerLogicFree::PlayerLogicFree(GameplayBase& gameplay, RacerSetup setup)
+    : PlayerLogicBase(gameplay, std::move(setup))
 {
 }
 

@@ -20,10 +20,7 @@ public:
     /// Squared distance to an edge polyline at which the skier crashes (2 m).
     static constexpr float EDGE_CRASH_DISTANCE_SQR = 4.0f;
 
-    PlayerLogicFree(GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                    std::shared_ptr<TrackPlayerSettings> settings, std::unique_ptr<InputStream> inputStream,
-                    std::string playerId, std::string playerName, bool isLive, bool isVisible,
-                    std::int32_t expectedFinishTimeMsec, std::int32_t season);
+    PlayerLogicFree(GameplayBase& gameplay, RacerSetup setup);
 
     void Reset() override;
     std::int32_t NextFlagPairIndex() const override { return 0; }

@@ -7,7 +7,7 @@
 #include "game/physics/LegBalancer.h"
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/GameplayBase.h"
-#include "game/race/IRaceCourse.h"
+#include "game/course/IRaceCourse.h"
 #include "game/race/input/InputStream.h"
 #include "game/race/input/LogText.h"
 
@@ -19,14 +19,8 @@ namespace korveld
 using engine::Log;
 using engine::Vector3;
 
-PlayerLogicGates::PlayerLogicGates(const Options& options, GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                                   std::shared_ptr<TrackPlayerSettings> settings,
-                                   std::unique_ptr<InputStream> inputStream, std::string playerId,
-                                   std::string playerName, bool isLive, bool isVisible,
-                                   std::int32_t expectedFinishTimeMsec, std::int32_t season)
-    : PlayerLogicBase(gameplay, playerPrefab, std::move(settings), std::move(inputStream), std::move(playerId),
-                      std::move(playerName), isLive, isVisible, expectedFinishTimeMsec, season),
-      mOptions(options)
+PlayerLogicGates::PlayerLogicGates(const Options& options, GameplayBase& gameplay, RacerSetup setup)
+    : PlayerLogicBase(gameplay, std::move(setup)), mOptions(options)
 {
     NextFlagPairIdx = mOptions.FirstFlagIdx;
     const std::vector<FlagPair>* gates = FlagPairs();
@@ -156,7 +150,8 @@ void PlayerLogicGates::PassLogic(const FlagPair& flagPair, FlagPair::PassType pa
         Log::Info("passed flag pair " + std::to_string(NextFlagPairIdx) + " of " +
                   std::to_string(gates != nullptr ? gates->size() : 0));
     }
-    mLastFlagVelocity = physics->GetVelocity();
+    // The tick's own velocity, not the one interpolated for the last rendered frame.
+    mLastFlagVelocity = physics->GetPhysicsVelocity();
     ++NextFlagPairIdx;
 
     const bool isFinish = mFinishFlagPair && flagPair.ControlPoint() == mFinishFlagPair->ControlPoint() &&

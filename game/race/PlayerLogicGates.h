@@ -32,10 +32,7 @@ public:
         bool CheckReplayRightAfterCrash = false;
     };
 
-    PlayerLogicGates(const Options& options, GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                     std::shared_ptr<TrackPlayerSettings> settings, std::unique_ptr<InputStream> inputStream,
-                     std::string playerId, std::string playerName, bool isLive, bool isVisible,
-                     std::int32_t expectedFinishTimeMsec, std::int32_t season);
+    PlayerLogicGates(const Options& options, GameplayBase& gameplay, RacerSetup setup);
 
     void Reset() override;
     std::int32_t NextFlagPairIndex() const override { return NextFlagPairIdx; }
@@ -49,6 +46,8 @@ public:
     std::int32_t NextFlagPairIdx = 0;
     /// The focused live racer missed a gate and was not reset since.
     bool MissedPreviousFlag() const { return mMissedPreviousFlag; }
+    /// The physics velocity of the tick the last gate was passed in, m/s (a crashed skier restarts there with half
+    /// of it).
     const engine::Vector3& LastFlagVelocity() const { return mLastFlagVelocity; }
     /// The finish gate taken from the gate list at construction, if the list had one.
     const std::optional<FlagPair>& FinishFlagPair() const { return mFinishFlagPair; }

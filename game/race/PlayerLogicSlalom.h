@@ -12,10 +12,7 @@ public:
     /// How this discipline's racer differs from the other gate racers.
     static Options DisciplineOptions();
 
-    PlayerLogicSlalom(GameplayBase& gameplay, SkierPhysicsBase* playerPrefab,
-                      std::shared_ptr<TrackPlayerSettings> settings, std::unique_ptr<InputStream> inputStream,
-                      std::string playerId, std::string playerName, bool isLive, bool isVisible,
-                      std::int32_t expectedFinishTimeMsec, std::int32_t season);
+    PlayerLogicSlalom(GameplayBase& gameplay, RacerSetup setup);
 
     /// Entry 0 of the slalom gate list is the start and is never tested.
     static constexpr std::int32_t FIRST_FLAG_IDX = 1;

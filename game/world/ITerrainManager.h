@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
 #include <cstdint>
@@ -14,8 +15,9 @@ namespace korveld
 
 class StartPosition;
 
-/// What the course renderers use of the ski area's terrain holder: the main terrain (its light map is handed to
-/// every course mesh), the terrain's extent (ground projections are clamped to it) and the start anchors.
+/// What the course renderers and the skiers use of the ski area's terrain holder: the main terrain (its light map is
+/// handed to every course mesh), the terrain's extent (ground projections are clamped to it), the mapping of world
+/// positions onto the light map (under the skiers' feet) and the start anchors.
 class ITerrainManager
 {
 public:
@@ -27,6 +29,9 @@ public:
     virtual engine::Vector3 GetMinBounds() const = 0;
     /// World corner of the terrain's extent with the largest x and z, metres.
     virtual engine::Vector3 GetMaxBounds() const = 0;
+    /// Light-map coordinate of the world position, interpolated over the terrain's extent; (0, 0) for a holder
+    /// without a light-map extent.
+    virtual engine::Vector2 WorldToLightmapUv(const engine::Vector3& /*worldCoordinate*/) const { return {}; }
     /// The first start anchor of the manager's list whose Id equals `id`; null when none has it.
     virtual StartPosition* GetStartPosition(std::int32_t id) const = 0;
 };

@@ -8,7 +8,6 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/PhysicsRegistry.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -132,10 +131,10 @@ struct HeadlessRace::Camera : public IRaceCamera
 HeadlessRace::HeadlessRace(const SampleCourse& course, const std::string& templatePath)
     : mCourse(course), mTemplatePath(templatePath)
 {
-    engine::PhysicsRegistry::Reset();
     engine::LayerMask::Reset();
     mScene = &mHost.GetScenes().CreateScene("race");
     mWorld = std::make_unique<engine::BulletPhysicsWorld>();
+    mWorld->BindScenes(mHost.GetScenes());
     mWorld->MakeCurrent();
     mTemplates = std::make_unique<engine::Scene>("templates");
     mArea = std::make_unique<RunOutArea>();
@@ -308,7 +307,15 @@ bool HeadlessRace::Prepare()
             }
         }
     }
-    mDriver->Init(mCamera.get(), mRenderer, mFactory, mArea.get());
+    RaceSetup setup;
+    setup.CameraManager = mCamera.get();
+    setup.TrackRenderer = mRenderer;
+    setup.Factory = mFactory;
+    setup.SegmentManager = mArea.get();
+    setup.Physics = mWorld.get();
+    setup.Terrain = &mTerrainManager->Manager;
+    setup.LoopClock = &mHost.GetTime();
+    mDriver->Init(setup);
     return true;
 }
 

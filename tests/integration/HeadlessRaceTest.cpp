@@ -110,8 +110,9 @@ TEST(HeadlessRace, TuckingOnTheStraightsIsFasterThanSkiingUpright)
 }
 
 /// Golden replays: runs recorded by this code, checked in. Racing them as ghosts must give their recorded finish
-/// frame with zero correction, and the scripted live run must record exactly the same text again: any change of
-/// the simulation's floats (a different build type included) shows here. KORVELD_UPDATE_GOLDEN=1 rewrites them.
+/// frame with zero correction, and the scripted live run must record exactly the same run again (the decoded
+/// record, not its compressed text, which another zlib may write differently): any change of the simulation's
+/// floats (a different build type included) shows here. KORVELD_UPDATE_GOLDEN=1 rewrites them.
 TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
 {
     struct Golden
@@ -137,10 +138,13 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
         ASSERT_TRUE(file.good()) << "missing golden replay " << GoldenPath(g.name);
         std::string text;
         std::getline(file, text);
-        EXPECT_EQ(text, live.Replay->InputStreamData) << g.name << ": the simulation records a different run";
-
         InputStream decoded(text);
         ASSERT_TRUE(decoded.IsValid()) << g.name;
+        InputStream recorded(live.Replay->InputStreamData);
+        ASSERT_TRUE(recorded.IsValid()) << g.name;
+        EXPECT_EQ(recorded.GetRecordBytes(), decoded.GetRecordBytes())
+            << g.name << ": the simulation records a different run";
+
         ReplayData replay;
         replay.InputStreamData = text;
         replay.PlayerId = "golden";

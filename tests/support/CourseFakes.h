@@ -95,10 +95,16 @@ public:
     std::vector<StartPosition*> Starts;
     /// Id of each entry of Starts (kept here so the fake does not need the anchor's definition).
     std::vector<std::int32_t> StartIds;
+    /// Light-map mapping of world positions; none: (0, 0) everywhere.
+    std::function<engine::Vector2(const engine::Vector3&)> Lightmap;
 
     engine::Terrain* GetTerrain() const override { return nullptr; }
     engine::Vector3 GetMinBounds() const override { return Min; }
     engine::Vector3 GetMaxBounds() const override { return Max; }
+    engine::Vector2 WorldToLightmapUv(const engine::Vector3& p) const override
+    {
+        return Lightmap ? Lightmap(p) : engine::Vector2();
+    }
     StartPosition* GetStartPosition(std::int32_t id) const override
     {
         for (std::size_t i = 0; i < Starts.size() && i < StartIds.size(); ++i)

@@ -1,7 +1,6 @@
 #include "game/race/input/InputStream.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "game/model/TrackPlayerSettings.h"
 #include "game/model/util/Base64.h"
 #include "game/model/util/BinaryReader.h"
@@ -28,7 +27,6 @@ namespace
 
 constexpr int ITEM_TYPE_COUNT = 10;
 constexpr int COUNTRY_FALLBACK_INDEX = 11;
-constexpr float STANDARD_FIXED_STEP = 0.02f;
 
 /// (int)clamp(value, 0, 255) truncated toward zero; NaN gives 0.
 std::uint8_t ToByte(float value)
@@ -178,13 +176,15 @@ void WriteVector(BinaryWriter& writer, const Vector3& v)
 
 } // namespace
 
-InputStream::InputStream()
-    : mPlayerSettings(std::make_shared<TrackPlayerSettings>()), mFixedTimestep(engine::Time::Current().FixedDeltaTime())
+InputStream::InputStream(float fixedTimestep)
+    : mPlayerSettings(std::make_shared<TrackPlayerSettings>()), mFixedTimestep(fixedTimestep),
+      mRaceFixedStep(fixedTimestep)
 {
 }
 
-InputStream::InputStream(std::string_view serializedData)
-    : mSimUpdateFrames(0), mPlayerSettings(std::make_shared<TrackPlayerSettings>()), mPhysicsVersion(0)
+InputStream::InputStream(std::string_view serializedData, float raceFixedStep)
+    : mSimUpdateFrames(0), mPlayerSettings(std::make_shared<TrackPlayerSettings>()), mRaceFixedStep(raceFixedStep),
+      mPhysicsVersion(0)
 {
     mIsValid = FromEncodedData(serializedData);
     mMode = EMode::Replay;
@@ -251,10 +251,9 @@ void InputStream::SetAppVersion(std::uint32_t version)
 void InputStream::SetFinishFrame(std::uint32_t frame)
 {
     mFinishFrame = frame;
-    const float step = engine::Time::Current().FixedDeltaTime();
-    if (step != STANDARD_FIXED_STEP)
+    if (mRaceFixedStep != STANDARD_FIXED_STEP)
     {
-        Log::Error("fixedDeltaTime = " + LogText::Float(step));
+        Log::Error("fixedDeltaTime = " + LogText::Float(mRaceFixedStep));
     }
 }
 
@@ -570,11 +569,10 @@ Result<void> InputStream::ReadRecord(const std::vector<std::uint8_t>& bytes)
         KV_READ(finishFrame, reader.ReadUInt32());
         mFixedTimestep = fixedStep;
         mFinishFrame = finishFrame;
-        const float current = engine::Time::Current().FixedDeltaTime();
-        if (fixedStep != current)
+        if (fixedStep != mRaceFixedStep)
         {
             Log::Info("error, fixed timestep in inputstream differs " + LogText::Float(fixedStep) + " <> " +
-                      LogText::Float(current));
+                      LogText::Float(mRaceFixedStep));
         }
     }
     if (version >= 4)

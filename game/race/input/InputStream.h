@@ -102,12 +102,16 @@ public:
         engine::Vector3 Direction;
     };
 
-    /// A recording stream: empty, default settings, keyframe interval 100, the engine's current fixed step, start
-    /// factor 0, valid, physics version 3, app version 0.
-    InputStream();
+    /// The fixed step of races, seconds: recorded streams carry it, and a stream of another step is logged.
+    static constexpr float STANDARD_FIXED_STEP = 0.02f;
+
+    /// A recording stream: empty, default settings, keyframe interval 100, recorded at `fixedTimestep` seconds per
+    /// frame (the race's fixed step), start factor 0, valid, physics version 3, app version 0.
+    explicit InputStream(float fixedTimestep = STANDARD_FIXED_STEP);
     /// A replay stream decoded from `serializedData`; IsValid() tells whether decoding succeeded. Apart from the
-    /// settings record (default until decoded) every field starts at zero.
-    explicit InputStream(std::string_view serializedData);
+    /// settings record (default until decoded) every field starts at zero. A stream recorded at another fixed step
+    /// than `raceFixedStep` (the step it will be raced at) is logged.
+    explicit InputStream(std::string_view serializedData, float raceFixedStep = STANDARD_FIXED_STEP);
     ~InputStream();
     InputStream(const InputStream&) = delete;
     InputStream& operator=(const InputStream&) = delete;
@@ -124,7 +128,7 @@ public:
     /// Set only in Recording mode.
     void SetPhysicsVersion(std::uint32_t version);
     void SetAppVersion(std::uint32_t version);
-    /// Stores the finish frame; logs an error when the engine's step is not exactly 0.02 s.
+    /// Stores the finish frame; logs an error when the race's step is not exactly 0.02 s.
     void SetFinishFrame(std::uint32_t frame);
     void SetSimData(std::uint32_t frame, const engine::Vector3& position);
     void SetSimData(std::uint32_t frame, const engine::Vector3& position, const engine::Vector3& velocity);
@@ -198,6 +202,8 @@ private:
     std::shared_ptr<TrackPlayerSettings> mPlayerSettings;
     std::uint32_t mFinishFrame = 0;
     float mFixedTimestep = 0.0f;
+    /// The fixed step of the race the stream records or is raced in.
+    float mRaceFixedStep = STANDARD_FIXED_STEP;
     float mStartFactor = 0.0f;
     EMode mMode = EMode::Recording;
     bool mIsValid = true;

@@ -15,12 +15,7 @@ namespace korveld
 void SegmentGroupManager::Init()
 {
     SegmentObjectGroups = engine::FindAll<SegmentObjectGroup>();
-    std::int32_t largest = 0;
-    for (const SegmentObjectGroup* group : SegmentObjectGroups)
-    {
-        largest = std::max(largest, group->SegmentId);
-    }
-    mLookup.assign(static_cast<std::size_t>(largest) + 1, -1);
+    mLookup.Begin();
     for (std::size_t i = 0; i < SegmentObjectGroups.size(); ++i)
     {
         const SegmentObjectGroup* group = SegmentObjectGroups[i];
@@ -37,7 +32,7 @@ void SegmentGroupManager::Init()
                                    " are assigned to the same segment: " + std::to_string(group->SegmentId));
             }
         }
-        mLookup[static_cast<std::size_t>(group->SegmentId)] = static_cast<std::int32_t>(i);
+        mLookup.Set(group->SegmentId, static_cast<std::int32_t>(i));
     }
     for (SegmentObjectGroup* group : SegmentObjectGroups)
     {
@@ -47,15 +42,11 @@ void SegmentGroupManager::Init()
 
 SegmentObjectGroup* SegmentGroupManager::GetBySegmentId(std::int32_t segmentId)
 {
-    if (mLookup.empty())
+    if (!mLookup.IsBuilt())
     {
         Init();
     }
-    if (segmentId < 0 || static_cast<std::size_t>(segmentId) >= mLookup.size())
-    {
-        return nullptr;
-    }
-    const std::int32_t index = mLookup[static_cast<std::size_t>(segmentId)];
+    const std::int32_t index = segmentId >= 0 ? mLookup.Find(segmentId) : -1;
     if (index < 0 || static_cast<std::size_t>(index) >= SegmentObjectGroups.size())
     {
         return nullptr;
@@ -147,7 +138,7 @@ void SegmentGroupManager::RefreshAllObjects()
 void SegmentGroupManager::Reset()
 {
     SegmentObjectGroups.clear();
-    mLookup.clear();
+    mLookup.Clear();
 }
 
 void SegmentGroupManager::RemapReferences(const engine::CloneContext& context)

@@ -2,6 +2,7 @@
 
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/Component.h"
+#include "game/world/area/IdIndex.h"
 
 #include <cstdint>
 #include <vector>
@@ -46,7 +47,7 @@ public:
     void RemapReferences(const engine::CloneContext& context) override;
 
 private:
-    std::vector<std::int32_t> mLookup;
+    IdIndex mLookup;
 };
 
 } // namespace korveld

@@ -188,15 +188,7 @@ void SegmentManager::UpdateNames()
 
 void SegmentManager::RecreateLookup()
 {
-    std::int32_t largest = 0;
-    for (const SlopeSegment* segment : Segments)
-    {
-        if (segment != nullptr)
-        {
-            largest = std::max(largest, segment->Id);
-        }
-    }
-    mIdLookup.assign(static_cast<std::size_t>(largest) + 1, -1);
+    mIdLookup.Begin();
     for (std::size_t i = 0; i < Segments.size(); ++i)
     {
         const SlopeSegment* segment = Segments[i];
@@ -204,26 +196,20 @@ void SegmentManager::RecreateLookup()
         {
             continue;
         }
-        std::int32_t& entry = mIdLookup[static_cast<std::size_t>(segment->Id)];
-        if (entry >= 0)
+        if (!mIdLookup.Set(segment->Id, static_cast<std::int32_t>(i)))
         {
             engine::Log::Error("Segment Id " + std::to_string(segment->Id) + " is used multiple times");
         }
-        entry = static_cast<std::int32_t>(i);
     }
 }
 
 SlopeSegment* SegmentManager::GetSegment(std::int32_t id)
 {
-    if (mIdLookup.empty())
+    if (!mIdLookup.IsBuilt())
     {
         RecreateLookup();
     }
-    if (id < 0 || static_cast<std::size_t>(id) >= mIdLookup.size())
-    {
-        return nullptr;
-    }
-    const std::int32_t index = mIdLookup[static_cast<std::size_t>(id)];
+    const std::int32_t index = id >= 0 ? mIdLookup.Find(id) : -1;
     if (index < 0 || static_cast<std::size_t>(index) >= Segments.size())
     {
         return nullptr;
@@ -479,8 +465,30 @@ engine::Task<Result<void>> SegmentManager::FindActiveSegments(korveld::TrackRend
     budget.Start();
     mActiveSegments.emplace();
 
+    // The pass yields between segments: the manager, the renderer or the course may go meanwhile, and the sample
+    // list held here would then be gone or another one. After every yield they are checked before use.
+    const engine::Handle<SegmentManager> self(this);
+    const engine::Handle<korveld::TrackRenderer> course(TrackRenderer);
     const korveld::TrackRenderer* renderer = TrackRenderer;
     const std::vector<korveld::TrackRenderer::SamplePoint>& samples = renderer->SamplePoints();
+    const std::size_t sampleCount = samples.size();
+    const std::size_t segmentCount = Segments.size();
+    const auto stillValid = [&]() -> Result<void>
+    {
+        if (!self)
+        {
+            return Result<void>::Fail("segment manager destroyed during the course search");
+        }
+        if (!course)
+        {
+            return Result<void>::Fail("course renderer destroyed during the course search");
+        }
+        if (course->SamplePoints().size() != sampleCount || Segments.size() != segmentCount)
+        {
+            return Result<void>::Fail("course or segments changed during the course search");
+        }
+        return Result<void>::Ok();
+    };
     // The stretch from the run-up point to the start is left out: sampling begins at the start control point,
     // the start of the second course piece.
     int first = 0;
@@ -511,6 +519,10 @@ engine::Task<Result<void>> SegmentManager::FindActiveSegments(korveld::TrackRend
             }
         }
         co_await budget.YieldIfOverBudget();
+        if (Result<void> valid = stillValid(); !valid)
+        {
+            co_return valid;
+        }
     }
 
     if (mSegmentGroupManager != nullptr)
@@ -530,6 +542,10 @@ engine::Task<Result<void>> SegmentManager::FindActiveSegments(korveld::TrackRend
         if (i % 10 == 0)
         {
             co_await budget.YieldIfOverBudget();
+            if (Result<void> valid = stillValid(); !valid)
+            {
+                co_return valid;
+            }
         }
     }
     CollectNearbyTreeAreas();
@@ -547,8 +563,9 @@ engine::Task<Result<void>> SegmentManager::FindActiveSegmentsFromSegment(std::in
     SlopeSegment* start = GetSegment(segmentId);
     if (start == nullptr)
     {
-        engine::Log::Error("could not find start segment " + std::to_string(segmentId));
-        co_return Result<void>::Ok();
+        const std::string error = "could not find start segment " + std::to_string(segmentId);
+        engine::Log::Error(error);
+        co_return Result<void>::Fail(error);
     }
     if (mSegmentGroupManager != nullptr)
     {
@@ -557,6 +574,8 @@ engine::Task<Result<void>> SegmentManager::FindActiveSegmentsFromSegment(std::in
     DeactivateAllSegments();
     ActivateAllLowerSegments(*start);
 
+    const engine::Handle<SegmentManager> self(this);
+    const std::size_t segmentCount = Segments.size();
     for (std::size_t i = 0; i < Segments.size(); ++i)
     {
         SlopeSegment* segment = Segments[i];
@@ -577,6 +596,14 @@ engine::Task<Result<void>> SegmentManager::FindActiveSegmentsFromSegment(std::in
         if (!block && i % 10 == 0)
         {
             co_await budget.YieldIfOverBudget();
+            if (!self)
+            {
+                co_return Result<void>::Fail("segment manager destroyed during the search");
+            }
+            if (Segments.size() != segmentCount)
+            {
+                co_return Result<void>::Fail("segments changed during the search");
+            }
         }
     }
     CollectNearbyTreeAreas();
@@ -589,8 +616,9 @@ engine::Task<Result<void>> SegmentManager::FindActiveSegmentsFromStart(std::int3
     SlopeSegment* segment = GetStartAreaSegment(startAreaId);
     if (segment == nullptr)
     {
-        engine::Log::Error("could not find segment for start anchor id: " + std::to_string(startAreaId));
-        co_return Result<void>::Ok();
+        const std::string error = "could not find segment for start anchor id: " + std::to_string(startAreaId);
+        engine::Log::Error(error);
+        co_return Result<void>::Fail(error);
     }
     co_return co_await FindActiveSegmentsFromSegment(segment->Id, block);
 }
@@ -762,7 +790,7 @@ void SegmentManager::RemapReferences(const engine::CloneContext& context)
     {
         context.Remap(segment);
     }
-    mIdLookup.clear();
+    mIdLookup.Clear();
     mActiveSegments.reset();
     mAreaDict.reset();
 }

@@ -7,6 +7,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/Component.h"
+#include "game/world/area/IdIndex.h"
 #include "game/world/ISegmentManager.h"
 
 #include <cstdint>
@@ -92,13 +93,14 @@ public:
 
     /// Course search: every course sample from the start on goes to the first segment holding it; segments
     /// holding any become active and their objects follow (corridor rule); nearby forests collected. Does
-    /// nothing without a renderer. Stores the renderer for the buildable search.
+    /// nothing without a renderer. Stores the renderer for the buildable search. A failure when the manager, the
+    /// renderer, its samples or the segment list went or changed while the search waited for the next frame.
     engine::Task<engine::Result<void>> FindActiveSegments(korveld::TrackRenderer* trackRenderer);
     /// Free search: the segment and everything downhill of it; `block` never waits for the frame. An unknown id
-    /// is logged and leaves flags and objects unchanged.
+    /// is logged, answered as a failure and leaves flags and objects unchanged.
     engine::Task<engine::Result<void>> FindActiveSegmentsFromSegment(std::int32_t segmentId, bool block);
-    /// Free search from the segment whose group holds the start area `startAreaId`; an unknown id is logged and
-    /// changes nothing.
+    /// Free search from the segment whose group holds the start area `startAreaId`; an unknown id is logged,
+    /// answered as a failure and changes nothing.
     engine::Task<engine::Result<void>> FindActiveSegmentsFromStart(std::int32_t startAreaId, bool block);
     /// Buildable search on the stored renderer's course: everything downhill of the last control point plus the
     /// ground between the later control points (uphill walks).
@@ -158,7 +160,7 @@ private:
     void CollectNearbyTreeAreas();
     const engine::IMillisecondClock& BudgetClock() const;
 
-    std::vector<std::int32_t> mIdLookup;
+    IdIndex mIdLookup;
     SegmentGroupManager* mSegmentGroupManager = nullptr;
     CameraManager* mCameraManager = nullptr;
     const ConfigData* mConfigData = nullptr;

@@ -52,7 +52,7 @@ public:
     /// Position on the box as fractions of its x and z extents, each clamped to 0..1.
     engine::Vector2 WorldToLightLookup(const engine::Vector3& worldCoordinate) const;
     /// Light-map coordinate by linear interpolation between the corner coordinates.
-    engine::Vector2 WorldToLightmapUv(const engine::Vector3& worldCoordinate) const;
+    engine::Vector2 WorldToLightmapUv(const engine::Vector3& worldCoordinate) const override;
     /// No material: the built-in terrain material; otherwise custom mode with it as template. Marks every tile's
     /// base map for rebuilding and pushes the base-map distance beyond any view.
     void SetTerrainMaterial(std::shared_ptr<engine::Material> material);

@@ -148,7 +148,7 @@ TEST_F(AssetBundleTest, BuildLoadInstantiateUnloadLeavesNothingBehind)
         EXPECT_TRUE(manager.UnloadScene(loaded));
         bundle.Value()->Unload(true);
     }
-    SceneManager::CollectGarbage();
+    manager.CollectGarbage();
     EXPECT_TRUE(manager.FindAll<Prop>(true).empty());
     EXPECT_TRUE(AssetBundle::AllLoaded().empty());
     EXPECT_TRUE(meshAlive.expired()) << "the bundle's assets are freed with it";

@@ -21,7 +21,7 @@ using namespace korveld::engine;
 // A headless game run sees physics stepping in the fixed steps, input polled per frame and cameras rendered.
 TEST(HeadlessServices, PhysicsInputAndRenderingRunInTheLoop)
 {
-    PhysicsRegistry::Reset();
+    PhysicsRegistry::ResetAll();
     HeadlessHost host;
     HeadlessServices services(host.GetLoop());
     Scene& scene = host.GetScenes().CreateScene("test");

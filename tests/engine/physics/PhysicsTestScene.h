@@ -27,7 +27,7 @@ class PhysicsTestScene : public ::testing::Test
 protected:
     PhysicsTestScene()
     {
-        PhysicsRegistry::Reset();
+        PhysicsRegistry::ResetAll();
         LayerMask::Reset();
         mScenes.MakeCurrent();
         mScene = &mScenes.CreateScene("physics test");

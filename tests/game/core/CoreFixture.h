@@ -20,6 +20,7 @@
 #include "game/core/CoreComponents.h"
 #include "game/core/InstallationSettings.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ProcessReset.h"
 #include "game/core/ResourceService.h"
 #include "game/core/ServiceManager.h"
 #include "game/core/StateService.h"
@@ -41,24 +42,6 @@ namespace korveld::testing
 {
 
 namespace fs = std::filesystem;
-
-/// Resets every process-wide registry of the application core (test fixtures).
-inline void ResetCoreSingletons()
-{
-    ResourceService::ResetInstance();
-    StateService::ResetInstance();
-    ServiceManager::Reset();
-    ControllerManager::Reset();
-    AreaDB::ResetInstance();
-    TranslationDB::ResetInstance();
-    MenuManager::ResetInstance();
-    AudioService::ResetInstance();
-    AnalyticsService::ResetInstance();
-    ServerDB::ResetInstance();
-    InstallationSettings::Reset();
-    engine::QualitySettings::Get().Reset();
-    engine::Screen::Get().Reset();
-}
 
 /// A fake downloader: serves bundles from a map of full name to bytes, fails the names it is told to, and can
 /// hold a download open (no progress) to exercise time-outs.
@@ -106,7 +89,7 @@ class CoreFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetCoreSingletons();
+        ResetProcessSingletons();
         mRoot =
             fs::temp_directory_path() / ("korveld-core-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
@@ -128,7 +111,7 @@ protected:
     void TearDown() override
     {
         mHost.reset();
-        ResetCoreSingletons();
+        ResetProcessSingletons();
         engine::Platform::Reset();
         fs::remove_all(mRoot);
     }

@@ -39,7 +39,7 @@ protected:
 
     RaceCourseFixture() : mTemplates("templates")
     {
-        engine::PhysicsRegistry::Reset();
+        engine::PhysicsRegistry::ResetAll();
         engine::LayerMask::Reset();
         mScene = &host.GetScenes().CreateScene("race");
         mWorld = std::make_unique<engine::BulletPhysicsWorld>();

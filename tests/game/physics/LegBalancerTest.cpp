@@ -56,7 +56,7 @@ protected:
         constants = world.Scene->CreateGameObject("constants")->AddComponent<SkierConstants>();
         constants->GroundLayer = (1u << test::SKIER_TERRAIN_LAYER) | (1u << test::SKIER_TRACK_LAYER);
         balancer = std::make_unique<FixedBalancer>(constants);
-        leg = std::make_unique<LegBalancer>("Left", balancer.get());
+        leg = std::make_unique<LegBalancer>("Left", balancer.get(), &world.Race.World());
         leg->ResetSimulation();
     }
 

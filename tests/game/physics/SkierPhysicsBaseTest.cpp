@@ -25,6 +25,7 @@ public:
 class StillRace : public ISkierRaceContext
 {
 public:
+    const SkierWorld& World() const override { return SkierWorld::Unbound(); }
     std::uint32_t Frame() const override { return 0; }
     bool Paused() const override { return false; }
     bool PlayersLoaded() const override { return true; }

@@ -377,7 +377,9 @@ TEST(RaceDriver, MissingCollaboratorsAreLoggedAndTheWorkGoesOn)
     world.Services.AreaVersion = 12;
     EXPECT_EQ(world.Gameplay->GetAreaVersion(), 12);
 
-    world.Gameplay->Init(nullptr, world.Course, world.Factory, &world.Area);
+    RaceSetup noCamera = world.DriverSetup;
+    noCamera.CameraManager = nullptr;
+    world.Gameplay->Init(noCamera);
     world.Gameplay->AddLivePlayer("me", "Me", nullptr);
     EXPECT_TRUE(log.HasLine(LogLevel::Error, "CameraManager is null"));
     EXPECT_NE(world.Gameplay->FocusedPlayer(), nullptr) << "the focus is still set";

@@ -16,6 +16,7 @@
 #include "game/core/InstallationSettings.h"
 #include "game/core/MenuManager.h"
 #include "game/core/MenuSceneManager.h"
+#include "game/core/ProcessReset.h"
 #include "game/core/RaceSceneSetup.h"
 #include "game/core/SceneService.h"
 #include "game/core/ServiceManager.h"
@@ -34,21 +35,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-void ResetAll()
-{
-    ResourceService::ResetInstance();
-    StateService::ResetInstance();
-    ServiceManager::Reset();
-    ControllerManager::Reset();
-    AreaDB::ResetInstance();
-    TranslationDB::ResetInstance();
-    MenuManager::ResetInstance();
-    AudioService::ResetInstance();
-    AnalyticsService::ResetInstance();
-    ServerDB::ResetInstance();
-    InstallationSettings::Reset();
-}
-
 engine::Task<void> SwitchTask(ESceneState state, int area, ResourceService::LoadingResult* out, bool* done)
 {
     SceneService* scenes = ServiceManager::TryGet<SceneService>();
@@ -66,7 +52,7 @@ engine::Task<void> SwitchTask(ESceneState state, int area, ResourceService::Load
 
 HeadlessApp::HeadlessApp(fs::path root) : mRoot(std::move(root))
 {
-    ResetAll();
+    ResetProcessSingletons();
     fs::remove_all(mRoot);
     fs::create_directories(mRoot / "builtin");
     fs::create_directories(mRoot / "streaming");
@@ -84,7 +70,7 @@ HeadlessApp::HeadlessApp(fs::path root) : mRoot(std::move(root))
 HeadlessApp::~HeadlessApp()
 {
     mHost.reset();
-    ResetAll();
+    ResetProcessSingletons();
     engine::Platform::Reset();
     std::error_code ec;
     fs::remove_all(mRoot, ec);

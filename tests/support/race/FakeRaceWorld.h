@@ -5,12 +5,13 @@
 
 #include "engine/null/HeadlessHost.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "game/course/FlagPair.h"
+#include "game/course/IRaceCourse.h"
 #include "game/model/TrackDefinition.h"
 #include "game/race/GameplayBase.h"
 #include "game/race/IRaceArea.h"
 #include "game/race/IRaceCamera.h"
-#include "game/race/IRaceCourse.h"
 #include "game/race/IRaceServices.h"
 #include "game/race/PlayerLogicBase.h"
 #include "game/race/SkierFactory.h"
@@ -39,7 +40,23 @@ public:
     const TrackDefinition* GetTrackDefinition() const override { return &Track; }
     float GetSplinePosFromWorldPos(const engine::Vector3& position, std::int32_t& startIndex) const override;
     WeatherType GetWeather() const override { return Weather; }
+    void GetStartPosition(engine::Vector3& position, engine::Vector3& direction) const override
+    {
+        position = engine::Vector3::Zero();
+        direction = engine::Vector3::Forward();
+    }
+    /// Gate `flagIdx`'s centre, facing +z.
+    engine::Result<CoursePose> GetGatePose(std::int32_t flagIdx) override
+    {
+        if (flagIdx < 0 || static_cast<std::size_t>(flagIdx) >= Gates.size())
+        {
+            return engine::Result<CoursePose>::Fail("no such gate");
+        }
+        return engine::Result<CoursePose>::Ok(CoursePose{GatePosition(flagIdx), engine::Vector3::Forward()});
+    }
+    bool IsGroundLayer(int /*layer*/) const override { return true; }
     void Release() override { ++ReleaseCalls; }
+    void DestroyRenderer() override { engine::Destroy(GetGameObject()); }
 
     /// Position of gate `index`'s centre.
     engine::Vector3 GatePosition(std::int32_t index) const;
@@ -166,7 +183,12 @@ public:
         engine::GameObject* root = mScene->CreateGameObject("gameplay");
         Gameplay = root->template AddComponent<Driver>();
         Gameplay->SetServices(&Services);
-        Gameplay->Init(&Camera, Course, Factory, &Area);
+        DriverSetup.CameraManager = &Camera;
+        DriverSetup.TrackRenderer = Course;
+        DriverSetup.Factory = Factory;
+        DriverSetup.SegmentManager = &Area;
+        DriverSetup.LoopClock = &mHost.GetTime();
+        Gameplay->Init(DriverSetup);
     }
 
     /// Runs the racers' set-up to its end (the fakes never suspend) and answers its outcome.
@@ -254,6 +276,8 @@ public:
     SkierFactory* Factory = nullptr;
     FakeCourse* Course = nullptr;
     Driver* Gameplay = nullptr;
+    /// What the driver was initialised with.
+    RaceSetup DriverSetup;
     std::vector<ScriptedSkierPhysics*> Templates;
 
 private:

@@ -68,8 +68,8 @@ public:
     float InterpolatedDirectionPose() override { return 0.0f; }
 
 private:
-    ScriptedLeg mLeft{"Left", this};
-    ScriptedLeg mRight{"Right", this};
+    ScriptedLeg mLeft{"Left", this, nullptr};
+    ScriptedLeg mRight{"Right", this, nullptr};
 };
 
 /// Visuals that count what they were told.
@@ -172,6 +172,7 @@ public:
     engine::Vector3 GetCameraTargetPosition() const override { return mPosition; }
     engine::Vector3 GetEyePosition() const override { return mPosition; }
     engine::Vector3 GetVelocity() const override { return mVelocity; }
+    engine::Vector3 GetPhysicsVelocity() const override { return mVelocity; }
     engine::Vector3 GetAngularVelocity() const override { return {}; }
     engine::Vector3 GetForward() const override { return engine::Vector3::Forward(); }
     engine::Vector3 GetRight() const override { return engine::Vector3::Right(); }

@@ -67,12 +67,15 @@ Json FrictionlessSkierTemplate(const Json& constants)
 
 SkierTestWorld::SkierTestWorld()
 {
-    engine::PhysicsRegistry::Reset();
     engine::LayerMask::Reset();
     Scene = &Host.GetScenes().CreateScene("skier world");
     mWorld = std::make_unique<engine::BulletPhysicsWorld>();
+    mWorld->BindScenes(Host.GetScenes());
     mWorld->MakeCurrent();
-    engine::Time::Current().SetFixedDeltaTime(0.02f);
+    Host.GetTime().SetFixedDeltaTime(SkierWorld::RACE_FIXED_STEP);
+    Race.Skiers.FixedStep = SkierWorld::RACE_FIXED_STEP;
+    Race.Skiers.Physics = mWorld.get();
+    Race.Skiers.FrameClock = &Host.GetTime();
 }
 
 SkierTestWorld::~SkierTestWorld()

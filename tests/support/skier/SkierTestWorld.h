@@ -53,14 +53,17 @@ private:
 class FakeSkierRace : public ISkierRaceContext
 {
 public:
+    const SkierWorld& World() const override { return Skiers; }
     std::uint32_t Frame() const override { return CurrentFrame; }
     bool Paused() const override { return IsPaused; }
     bool PlayersLoaded() const override { return Loaded; }
     SkierPhysicsBase* FocusedPhysics() const override { return Focused; }
     bool HasPlayerWon(const SkierPhysicsBase* /*player*/) const override { return Won; }
-    TrackRenderer* GetTrackRenderer() const override { return Course; }
+    IRaceCourse* GetTrackRenderer() const override { return Course; }
     void SetFinishZoom(float finishZoom) override { Zooms.push_back(finishZoom); }
 
+    /// The world handed to the skiers (the test world's physics and clocks).
+    SkierWorld Skiers;
     std::uint32_t CurrentFrame = 0;
     bool IsPaused = false;
     bool Loaded = true;
@@ -137,6 +140,8 @@ public:
     engine::HeadlessHost Host;
     engine::Scene* Scene = nullptr;
     FakeSkierRace Race;
+
+    engine::BulletPhysicsWorld& Physics() { return *mWorld; }
 
 private:
     std::unique_ptr<engine::BulletPhysicsWorld> mWorld;

@@ -1,7 +1,6 @@
 #include "game/race/input/InputStream.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "game/model/TrackPlayerSettings.h"
 #include "game/model/util/Base64.h"
 #include "game/model/util/BinaryWriter.h"
@@ -144,14 +143,11 @@ TEST(InputStreamRecording, VersionsAreSetOnlyWhileRecording)
 
 TEST(InputStreamRecording, FinishFrameUnderAnotherStepIsStoredAndLogged)
 {
-    engine::Time& time = engine::Time::Current();
-    const float previous = time.FixedDeltaTime();
-    time.SetFixedDeltaTime(0.01f);
     LogCapture log;
-    InputStream stream;
+    InputStream stream(0.01f);
     stream.SetFinishFrame(42);
-    time.SetFixedDeltaTime(previous);
     EXPECT_EQ(stream.FinishFrame(), 42u);
+    EXPECT_EQ(stream.FixedTimestep(), 0.01f);
     EXPECT_TRUE(log.HasLine(LogLevel::Error, "fixedDeltaTime = 0.01"));
 }
 

@@ -293,11 +293,15 @@ TEST_F(SegmentSearchTest, UnknownStartsAreLoggedAndLeaveTheState)
 
     engine::LogCapture log;
     run = RunTask(host, graph.Manager->FindActiveSegmentsFromStart(7, false));
-    ASSERT_TRUE(run.value.has_value() && *run.value);
+    ASSERT_TRUE(run.value.has_value());
+    EXPECT_FALSE(*run.value) << "a start that is not there is a failed search";
+    EXPECT_EQ(run.value->Error(), "could not find segment for start anchor id: 7");
     EXPECT_TRUE(log.HasLine(LogLevel::Error, "could not find segment for start anchor id: 7"));
     EXPECT_EQ(ActiveListIds(), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
 
     run = RunTask(host, graph.Manager->FindActiveSegmentsFromSegment(77, false));
+    ASSERT_TRUE(run.value.has_value());
+    EXPECT_FALSE(*run.value);
     EXPECT_TRUE(log.HasLine(LogLevel::Error, "could not find start segment 77"));
     EXPECT_TRUE(ActiveListIds().empty());
     EXPECT_TRUE(seg[4]->IsActive()) << "flags are left as they were";
@@ -409,6 +413,27 @@ TEST_F(SegmentSearchTest, ASlicedSearchWaitsBetweenFramesAndEndsWithTheSameState
     ASSERT_TRUE(blocked.value.has_value());
     EXPECT_EQ(graph.Manager->BudgetWaits(), waits);
     EXPECT_EQ(blocked.frames, 0);
+}
+
+TEST_F(SegmentSearchTest, ACourseSearchWhoseRendererGoesWhileItWaitsEndsAsAFailure)
+{
+    SetupGroups();
+    BuildMainCourse();
+    test_support::JumpingClock jumping(30);
+    graph.Manager->SetBudgetClock(&jumping);
+    std::optional<engine::Result<void>> outcome;
+    engine::TaskHandle handle = host.GetScheduler().Start(
+        test_support::detail::Capture<engine::Result<void>>(graph.Manager->FindActiveSegments(course), &outcome));
+    ASSERT_TRUE(handle.IsRunning()) << "the sliced search waits for the next frame";
+    engine::DestroyImmediate(course->GetGameObject());
+    course = nullptr;
+    for (int frame = 0; frame < 100 && handle.IsRunning(); ++frame)
+    {
+        host.Step(1.0 / 60.0);
+    }
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(outcome->Error(), "course renderer destroyed during the course search");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -81,6 +82,15 @@ TEST_F(SegmentManagerTest, DuplicateIdsAreLoggedOncePerClashAndTheLaterSegmentWi
     EXPECT_EQ(graph.Manager->GetSegment(8), nullptr);
     EXPECT_EQ(graph.Manager->GetSegment(5), nullptr);
     EXPECT_EQ(graph.Manager->GetSegment(-1), nullptr);
+}
+
+TEST_F(SegmentManagerTest, AnIdFromDataAsLargeAsItGetsIsFoundWithoutATableOfThatSize)
+{
+    constexpr std::int32_t LARGEST = std::numeric_limits<std::int32_t>::max();
+    SlopeSegment* huge = graph.AddRect(LARGEST, 0, 0, 10, 10);
+    graph.Manager->RecreateLookup();
+    EXPECT_EQ(graph.Manager->GetSegment(LARGEST), huge);
+    EXPECT_EQ(graph.Manager->GetSegment(0), nullptr);
 }
 
 TEST_F(SegmentManagerTest, GetSegmentIdTriesTheHintThenItsNeighboursThenTheList)
