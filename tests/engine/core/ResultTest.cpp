@@ -29,6 +29,16 @@ TEST(ResultTest, FailHoldsTheMessageAndNoValue)
     EXPECT_EQ(r.ValueOr(-1), -1);
 }
 
+#if defined(KORVELD_ASSERTS) && KORVELD_ASSERTS
+TEST(ResultDeathTest, ReadingTheValueOfAFailureStopsWithTheFailuresMessage)
+{
+    const Result<int> r = Result<int>::Fail("truncated header");
+    EXPECT_DEATH((void)r.Value(), "Value\\(\\) of a failed Result: truncated header");
+    Result<std::string> moved = Result<std::string>::Fail("no course");
+    EXPECT_DEATH((void)std::move(moved).Value(), "no course");
+}
+#endif
+
 TEST(ResultTest, MoveOnlyValuesCanBeTakenOut)
 {
     auto r = Result<std::unique_ptr<int>>::Ok(std::make_unique<int>(42));

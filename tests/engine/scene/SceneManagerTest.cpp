@@ -280,3 +280,74 @@ TEST_F(SceneManagerTest, DestroyIsDeferredOnceAndRunsOnDestroyInMarkOrder)
 
 } // namespace
 } // namespace korveld::engine
+
+namespace korveld::engine
+{
+namespace
+{
+
+/// Counts its destructions, so a test sees when the memory of its object goes.
+class Mortal : public Component
+{
+public:
+    explicit Mortal(int* destroyed) : mDestroyed(destroyed) {}
+    KV_COMPONENT_CLONE(Mortal)
+    ~Mortal() override { ++*mDestroyed; }
+
+private:
+    int* mDestroyed;
+};
+
+TEST_F(SceneManagerTest, EachManagerKeepsItsOwnDestroyedObjectsAndCallbackDepth)
+{
+    // A second frame loop: its callbacks are its own, and so is what they destroy.
+    ManualClock otherClock;
+    FrameLoop other(otherClock);
+    loop.MakeCurrent();
+    int destroyed = 0;
+    GameObject* victim = other.GetScenes().CreateScene("other").CreateGameObject("victim");
+    victim->AddComponent<Mortal>(&destroyed);
+
+    int depthSeenHere = -1;
+    int depthSeenThere = -1;
+    Recorder* killer = AddRecorder(scene.CreateGameObject("killer"), "killer");
+    killer->onUpdate = [&](Recorder&)
+    {
+        depthSeenHere = Scenes().CallbackDepth();
+        depthSeenThere = other.GetScenes().CallbackDepth();
+        SceneManager::DestroyImmediate(victim);
+    };
+    Frame();
+    EXPECT_GT(depthSeenHere, 0);
+    EXPECT_EQ(depthSeenThere, 0) << "a callback of one loop is not one of the other";
+    EXPECT_EQ(destroyed, 1) << "the other manager had no callback running: its object is freed at once";
+    EXPECT_EQ(Scenes().CallbackDepth(), 0);
+}
+
+TEST_F(SceneManagerTest, AnObjectOutsideLoadedScenesDestroyedInACallbackLivesUntilTheCallbackEnds)
+{
+    int destroyed = 0;
+    Scene templates("templates");
+    GameObject* loose = templates.CreateGameObject("template");
+    loose->AddComponent<Mortal>(&destroyed);
+
+    int destroyedInside = -1;
+    Recorder* killer = AddRecorder(scene.CreateGameObject("killer"), "killer");
+    killer->onUpdate = [&](Recorder&)
+    {
+        SceneManager::DestroyImmediate(loose);
+        destroyedInside = destroyed;
+    };
+    Frame();
+    EXPECT_EQ(destroyedInside, 0) << "kept by the running frame's manager while its callback is on the stack";
+    EXPECT_EQ(destroyed, 1);
+
+    // Outside any callback it goes at once.
+    GameObject* second = templates.CreateGameObject("second");
+    second->AddComponent<Mortal>(&destroyed);
+    SceneManager::DestroyImmediate(second);
+    EXPECT_EQ(destroyed, 2);
+}
+
+} // namespace
+} // namespace korveld::engine
