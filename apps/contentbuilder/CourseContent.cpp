@@ -48,31 +48,8 @@ constexpr size_t MAX_INDEX_SIZE = 1u << 20;
 
 const char* RaceTypeName(TrackRaceType type)
 {
-    switch (type)
-    {
-    case TrackRaceType::Downhill:
-        return "Downhill";
-    case TrackRaceType::SuperG:
-        return "SuperG";
-    case TrackRaceType::Slalom:
-        return "Slalom";
-    case TrackRaceType::Free:
-        return "Free";
-    }
-    return "Free";
-}
-
-bool RaceTypeFromName(const std::string& name, TrackRaceType& type)
-{
-    for (TrackRaceType t : {TrackRaceType::Downhill, TrackRaceType::SuperG, TrackRaceType::Slalom, TrackRaceType::Free})
-    {
-        if (name == RaceTypeName(t))
-        {
-            type = t;
-            return true;
-        }
-    }
-    return false;
+    const char* name = ToString(type);
+    return name != nullptr ? name : "Free";
 }
 
 /// A course laid down the fall line: control point i sits at z = zStart + (zEnd - zStart) i / count and swings
@@ -291,7 +268,7 @@ Result<std::vector<SampleCourse>> ReadCourseIndex(const fs::path& courseSource)
         SampleCourse course;
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("text") ||
             !entry["text"].is_string() || !entry.contains("raceType") || !entry["raceType"].is_string() ||
-            !RaceTypeFromName(entry["raceType"].get<std::string>(), course.raceType))
+            !ParseRaceType(entry["raceType"].get<std::string>(), course.raceType))
         {
             Log::Warning("course index entry skipped: needs name, raceType and text");
             continue;

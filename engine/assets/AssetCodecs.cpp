@@ -1,6 +1,8 @@
 #include "engine/assets/AssetCodecs.h"
 
 #include "engine/assets/JsonFields.h"
+#include "engine/core/BinaryReader.h"
+#include "engine/core/BinaryWriter.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -22,99 +24,55 @@ constexpr uint32_t MESH_VERSION = 1;
 constexpr uint32_t FIELD_VERSION = 1;
 constexpr uint32_t MAX_COUNT = 1u << 26;
 
-class Out
+/// Reads one field; false when the bytes run out.
+template <class T> bool Read(Result<T> field, T& out)
 {
-public:
-    void Bytes(const void* data, size_t size)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        mBytes.insert(mBytes.end(), p, p + size);
-    }
-    void U32(uint32_t v)
-    {
-        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        Bytes(b, 4);
-    }
-    void F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        U32(v);
-    }
-    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    std::vector<uint8_t> Take() { return std::move(mBytes); }
-
-private:
-    std::vector<uint8_t> mBytes;
-};
-
-class In
-{
-public:
-    explicit In(std::span<const uint8_t> bytes) : mBytes(bytes) {}
-    bool Bytes(void* out, size_t size)
-    {
-        if (mBytes.size() - mPos < size)
-            return false;
-        std::memcpy(out, mBytes.data() + mPos, size);
-        mPos += size;
-        return true;
-    }
-    bool U32(uint32_t& v)
-    {
-        uint8_t b[4];
-        if (!Bytes(b, 4))
-            return false;
-        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        return true;
-    }
-    bool F32(float& f)
-    {
-        uint32_t v;
-        if (!U32(v))
-            return false;
-        std::memcpy(&f, &v, 4);
-        return true;
-    }
-    bool I32(int32_t& v)
-    {
-        uint32_t u;
-        if (!U32(u))
-            return false;
-        v = static_cast<int32_t>(u);
-        return true;
-    }
-    /// A count of items of `itemSize` bytes that must still fit in the remaining bytes.
-    bool Count(uint32_t& count, size_t itemSize)
-    {
-        if (!U32(count) || count > MAX_COUNT)
-            return false;
-        return static_cast<uint64_t>(count) * itemSize <= mBytes.size() - mPos;
-    }
-    bool AtEnd() const { return mPos == mBytes.size(); }
-
-private:
-    std::span<const uint8_t> mBytes;
-    size_t mPos = 0;
-};
-
-template <class V, size_t N> void WriteVectors(Out& out, const std::vector<V>& values, float V::*const (&fields)[N])
-{
-    out.U32(static_cast<uint32_t>(values.size()));
-    for (const V& v : values)
-        for (auto field : fields)
-            out.F32(v.*field);
+    if (!field)
+        return false;
+    out = field.Value();
+    return true;
 }
 
-template <class V, size_t N> bool ReadVectors(In& in, std::vector<V>& values, float V::*const (&fields)[N])
+/// A count of items of `itemSize` bytes that must still fit in the remaining bytes.
+bool ReadCount(BinaryReader& in, uint32_t& count, size_t itemSize)
+{
+    return Read(in.ReadUInt32(), count) && count <= MAX_COUNT && in.CanHold(count, itemSize);
+}
+
+/// `size` raw bytes into `out`.
+bool ReadRaw(BinaryReader& in, void* out, size_t size)
+{
+    Result<std::vector<uint8_t>> bytes = in.ReadBytes(size);
+    if (!bytes)
+        return false;
+    if (size > 0)
+        std::memcpy(out, bytes.Value().data(), size);
+    return true;
+}
+
+void WriteRaw(BinaryWriter& out, const void* data, size_t size)
+{
+    out.WriteBytes(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+}
+
+template <class V, size_t N>
+void WriteVectors(BinaryWriter& out, const std::vector<V>& values, float V::*const (&fields)[N])
+{
+    out.WriteUInt32(static_cast<uint32_t>(values.size()));
+    for (const V& v : values)
+        for (auto field : fields)
+            out.WriteFloat(v.*field);
+}
+
+template <class V, size_t N> bool ReadVectors(BinaryReader& in, std::vector<V>& values, float V::*const (&fields)[N])
 {
     uint32_t count;
-    if (!in.Count(count, 4 * N))
+    if (!ReadCount(in, count, 4 * N))
         return false;
     values.resize(count);
     for (V& v : values)
         for (auto field : fields)
-            if (!in.F32(v.*field))
+            if (!Read(in.ReadFloat(), v.*field))
                 return false;
     return true;
 }
@@ -127,44 +85,42 @@ constexpr float Color::*C4[] = {&Color::r, &Color::g, &Color::b, &Color::a};
 
 std::vector<uint8_t> AssetCodecs::EncodeMesh(const Mesh& mesh)
 {
-    Out out;
-    out.Bytes(MESH_MAGIC, 4);
-    out.U32(MESH_VERSION);
-    std::string name = mesh.GetName();
-    out.U32(static_cast<uint32_t>(name.size()));
-    out.Bytes(name.data(), name.size());
+    BinaryWriter out;
+    WriteRaw(out, MESH_MAGIC, 4);
+    out.WriteUInt32(MESH_VERSION);
+    out.WriteString(mesh.GetName());
     WriteVectors(out, mesh.GetVertices(), V3);
     WriteVectors(out, mesh.GetNormals(), V3);
     WriteVectors(out, mesh.GetTangents(), V4);
     for (int channel = 0; channel < Mesh::UV_CHANNEL_COUNT; ++channel)
         WriteVectors(out, mesh.GetUVs(channel), V2);
     WriteVectors(out, mesh.GetColors(), C4);
-    out.U32(static_cast<uint32_t>(mesh.GetSubMeshCount()));
+    out.WriteUInt32(static_cast<uint32_t>(mesh.GetSubMeshCount()));
     for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
     {
-        out.I32(static_cast<int32_t>(mesh.GetTopology(s)));
+        out.WriteInt32(static_cast<int32_t>(mesh.GetTopology(s)));
         const auto& indices = mesh.GetIndices(s);
-        out.U32(static_cast<uint32_t>(indices.size()));
+        out.WriteUInt32(static_cast<uint32_t>(indices.size()));
         for (int index : indices)
-            out.I32(index);
+            out.WriteInt32(index);
     }
-    return out.Take();
+    return out.TakeBytes();
 }
 
 Result<std::shared_ptr<Mesh>> AssetCodecs::DecodeMesh(std::span<const uint8_t> bytes)
 {
     using R = Result<std::shared_ptr<Mesh>>;
-    In in(bytes);
+    BinaryReader in(bytes);
     char magic[4];
     uint32_t version = 0, nameLength = 0;
-    if (!in.Bytes(magic, 4) || std::memcmp(magic, MESH_MAGIC, 4) != 0 || !in.U32(version))
+    if (!ReadRaw(in, magic, 4) || std::memcmp(magic, MESH_MAGIC, 4) != 0 || !Read(in.ReadUInt32(), version))
         return R::Fail("not a mesh asset");
     if (version != MESH_VERSION)
         return R::Fail("unsupported mesh version " + std::to_string(version));
-    if (!in.Count(nameLength, 1))
+    if (!ReadCount(in, nameLength, 1))
         return R::Fail("truncated mesh asset");
     std::string name(nameLength, '\0');
-    in.Bytes(name.data(), nameLength);
+    (void)ReadRaw(in, name.data(), nameLength);
     std::vector<Vector3> vertices, normals;
     std::vector<Vector4> tangents;
     std::vector<Vector2> uvs[Mesh::UV_CHANNEL_COUNT];
@@ -174,7 +130,7 @@ Result<std::shared_ptr<Mesh>> AssetCodecs::DecodeMesh(std::span<const uint8_t> b
         ok = ReadVectors(in, uvs[channel], V2);
     ok = ok && ReadVectors(in, colors, C4);
     uint32_t subMeshes = 0;
-    if (!ok || !in.Count(subMeshes, 8))
+    if (!ok || !ReadCount(in, subMeshes, 8))
         return R::Fail("truncated mesh asset");
     auto mesh = std::make_shared<Mesh>(name);
     mesh->SetVertices(std::move(vertices));
@@ -193,11 +149,11 @@ Result<std::shared_ptr<Mesh>> AssetCodecs::DecodeMesh(std::span<const uint8_t> b
     {
         int32_t topology = 0;
         uint32_t count = 0;
-        if (!in.I32(topology) || !in.Count(count, 4))
+        if (!Read(in.ReadInt32(), topology) || !ReadCount(in, count, 4))
             return R::Fail("truncated mesh asset");
         std::vector<int> indices(count);
         for (int& index : indices)
-            in.I32(index);
+            (void)Read(in.ReadInt32(), index);
         auto set = mesh->SetIndices(std::move(indices), static_cast<MeshTopology>(topology), static_cast<int>(s));
         if (!set)
             return R::Fail("bad mesh asset indices: " + set.Error());
@@ -210,39 +166,39 @@ Result<std::shared_ptr<Mesh>> AssetCodecs::DecodeMesh(std::span<const uint8_t> b
 
 std::vector<uint8_t> AssetCodecs::EncodeHeightfield(const HeightfieldAsset& field)
 {
-    Out out;
-    out.Bytes(FIELD_MAGIC, 4);
-    out.U32(FIELD_VERSION);
-    out.I32(field.resolution);
-    out.F32(field.sizeX);
-    out.F32(field.sizeY);
-    out.F32(field.sizeZ);
-    out.U32(static_cast<uint32_t>(field.heights.size()));
+    BinaryWriter out;
+    WriteRaw(out, FIELD_MAGIC, 4);
+    out.WriteUInt32(FIELD_VERSION);
+    out.WriteInt32(field.resolution);
+    out.WriteFloat(field.sizeX);
+    out.WriteFloat(field.sizeY);
+    out.WriteFloat(field.sizeZ);
+    out.WriteUInt32(static_cast<uint32_t>(field.heights.size()));
     for (float h : field.heights)
-        out.F32(h);
-    return out.Take();
+        out.WriteFloat(h);
+    return out.TakeBytes();
 }
 
 Result<std::shared_ptr<HeightfieldAsset>> AssetCodecs::DecodeHeightfield(std::span<const uint8_t> bytes)
 {
     using R = Result<std::shared_ptr<HeightfieldAsset>>;
-    In in(bytes);
+    BinaryReader in(bytes);
     char magic[4];
     uint32_t version = 0, count = 0;
     auto field = std::make_shared<HeightfieldAsset>();
-    if (!in.Bytes(magic, 4) || std::memcmp(magic, FIELD_MAGIC, 4) != 0 || !in.U32(version))
+    if (!ReadRaw(in, magic, 4) || std::memcmp(magic, FIELD_MAGIC, 4) != 0 || !Read(in.ReadUInt32(), version))
         return R::Fail("not a heightfield asset");
     if (version != FIELD_VERSION)
         return R::Fail("unsupported heightfield version " + std::to_string(version));
-    if (!in.I32(field->resolution) || !in.F32(field->sizeX) || !in.F32(field->sizeY) || !in.F32(field->sizeZ) ||
-        !in.Count(count, 4))
+    if (!Read(in.ReadInt32(), field->resolution) || !Read(in.ReadFloat(), field->sizeX) ||
+        !Read(in.ReadFloat(), field->sizeY) || !Read(in.ReadFloat(), field->sizeZ) || !ReadCount(in, count, 4))
         return R::Fail("truncated heightfield asset");
     if (field->resolution < 2 || field->resolution > 8193 ||
         static_cast<uint64_t>(field->resolution) * static_cast<uint64_t>(field->resolution) != count)
         return R::Fail("heightfield resolution does not match its samples");
     field->heights.resize(count);
     for (float& h : field->heights)
-        in.F32(h);
+        (void)Read(in.ReadFloat(), h);
     if (!in.AtEnd())
         return R::Fail("heightfield asset has trailing bytes");
     return R::Ok(std::move(field));

@@ -3,6 +3,36 @@
 namespace korveld
 {
 
+const char* ToString(TrackRaceType type)
+{
+    switch (type)
+    {
+    case TrackRaceType::Downhill:
+        return "Downhill";
+    case TrackRaceType::SuperG:
+        return "SuperG";
+    case TrackRaceType::Slalom:
+        return "Slalom";
+    case TrackRaceType::Free:
+        return "Free";
+    }
+    return nullptr;
+}
+
+bool ParseRaceType(std::string_view text, TrackRaceType& type)
+{
+    for (TrackRaceType candidate :
+         {TrackRaceType::Downhill, TrackRaceType::SuperG, TrackRaceType::Slalom, TrackRaceType::Free})
+    {
+        if (text == ToString(candidate))
+        {
+            type = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* ToString(EPlayerItemType type)
 {
     switch (type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Enumerations shared by the records of the data model and by every subsystem that reads them. Their numbers are
 // stored (course lists, replays, caches, server payloads), so each value is fixed explicitly and never reordered.
@@ -16,6 +17,12 @@ enum class TrackRaceType : std::int32_t
     Slalom = 2,
     Free = 3,
 };
+
+/// "Downhill", "SuperG", "Slalom", "Free" (the names in skier templates, content files and logs); nullptr for a
+/// value outside the enumeration.
+const char* ToString(TrackRaceType type);
+/// The race type named by one of those texts; false (type untouched) for any other text.
+bool ParseRaceType(std::string_view text, TrackRaceType& type);
 
 /// Weather of a race or a ski area's look.
 enum class WeatherType : std::int32_t

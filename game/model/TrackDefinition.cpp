@@ -2,13 +2,16 @@
 
 #include "engine/core/Log.h"
 #include "game/model/util/Base64.h"
-#include "game/model/util/BinaryReader.h"
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryReader.h"
+#include "engine/core/BinaryWriter.h"
 
 #include <utility>
 
 namespace korveld
 {
+
+using engine::BinaryReader;
+using engine::BinaryWriter;
 
 namespace
 {

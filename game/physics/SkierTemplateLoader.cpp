@@ -350,19 +350,7 @@ Result<Json> ParseObject(std::string_view jsonText)
 
 bool SkierTemplateLoader::ParseRaceType(std::string_view text, TrackRaceType& raceType)
 {
-    const std::pair<std::string_view, TrackRaceType> names[] = {{"Downhill", TrackRaceType::Downhill},
-                                                                {"SuperG", TrackRaceType::SuperG},
-                                                                {"Slalom", TrackRaceType::Slalom},
-                                                                {"Free", TrackRaceType::Free}};
-    for (const auto& [name, type] : names)
-    {
-        if (text == name)
-        {
-            raceType = type;
-            return true;
-        }
-    }
-    return false;
+    return korveld::ParseRaceType(text, raceType);
 }
 
 Result<SkierTemplateLoader::Description> SkierTemplateLoader::Describe(std::string_view jsonText)

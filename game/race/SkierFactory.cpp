@@ -27,18 +27,8 @@ const std::vector<SkierFactory::SkierVersion>* SkierFactory::GetList(TrackRaceTy
 
 std::string SkierFactory::RaceTypeName(TrackRaceType raceType)
 {
-    switch (raceType)
-    {
-    case TrackRaceType::Downhill:
-        return "Downhill";
-    case TrackRaceType::SuperG:
-        return "SuperG";
-    case TrackRaceType::Slalom:
-        return "Slalom";
-    case TrackRaceType::Free:
-        return "Free";
-    }
-    return std::to_string(static_cast<std::int32_t>(raceType));
+    const char* name = ToString(raceType);
+    return name != nullptr ? std::string(name) : std::to_string(static_cast<std::int32_t>(raceType));
 }
 
 SkierPhysicsBase* SkierFactory::GetSkierPrefab(TrackRaceType raceType, std::int32_t version, bool experimental) const

@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "game/model/TrackPlayerSettings.h"
 #include "game/model/util/Base64.h"
-#include "game/model/util/BinaryReader.h"
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryReader.h"
+#include "engine/core/BinaryWriter.h"
 #include "game/model/util/CountryCodes.h"
 #include "game/race/input/LogText.h"
 
@@ -17,6 +17,9 @@
 
 namespace korveld
 {
+
+using engine::BinaryReader;
+using engine::BinaryWriter;
 
 using engine::Log;
 using engine::Result;

@@ -35,76 +35,9 @@ const Vector3 DOWN(0.0f, -1.0f, 0.0f);
 
 } // namespace
 
-std::vector<Vector2> SnowEdgePlacement::Points2d() const
+void SnowEdgePlacement::BuildMeshes()
 {
-    return placement::Points2d(Points);
-}
-
-void SnowEdgePlacement::Reproject()
-{
-    placement::Reproject(Points);
-}
-
-void SnowEdgePlacement::UpdateLod(const Vector2& cameraPosition, SlopeSegment* /*currentSegment*/,
-                                  const ConfigData* configData)
-{
-    if (!mIsInUse)
-    {
-        return;
-    }
-    const float d = (mCenter2d - cameraPosition).Magnitude() - mRadius;
-    if (d < placement::LowVisibleDistance(configData))
-    {
-        if (!mIsVisible)
-        {
-            SetVisible(true, false);
-        }
-    }
-    else if (mIsVisible)
-    {
-        SetVisible(false, false);
-    }
-}
-
-void SnowEdgePlacement::SetVisible(bool visible, bool force)
-{
-    if ((mIsInUse || force) && (visible != mIsVisible || force))
-    {
-        GetGameObject()->SetActive(visible);
-        mIsVisible = visible;
-    }
-}
-
-void SnowEdgePlacement::SetInUse(bool isInUse)
-{
-    if (isInUse)
-    {
-        Recreate();
-    }
-    else
-    {
-        ReleaseMeshData();
-        GetGameObject()->SetActive(false);
-        mIsVisible = false;
-    }
-    mIsInUse = isInUse;
-}
-
-void SnowEdgePlacement::Recreate()
-{
-    if (Points.size() < 2)
-    {
-        return;
-    }
-    Reproject();
-    engine::GameObject* root = placement::EnsureRoot(*GetGameObject(), HighRoot, "High");
-    BuildMesh(*root);
-    placement::ReleaseMesh(GetGameObject());
-    placement::BoundingCircle(Points, mCenter2d, mRadius);
-}
-
-void SnowEdgePlacement::BuildMesh(engine::GameObject& root)
-{
+    engine::GameObject& root = *placement::EnsureRoot(*GetGameObject(), HighRoot, "High");
     const float length = placement::LineLength(Points);
     const int spans = static_cast<int>(std::ceil(length / Scale.x));
     std::vector<Vector3> p;
@@ -222,8 +155,7 @@ void SnowEdgePlacement::ReleaseMeshData()
 
 void SnowEdgePlacement::RemapReferences(const engine::CloneContext& context)
 {
-    context.Remap(HighRoot);
-    context.Remap(LowRoot);
+    LinePlacement::RemapReferences(context);
     mMesh.reset();
 }
 

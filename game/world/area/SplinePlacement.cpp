@@ -32,81 +32,25 @@ float HighDistance(const ConfigData* c)
 
 } // namespace
 
-std::vector<Vector2> SplinePlacement::Points2d() const
+void SplinePlacement::ShowDetail(float distance, const ConfigData* configData)
 {
-    return placement::Points2d(Points);
-}
-
-void SplinePlacement::Reproject()
-{
-    placement::Reproject(Points);
-}
-
-void SplinePlacement::UpdateLod(const Vector2& cameraPosition, SlopeSegment* /*currentSegment*/,
-                                const ConfigData* configData)
-{
-    if (!mIsInUse)
+    if (LowRoot != nullptr)
     {
-        return;
-    }
-    const float d = (mCenter2d - cameraPosition).Magnitude() - mRadius;
-    if (d < placement::LowVisibleDistance(configData))
-    {
-        if (!mIsVisible)
+        const bool high = distance <= HighDistance(configData);
+        if (HighRoot != nullptr)
         {
-            SetVisible(true, false);
+            HighRoot->SetActive(high);
         }
-        if (LowRoot != nullptr)
-        {
-            const bool high = d <= HighDistance(configData);
-            if (HighRoot != nullptr)
-            {
-                HighRoot->SetActive(high);
-            }
-            LowRoot->SetActive(!high);
-        }
-        else if (HighRoot != nullptr)
-        {
-            HighRoot->SetActive(true);
-        }
+        LowRoot->SetActive(!high);
     }
-    else if (mIsVisible)
+    else if (HighRoot != nullptr)
     {
-        SetVisible(false, false);
+        HighRoot->SetActive(true);
     }
 }
 
-void SplinePlacement::SetVisible(bool visible, bool force)
+void SplinePlacement::BuildMeshes()
 {
-    if ((mIsInUse || force) && visible != mIsVisible)
-    {
-        GetGameObject()->SetActive(visible);
-        mIsVisible = visible;
-    }
-}
-
-void SplinePlacement::SetInUse(bool isInUse)
-{
-    if (isInUse)
-    {
-        Recreate();
-    }
-    else
-    {
-        ReleaseMeshData();
-        GetGameObject()->SetActive(false);
-        mIsVisible = false;
-    }
-    mIsInUse = isInUse;
-}
-
-void SplinePlacement::Recreate()
-{
-    if (Points.size() < 2)
-    {
-        return;
-    }
-    Reproject();
     if (MeshPrefab != nullptr)
     {
         PutMesh(*placement::EnsureRoot(*GetGameObject(), HighRoot, "High"), *MeshPrefab);
@@ -115,8 +59,6 @@ void SplinePlacement::Recreate()
     {
         PutMesh(*placement::EnsureRoot(*GetGameObject(), LowRoot, "Low"), *MeshPrefabLow);
     }
-    placement::ReleaseMesh(GetGameObject());
-    placement::BoundingCircle(Points, mCenter2d, mRadius);
 }
 
 std::shared_ptr<engine::Mesh> SplinePlacement::BuildMesh(const engine::GameObject& templateObject) const
@@ -231,12 +173,6 @@ void SplinePlacement::ReleaseMeshData()
 {
     placement::ReleaseMesh(HighRoot);
     placement::ReleaseMesh(LowRoot);
-}
-
-void SplinePlacement::RemapReferences(const engine::CloneContext& context)
-{
-    context.Remap(HighRoot);
-    context.Remap(LowRoot);
 }
 
 } // namespace korveld

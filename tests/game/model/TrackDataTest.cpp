@@ -3,12 +3,14 @@
 
 #include "engine/core/Log.h"
 #include "game/model/util/Base64.h"
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
 namespace korveld
 {
+
+using engine::BinaryWriter;
 namespace
 {
 

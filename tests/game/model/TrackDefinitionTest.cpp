@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/model/util/Base64.h"
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 namespace korveld
 {
+
+using engine::BinaryWriter;
 namespace
 {
 

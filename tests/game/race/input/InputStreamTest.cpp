@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/model/TrackPlayerSettings.h"
 #include "game/model/util/Base64.h"
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 
 namespace korveld
 {
+
+using engine::BinaryWriter;
 namespace
 {
 

@@ -117,12 +117,12 @@ TEST_F(SplinePlacementTest, LevelOfDetailPicksHighAtTheHighDistanceAndLowBeyond)
     EXPECT_TRUE(fence->LowRoot->IsActiveSelf());
 }
 
-TEST_F(SplinePlacementTest, AForcedHideOfAHiddenPlacementDoesNothing)
+TEST_F(SplinePlacementTest, AForcedHideHidesAPlacementRecordedHiddenWhoseObjectIsShown)
 {
     SplinePlacement* fence = Make({{0, 0, 0}, {10, 0, 0}});
     fence->GetGameObject()->SetActive(true);
     fence->SetVisible(false, true);
-    EXPECT_TRUE(fence->GetGameObject()->IsActiveSelf());
+    EXPECT_FALSE(fence->GetGameObject()->IsActiveSelf()) << "forced: as snow edges and single objects do";
     fence->SetInUse(false);
     EXPECT_EQ(fence->HighRoot, nullptr);
     EXPECT_FALSE(fence->GetGameObject()->IsActiveSelf());

@@ -1,10 +1,10 @@
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace korveld
+namespace korveld::engine
 {
 namespace
 {
@@ -42,4 +42,4 @@ TEST(BinaryWriterTest, WritesWideValuesAndLengthPrefixedStrings)
 }
 
 } // namespace
-} // namespace korveld
+} // namespace korveld::engine

@@ -1,8 +1,8 @@
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryWriter.h"
 
 #include <bit>
 
-namespace korveld
+namespace korveld::engine
 {
 
 void BinaryWriter::WriteUInt16(std::uint16_t value)
@@ -49,4 +49,4 @@ void BinaryWriter::WriteString(std::string_view text)
     mBytes.insert(mBytes.end(), data, data + text.size());
 }
 
-} // namespace korveld
+} // namespace korveld::engine

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korveld
+namespace korveld::engine
 {
 
 /// Reads little-endian fields from a byte span it does not own (the bytes must outlive the reader). Every read
@@ -24,24 +24,24 @@ class BinaryReader
 public:
     explicit BinaryReader(std::span<const std::uint8_t> bytes) : mBytes(bytes) {}
 
-    engine::Result<std::int8_t> ReadInt8();
-    engine::Result<std::uint8_t> ReadUInt8();
-    engine::Result<std::int16_t> ReadInt16();
-    engine::Result<std::uint16_t> ReadUInt16();
-    engine::Result<std::int32_t> ReadInt32();
-    engine::Result<std::uint32_t> ReadUInt32();
-    engine::Result<std::int64_t> ReadInt64();
-    engine::Result<std::uint64_t> ReadUInt64();
+    Result<std::int8_t> ReadInt8();
+    Result<std::uint8_t> ReadUInt8();
+    Result<std::int16_t> ReadInt16();
+    Result<std::uint16_t> ReadUInt16();
+    Result<std::int32_t> ReadInt32();
+    Result<std::uint32_t> ReadUInt32();
+    Result<std::int64_t> ReadInt64();
+    Result<std::uint64_t> ReadUInt64();
     /// IEEE-754 single precision from its 4-byte bit pattern (NaN and infinities come back as stored).
-    engine::Result<float> ReadFloat();
-    engine::Result<double> ReadDouble();
+    Result<float> ReadFloat();
+    Result<double> ReadDouble();
     /// One byte: false for 0, true for any other value.
-    engine::Result<bool> ReadBool();
+    Result<bool> ReadBool();
     /// `count` raw bytes.
-    engine::Result<std::vector<std::uint8_t>> ReadBytes(std::size_t count);
+    Result<std::vector<std::uint8_t>> ReadBytes(std::size_t count);
     /// A uint32 byte count and that many bytes (as written by `BinaryWriter::WriteString`); a count larger than
     /// the bytes that remain answers an error without allocating.
-    engine::Result<std::string> ReadString();
+    Result<std::string> ReadString();
 
     /// Bytes not yet read.
     std::size_t Remaining() const { return mBytes.size() - mPosition; }
@@ -56,10 +56,10 @@ private:
     /// True when `size` more bytes can be read.
     bool Fits(std::size_t size) const { return size <= Remaining(); }
     std::string EndError(std::size_t size) const;
-    template <class T> engine::Result<T> ReadUnsigned();
+    template <class T> Result<T> ReadUnsigned();
 
     std::span<const std::uint8_t> mBytes;
     std::size_t mPosition = 0;
 };
 
-} // namespace korveld
+} // namespace korveld::engine

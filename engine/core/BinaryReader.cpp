@@ -1,9 +1,9 @@
-#include "game/model/util/BinaryReader.h"
+#include "engine/core/BinaryReader.h"
 
 #include <bit>
 #include <limits>
 
-namespace korveld
+namespace korveld::engine
 {
 
 std::string BinaryReader::EndError(std::size_t size) const
@@ -12,11 +12,11 @@ std::string BinaryReader::EndError(std::size_t size) const
            std::to_string(mPosition) + ", " + std::to_string(Remaining()) + " left";
 }
 
-template <class T> engine::Result<T> BinaryReader::ReadUnsigned()
+template <class T> Result<T> BinaryReader::ReadUnsigned()
 {
     if (!Fits(sizeof(T)))
     {
-        return engine::Result<T>::Fail(EndError(sizeof(T)));
+        return Result<T>::Fail(EndError(sizeof(T)));
     }
     T value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i)
@@ -24,96 +24,96 @@ template <class T> engine::Result<T> BinaryReader::ReadUnsigned()
         value = static_cast<T>(value | (static_cast<T>(mBytes[mPosition + i]) << (8 * i)));
     }
     mPosition += sizeof(T);
-    return engine::Result<T>::Ok(value);
+    return Result<T>::Ok(value);
 }
 
 namespace
 {
 
-template <class S, class U> engine::Result<S> AsSigned(engine::Result<U> raw)
+template <class S, class U> Result<S> AsSigned(Result<U> raw)
 {
     if (!raw)
     {
-        return engine::Result<S>::Fail(raw.Error());
+        return Result<S>::Fail(raw.Error());
     }
-    return engine::Result<S>::Ok(static_cast<S>(raw.Value()));
+    return Result<S>::Ok(static_cast<S>(raw.Value()));
 }
 
 } // namespace
 
-engine::Result<std::uint8_t> BinaryReader::ReadUInt8()
+Result<std::uint8_t> BinaryReader::ReadUInt8()
 {
     return ReadUnsigned<std::uint8_t>();
 }
 
-engine::Result<std::int8_t> BinaryReader::ReadInt8()
+Result<std::int8_t> BinaryReader::ReadInt8()
 {
     return AsSigned<std::int8_t>(ReadUnsigned<std::uint8_t>());
 }
 
-engine::Result<std::uint16_t> BinaryReader::ReadUInt16()
+Result<std::uint16_t> BinaryReader::ReadUInt16()
 {
     return ReadUnsigned<std::uint16_t>();
 }
 
-engine::Result<std::int16_t> BinaryReader::ReadInt16()
+Result<std::int16_t> BinaryReader::ReadInt16()
 {
     return AsSigned<std::int16_t>(ReadUnsigned<std::uint16_t>());
 }
 
-engine::Result<std::uint32_t> BinaryReader::ReadUInt32()
+Result<std::uint32_t> BinaryReader::ReadUInt32()
 {
     return ReadUnsigned<std::uint32_t>();
 }
 
-engine::Result<std::int32_t> BinaryReader::ReadInt32()
+Result<std::int32_t> BinaryReader::ReadInt32()
 {
     return AsSigned<std::int32_t>(ReadUnsigned<std::uint32_t>());
 }
 
-engine::Result<std::uint64_t> BinaryReader::ReadUInt64()
+Result<std::uint64_t> BinaryReader::ReadUInt64()
 {
     return ReadUnsigned<std::uint64_t>();
 }
 
-engine::Result<std::int64_t> BinaryReader::ReadInt64()
+Result<std::int64_t> BinaryReader::ReadInt64()
 {
     return AsSigned<std::int64_t>(ReadUnsigned<std::uint64_t>());
 }
 
-engine::Result<float> BinaryReader::ReadFloat()
+Result<float> BinaryReader::ReadFloat()
 {
     auto raw = ReadUnsigned<std::uint32_t>();
     if (!raw)
     {
-        return engine::Result<float>::Fail(raw.Error());
+        return Result<float>::Fail(raw.Error());
     }
-    return engine::Result<float>::Ok(std::bit_cast<float>(raw.Value()));
+    return Result<float>::Ok(std::bit_cast<float>(raw.Value()));
 }
 
-engine::Result<double> BinaryReader::ReadDouble()
+Result<double> BinaryReader::ReadDouble()
 {
     auto raw = ReadUnsigned<std::uint64_t>();
     if (!raw)
     {
-        return engine::Result<double>::Fail(raw.Error());
+        return Result<double>::Fail(raw.Error());
     }
-    return engine::Result<double>::Ok(std::bit_cast<double>(raw.Value()));
+    return Result<double>::Ok(std::bit_cast<double>(raw.Value()));
 }
 
-engine::Result<bool> BinaryReader::ReadBool()
+Result<bool> BinaryReader::ReadBool()
 {
     auto raw = ReadUnsigned<std::uint8_t>();
     if (!raw)
     {
-        return engine::Result<bool>::Fail(raw.Error());
+        return Result<bool>::Fail(raw.Error());
     }
-    return engine::Result<bool>::Ok(raw.Value() != 0);
+    return Result<bool>::Ok(raw.Value() != 0);
 }
 
-engine::Result<std::vector<std::uint8_t>> BinaryReader::ReadBytes(std::size_t count)
+Result<std::vector<std::uint8_t>> BinaryReader::ReadBytes(std::size_t count)
 {
-    using R = engine::Result<std::vector<std::uint8_t>>;
+    using R = Result<std::vector<std::uint8_t>>;
     if (!Fits(count))
     {
         return R::Fail(EndError(count));
@@ -124,9 +124,9 @@ engine::Result<std::vector<std::uint8_t>> BinaryReader::ReadBytes(std::size_t co
     return R::Ok(std::move(out));
 }
 
-engine::Result<std::string> BinaryReader::ReadString()
+Result<std::string> BinaryReader::ReadString()
 {
-    using R = engine::Result<std::string>;
+    using R = Result<std::string>;
     const std::size_t start = mPosition;
     auto length = ReadUnsigned<std::uint32_t>();
     if (!length)
@@ -160,4 +160,4 @@ bool BinaryReader::CanHold(std::int64_t count, std::size_t itemSize) const
     return static_cast<std::uint64_t>(count) <= Remaining() / itemSize;
 }
 
-} // namespace korveld
+} // namespace korveld::engine

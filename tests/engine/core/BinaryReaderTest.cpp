@@ -1,13 +1,13 @@
-#include "game/model/util/BinaryReader.h"
+#include "engine/core/BinaryReader.h"
 
-#include "game/model/util/BinaryWriter.h"
+#include "engine/core/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace korveld
+namespace korveld::engine
 {
 namespace
 {
@@ -117,4 +117,4 @@ TEST(BinaryReaderTest, CanHoldCapsCountsByTheRemainingBytes)
 }
 
 } // namespace
-} // namespace korveld
+} // namespace korveld::engine

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korveld
+namespace korveld::engine
 {
 
 /// Appends little-endian fields to a growing byte buffer, whatever the host's byte order. Floats are written as
@@ -44,4 +44,4 @@ private:
     std::vector<std::uint8_t> mBytes;
 };
 
-} // namespace korveld
+} // namespace korveld::engine
