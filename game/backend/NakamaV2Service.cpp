@@ -1,6 +1,7 @@
 #include "game/backend/NakamaV2Service.h"
 
 #include "engine/platform/Platform.h"
+#include "game/core/ProcessReset.h"
 #include "game/model/SceneCatalogue.h"
 
 namespace korveld
@@ -31,6 +32,8 @@ NakamaV2Service::~NakamaV2Service()
 
 NakamaV2Service* NakamaV2Service::Get()
 {
+    static const bool resetRegistered = (AddProcessReset(&NakamaV2Service::ResetInstance), true);
+    (void)resetRegistered;
     return FindSceneCatalogue(gInstance, "Nakama Service");
 }
 

@@ -24,12 +24,40 @@
 #include "game/model/ServerDB.h"
 #include "game/model/StoreDB.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace korveld
 {
+namespace
+{
+
+std::vector<void (*)()>& UpperResets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+} // namespace
+
+void AddProcessReset(void (*reset)())
+{
+    std::vector<void (*)()>& resets = UpperResets();
+    if (reset != nullptr && std::find(resets.begin(), resets.end(), reset) == resets.end())
+    {
+        resets.push_back(reset);
+    }
+}
 
 void ResetProcessSingletons()
 {
-    // The application first: its services may still hold engine resources (bundles, sounds, textures).
+    // The layers above first, latest added first: they stand on what is reset below.
+    const std::vector<void (*)()>& resets = UpperResets();
+    for (auto it = resets.rbegin(); it != resets.rend(); ++it)
+    {
+        (*it)();
+    }
+    // The application next: its services may still hold engine resources (bundles, sounds, textures).
     ResourceService::ResetInstance();
     StateService::ResetInstance();
     ServiceManager::Reset();

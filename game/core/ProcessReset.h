@@ -12,4 +12,9 @@ namespace korveld
 /// Main thread only, with no frame running.
 void ResetProcessSingletons();
 
+/// Adds the reset of a singleton of a layer above this one (the backend's services), run first by every later
+/// ResetProcessSingletons. Adding the same function again has no effect; the singleton adds it when it is first
+/// made, so no static registration is needed.
+void AddProcessReset(void (*reset)());
+
 } // namespace korveld
