@@ -1,5 +1,7 @@
 #include "game/world/TreePolyArea.h"
 
+#include "engine/core/BinaryReader.h"
+#include "engine/core/BinaryWriter.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
@@ -9,8 +11,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
-#include "game/model/util/BinaryReader.h"
-#include "game/model/util/BinaryWriter.h"
 #include "game/world/TreeManager.h"
 #include "game/world/TreeRepo.h"
 
@@ -22,6 +22,8 @@
 namespace korveld
 {
 
+using engine::BinaryReader;
+using engine::BinaryWriter;
 using engine::Vector2;
 using engine::Vector3;
 
