@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -224,7 +225,16 @@ engine::Task<void> DemoRace::Run()
     mRunOut->Points = {finish, ground(finish.x, finish.z - RUN_OUT_MIDDLE),
                        ground(finish.x + RUN_OUT_SHIFT, finish.z - RUN_OUT_END)};
     mArea.RunOut = mRunOut;
-    mDriver->Init(this, mRenderer, mFactory, &mArea);
+    // The race runs in this loop: its physics scene, clocks and terrain are handed to the racers once, here.
+    RaceSetup setup;
+    setup.CameraManager = this;
+    setup.TrackRenderer = mRenderer;
+    setup.Factory = mFactory;
+    setup.SegmentManager = &mArea;
+    setup.Physics = engine::PhysicsWorld::Current();
+    setup.Terrain = mSettings.Terrain;
+    setup.LoopClock = &engine::Time::Current();
+    mDriver->Init(setup);
     // Racers see the area's slope only: the course runs straight down it, so no way round a gate is kept.
     while (true)
     {
