@@ -20,6 +20,8 @@
 #include "game/world/area/SegmentManager.h"
 #include "game/world/area/SegmentObjectGroup.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,16 +74,19 @@ struct Species
     Color needles;
     float heightMultMin;
     float heightMultMax;
+    /// Width of the billboard's top edge as a share of its foot: the quads follow the crown's outline, so fewer
+    /// empty pixels are shaded.
+    float billboardTaper;
 };
 
 const Color BARK(0.30f, 0.21f, 0.15f, 1.0f);
 const Color SNOW_ON_TREES(0.90f, 0.93f, 0.98f, 1.0f);
 
 const Species SPECIES[] = {
-    {"spruce", ESpeciesShape::Tiers, 17.0f, 6.2f, 5, Color(0.09f, 0.22f, 0.13f, 1.0f), 0.75f, 1.25f},
-    {"fir", ESpeciesShape::Tiers, 12.0f, 6.0f, 4, Color(0.11f, 0.25f, 0.19f, 1.0f), 0.8f, 1.2f},
-    {"pine", ESpeciesShape::Clumps, 14.0f, 6.5f, 0, Color(0.16f, 0.28f, 0.12f, 1.0f), 0.8f, 1.2f},
-    {"young spruce", ESpeciesShape::Tiers, 6.0f, 3.0f, 3, Color(0.13f, 0.29f, 0.15f, 1.0f), 0.6f, 1.3f},
+    {"spruce", ESpeciesShape::Tiers, 17.0f, 6.2f, 5, Color(0.09f, 0.22f, 0.13f, 1.0f), 0.75f, 1.25f, 0.2f},
+    {"fir", ESpeciesShape::Tiers, 12.0f, 6.0f, 4, Color(0.11f, 0.25f, 0.19f, 1.0f), 0.8f, 1.2f, 0.25f},
+    {"pine", ESpeciesShape::Clumps, 14.0f, 6.5f, 0, Color(0.16f, 0.28f, 0.12f, 1.0f), 0.8f, 1.2f, 0.9f},
+    {"young spruce", ESpeciesShape::Tiers, 6.0f, 3.0f, 3, Color(0.13f, 0.29f, 0.15f, 1.0f), 0.6f, 1.3f, 0.25f},
 };
 
 /// The 3D model of a species: trunk, needles and snow caps as three parts, foot at the origin.
@@ -167,11 +172,26 @@ std::shared_ptr<engine::Material> TexturedMaterial(const std::string& name, cons
     return material;
 }
 
-/// The billboard of a template: the default crossed quads on its atlas tile, with normals turned up so the
+/// The billboard of a template: the default crossed quads on its atlas tile, their top edges narrowed by `taper`
+/// (texture coordinates follow the positions linearly, so the picture is the same), with normals turned up so the
 /// billboards take the light the way the snow around them does.
-std::shared_ptr<engine::Mesh> BillboardMesh(const std::string& name, const Vector3& size, int tile, int tilesX)
+std::shared_ptr<engine::Mesh> BillboardMesh(const std::string& name, const Vector3& size, int tile, int tilesX,
+                                            float taper)
 {
-    const TreeMeshTools::Billboard b = TreeMeshTools::DefaultBillboard(size, tile, tilesX, 1);
+    TreeMeshTools::Billboard b = TreeMeshTools::DefaultBillboard(size, tile, tilesX, 1);
+    // Top corners: 2, 3 of the first quad (x-y plane), 6, 7 of the second (z-y plane); each pair closes in on its
+    // middle, and its texture coordinates close in by the same share on the middle of their half tile.
+    for (const std::size_t left : {std::size_t{2}, std::size_t{6}})
+    {
+        const std::size_t right = left + 1;
+        const Vector3 middle = (b.Vertices[left] + b.Vertices[right]) * 0.5f;
+        const Vector2 uvMiddle = (b.Uvs[left] + b.Uvs[right]) * 0.5f;
+        for (const std::size_t c : {left, right})
+        {
+            b.Vertices[c] = middle + (b.Vertices[c] - middle) * taper;
+            b.Uvs[c] = uvMiddle + (b.Uvs[c] - uvMiddle) * taper;
+        }
+    }
     auto mesh = std::make_shared<engine::Mesh>(name + " billboard");
     mesh->SetVertices({b.Vertices.begin(), b.Vertices.end()});
     (void)mesh->SetNormals(std::vector<Vector3>(TreeMeshTools::BILLBOARD_VERTICES, Vector3::Up()));
@@ -179,6 +199,17 @@ std::shared_ptr<engine::Mesh> BillboardMesh(const std::string& name, const Vecto
     (void)mesh->SetTriangles({b.Indices.begin(), b.Indices.end()});
     mesh->RecalculateBounds();
     return mesh;
+}
+
+/// Distance of a ground point from a polyline.
+float DistanceToLine(const Vector2& p, const std::vector<Vector2>& line)
+{
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    {
+        best = std::min(best, (PolyArea::ClosestPointOnLine(line[i], line[i + 1], p) - p).Magnitude());
+    }
+    return line.size() == 1 ? (line[0] - p).Magnitude() : best;
 }
 
 bool ReadOutline(const json& node, std::vector<Vector2>& out)
@@ -258,7 +289,7 @@ Result<void> AddVegetation(const json& world, engine::Scene& scene)
         prefab->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
         prefab->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(
             {bark, TexturedMaterial(std::string(s.name) + " needles", s.needles, 0.35f), snow});
-        made[s.name] = {prefab, BillboardMesh(s.name, span, i, tilesX), span, &s};
+        made[s.name] = {prefab, BillboardMesh(s.name, span, i, tilesX, s.billboardTaper), span, &s};
     }
     auto billboards = std::make_shared<engine::Material>("Cutout");
     billboards->SetName("tree billboards");
@@ -330,6 +361,32 @@ Result<void> AddVegetation(const json& world, engine::Scene& scene)
     {
         GroundRayWorld ground(scene);
         manager->ReprojectAll(FOREST_SEED);
+    }
+    // Trees nearest the line the cameras mostly follow come first in their lists: drawn first, they hide the ones
+    // behind them before those are shaded.
+    std::vector<Vector2> viewLine;
+    for (const json& p : forests.value("viewLine", json::array()))
+    {
+        if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
+            viewLine.emplace_back(p[0].get<float>(), p[1].get<float>());
+    }
+    if (!viewLine.empty())
+    {
+        for (TreePolyArea* forest : manager->GetTreeAreas())
+        {
+            auto sortPart = [&viewLine](TreePolyArea::PolySegment& part)
+            {
+                std::stable_sort(part.TreeInstances.begin(), part.TreeInstances.end(),
+                                 [&viewLine](const auto& a, const auto& b)
+                                 {
+                                     return DistanceToLine({a.Position.x, a.Position.z}, viewLine) <
+                                            DistanceToLine({b.Position.x, b.Position.z}, viewLine);
+                                 });
+            };
+            sortPart(forest->CenterSegment);
+            for (auto& strip : forest->PolySegments)
+                sortPart(strip);
+        }
     }
     auto* segments = scene.FindFirst<SegmentManager>(true);
     std::vector<SegmentObjectGroup*> groups;

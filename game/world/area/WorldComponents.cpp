@@ -14,6 +14,7 @@
 #include "game/model/TextureRenderer.h"
 #include "game/model/util/Base64.h"
 #include "game/world/AdSceneManager.h"
+#include "game/world/BillboardCreator.h"
 #include "game/world/CameraManager.h"
 #include "game/world/CameraTower.h"
 #include "game/world/CrowdArea.h"
@@ -368,6 +369,26 @@ void RegisterWorldComponents()
     registry.Register<SpriteTreeRenderer>("SpriteTreeRenderer", [](SpriteTreeRenderer& r, SceneArchive& a)
                                           { a.Ref("treePolyArea", r.TreePolyArea); });
     registry.Register<CameraManager>("CameraManager");
+    registry.Register<BillboardCreator>("BillboardCreator",
+                                        [](BillboardCreator& c, SceneArchive& a)
+                                        {
+                                            a.Refs("objectsToRender", c.ObjectsToRender);
+                                            a.Field("billboardImageWidth", c.BillboardImageWidth);
+                                            a.Field("billboardImageHeight", c.BillboardImageHeight);
+                                            a.Field("tilingHorizontal", c.TilingHorizontal);
+                                            a.Field("tilingVertical", c.TilingVertical);
+                                            a.Field("normalsShader", c.NormalsShader);
+                                            a.Field("renderTopView", c.RenderTopView);
+                                            a.Field("flipObjectFront", c.FlipObjectFront);
+                                            a.Field("flipObjectSide", c.FlipObjectSide);
+                                        });
+    registry.Register<TreeCombiner>("TreeCombiner",
+                                    [](TreeCombiner& c, SceneArchive& a)
+                                    {
+                                        a.Ref("input", c.Input);
+                                        a.Ref("output", c.Output);
+                                        a.Field("filename", c.Filename);
+                                    });
     registry.Register<AdSceneManager>("AdSceneManager", AdSceneManagerFields);
     registry.Register<LocalAdImages>("LocalAdImages", LocalAdImagesFields);
     registry.Register<RtCompositeTemplate>("RtCompositeTemplate",

@@ -317,6 +317,13 @@ void DressedAreaScene::PlaceCamera(EView view)
         PlaceCamera(along(last, -70.0f) + up * 14.0f, along(last, 0.0f) + up * 2.0f);
         break;
     }
+    case EView::FinishApproach:
+    {
+        const std::size_t last = samples.size() - 1;
+        PlaceCamera(along(last, -60.0f) + up * RACE_CAMERA_UP,
+                    along(last, -60.0f + RACE_CAMERA_AHEAD) + up * 1.0f);
+        break;
+    }
     }
 }
 
@@ -344,6 +351,16 @@ std::vector<engine::Color> DressedAreaScene::ReadPixels() const
 {
     return mWindow != nullptr ? mWindow->Renderer()->ReadPixels(nullptr, 0, 0, WIDTH, HEIGHT)
                               : std::vector<engine::Color>{};
+}
+
+engine::Color DressedAreaScene::ReadPixel(int x, int y) const
+{
+    if (mWindow == nullptr)
+    {
+        return engine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    const std::vector<engine::Color> pixel = mWindow->Renderer()->ReadPixels(nullptr, x, y, 1, 1);
+    return pixel.empty() ? engine::Color(0.0f, 0.0f, 0.0f, 0.0f) : pixel.front();
 }
 
 } // namespace korveld::test_support

@@ -60,6 +60,8 @@ public:
         Downhill,
         /// Above the last gates, looking at the finish with its crowds and boards.
         Finish,
+        /// The race camera on the last metres: crowds, boards and the finish arch ahead.
+        FinishApproach,
     };
 
     DressedAreaScene();
@@ -90,6 +92,8 @@ public:
     void RenderFrame();
     /// The last frame's pixels, rows from the bottom, WIDTH × HEIGHT (empty without a window).
     std::vector<engine::Color> ReadPixels() const;
+    /// One pixel of the last frame (waits until the frame is drawn); transparent black without a window.
+    engine::Color ReadPixel(int x, int y) const;
 
     engine::HeadlessHost& GetHost() { return mHost; }
     engine::Camera& GetCamera() const { return *mCamera; }
