@@ -251,5 +251,34 @@ TEST_F(AreaDressingContentTest, EachQualityDrawsItsShareOfTheForests)
     EXPECT_NEAR(billboards[ConfigData::EQualityLevel::Lowest], 0.2 * static_cast<double>(total), 0.02 * total);
 }
 
+TEST(SmallAreaDressingContent, TheSmallAreaHasItsForestsAndACrowdAtItsFoot)
+{
+    engine::RegisterEngineComponents();
+    RegisterWorldComponents();
+    auto bundle = engine::AssetBundle::LoadFromFile(CONTENT / "bundles" / BundleFile("small_core"));
+    ASSERT_TRUE(bundle) << bundle.Error();
+    auto scene = bundle.Value()->ReadScene("Small_core");
+    ASSERT_TRUE(scene) << scene.Error();
+    std::vector<TreePolyArea*> forests;
+    scene.Value()->FindAll(forests, true);
+    ASSERT_EQ(forests.size(), 6u);
+    std::size_t trees = 0;
+    for (const TreePolyArea* forest : forests)
+    {
+        trees += forest->TreeCount();
+    }
+    EXPECT_GT(trees, 1000u);
+    std::vector<CrowdArea*> crowds;
+    scene.Value()->FindAll(crowds, true);
+    ASSERT_EQ(crowds.size(), 2u);
+    for (const CrowdArea* crowd : crowds)
+    {
+        EXPECT_GT(crowd->Instances.size(), 20u) << crowd->GetName();
+    }
+    auto* group = scene.Value()->FindFirst<SegmentObjectGroup>(true);
+    ASSERT_NE(group, nullptr);
+    EXPECT_GE(group->NearbyTreeAreas.size(), 4u) << "the slope's own glades and the woods beside it";
+}
+
 } // namespace
 } // namespace korveld
