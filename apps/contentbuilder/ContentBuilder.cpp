@@ -1,6 +1,7 @@
 #include "apps/contentbuilder/ContentBuilder.h"
 
 #include "apps/contentbuilder/AreaTerrain.h"
+#include "apps/contentbuilder/BackdropContent.h"
 #include "apps/contentbuilder/BundleBuilder.h"
 #include "apps/contentbuilder/CoreContent.h"
 #include "apps/contentbuilder/CourseContent.h"
@@ -154,6 +155,7 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles, SourceJ
         return Result<std::string>::Fail(camera.Error());
     if (auto world = AddWorldContent(area, settings, scene); !world)
         return Result<std::string>::Fail(world.Error());
+    AddBackdrop(settings, scene);
     AddCourseAnchors(areaId, settings, scene);
     builder.AddScene(scene);
     return builder.Write(bundles);

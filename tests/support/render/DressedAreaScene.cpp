@@ -123,7 +123,7 @@ Result<void> DressedAreaScene::Load(const fs::path& content, ConfigData::EQualit
     engine::GameObject* cameraObject = mHost.GetScenes().CreateGameObject("Main Camera");
     cameraObject->SetTag("MainCamera");
     mCamera = cameraObject->AddComponent<engine::Camera>();
-    mCamera->SetFarClipPlane(6000.0f);
+    mCamera->SetFarClipPlane(12000.0f);
     mCamera->SetFieldOfView(55.0f);
     mCamera->SetClearFlags(engine::CameraClearFlags::SolidColor);
     mCameraManager = cameraObject->AddComponent<CameraManager>();
@@ -320,8 +320,7 @@ void DressedAreaScene::PlaceCamera(EView view)
     case EView::FinishApproach:
     {
         const std::size_t last = samples.size() - 1;
-        PlaceCamera(along(last, -60.0f) + up * RACE_CAMERA_UP,
-                    along(last, -60.0f + RACE_CAMERA_AHEAD) + up * 1.0f);
+        PlaceCamera(along(last, -60.0f) + up * RACE_CAMERA_UP, along(last, -60.0f + RACE_CAMERA_AHEAD) + up * 1.0f);
         break;
     }
     }

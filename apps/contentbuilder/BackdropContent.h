@@ -1,0 +1,19 @@
+#pragma once
+
+#include "apps/contentbuilder/AreaTerrain.h"
+
+namespace korveld::engine
+{
+class Scene;
+}
+
+namespace korveld::content
+{
+
+/// Mountains around the area, seen from its slopes: one low-poly ring mesh from the terrain's edges that starts
+/// at the height of the terrain's nearest edge and rises, across a valley, to ridges up to 800 m above the area's top,
+/// snow on its heights and gentle slopes, rock on its steep faces, woods low down. Scenery only: no collider, no
+/// shadows.
+void AddBackdrop(const AreaTerrainSettings& settings, engine::Scene& scene);
+
+} // namespace korveld::content
