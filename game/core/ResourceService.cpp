@@ -700,248 +700,261 @@ engine::Task<ResourceService::LoadingResult> ResourceService::LoadBundles(std::s
         co_return LoadingResult("LoadBundles: Timeout waiting for lock");
     }
     LockGuard lock(*this);
-    const std::string loadingWord = TranslationDB::Get(std::string("loading"));
-    LoadingResult result;
-    std::vector<std::string> takenBundles;
-    std::vector<std::string> takenScenes;
+    LoadRun run;
+    run.LoadingWord = TranslationDB::Get(std::string("loading"));
+    run.Progress = std::move(progressCallback);
 
     std::optional<BundleInfo> info = FindBundleListByName(bundleListName);
     if (!info)
     {
         const std::string message = "BundleInfo for " + bundleListName + " not found";
         Log::Error(message);
-        result.ErrorMessage = message;
+        run.Result.ErrorMessage = message;
     }
     else
     {
-        const int sceneCount = loadScenes ? static_cast<int>(info->Scenes.size()) : 0;
-        struct Pending
-        {
-            std::string fullName;
-            std::string displayName;
-        };
-        std::vector<Pending> locals;
-        std::vector<Pending> downloads;
-        for (const auto& shortName : info->Bundles)
-        {
-            const std::string fullName = GetFullBundleFilename(shortName);
-            auto it = mLoadedBundles.find(fullName);
-            if (it != mLoadedBundles.end())
-            {
-                Log::Info("bundle " + shortName + " already loaded, skipping.");
-                it->second.RefCount += 1;
-                takenBundles.push_back(fullName);
-            }
-            else if (IsInStreamingAssets(fullName))
-            {
-                Log::Info("bundle " + shortName + " is in streamingAssets.");
-                locals.push_back(Pending{
-                    fullName, GetBundleNameFromPath((engine::ContentPaths::StreamingAssets() / fullName).string())});
-            }
-            else
-            {
-                Log::Info("bundle " + shortName + " needs to be downloaded");
-                downloads.push_back(Pending{fullName, GetBundleNameFromPath(fullName)});
-            }
-        }
-        Log::Info(std::to_string(locals.size()) + " local bundles, " + std::to_string(downloads.size()) +
-                  " bundles to download");
-        const int bundleCount = static_cast<int>(locals.size() + downloads.size());
+        run.SceneCount = loadScenes ? static_cast<int>(info->Scenes.size()) : 0;
+        const BundlePlan plan = PlanBundles(*info, run);
+        run.BundleCount = static_cast<int>(plan.Locals.size() + plan.Downloads.size());
 
         // Local files are all started before any download so reading them overlaps the transfers.
         Log::Info("starting to load local bundles");
         std::vector<engine::AsyncOperation<IBundleDownloader::BundleResult>> localOps;
-        for (const auto& local : locals)
+        for (const auto& local : plan.Locals)
         {
             localOps.push_back(engine::AssetBundle::LoadFromFileAsync(
-                engine::ContentPaths::StreamingAssets() / local.fullName, Sched()));
+                engine::ContentPaths::StreamingAssets() / local.FullName, Sched()));
         }
+        co_await DownloadBundles(plan.Downloads, run);
+        co_await AwaitLocalBundles(plan.Locals, std::move(localOps), run);
 
-        Log::Info("starting download of non-local bundles");
-        for (const auto& download : downloads)
+        if (!run.Result.Success())
         {
-            auto bundle = co_await DownloadOne(download.fullName, download.displayName, progressCallback, loadingWord);
-            if (!bundle)
-            {
-                result.FailedBundles.push_back(download.fullName);
-            }
-            else
-            {
-                AddRecord(download.fullName, std::move(bundle));
-                takenBundles.push_back(download.fullName);
-            }
-        }
-
-        // Wait for the local files.
-        float lastProgress = 0.0f;
-        float lastChange = FocusedTime();
-        std::vector<bool> abandoned(localOps.size(), false);
-        while (true)
-        {
-            bool allDone = true;
-            float sum = 0.0f;
-            std::string pendingText;
-            for (std::size_t i = 0; i < localOps.size(); ++i)
-            {
-                sum += localOps[i].Progress();
-                if (!localOps[i].IsDone())
-                {
-                    allDone = false;
-                    pendingText += " " + locals[i].displayName;
-                }
-            }
-            if (allDone)
-            {
-                break;
-            }
-            const float divisor = static_cast<float>(sceneCount + bundleCount);
-            const float progress = divisor > 0.0f ? sum / divisor : 1.0f;
-            Report(progressCallback, loadingWord, pendingText, progress, loadingWord + " " + pendingText);
-            if (progress > lastProgress)
-            {
-                lastProgress = progress;
-                lastChange = FocusedTime();
-            }
-            if (FocusedTime() - lastChange > TIMEOUT_LOADING_NO_PROGRESS)
-            {
-                Log::Error(TimeoutText("loading"));
-                for (std::size_t i = 0; i < localOps.size(); ++i)
-                {
-                    if (!localOps[i].IsDone())
-                    {
-                        result.FailedBundles.push_back(locals[i].displayName);
-                        abandoned[i] = true;
-                        // A file that arrives after all is closed again, never left open without a record.
-                        Sched().Start(DiscardLateBundle(localOps[i]));
-                    }
-                }
-                break;
-            }
-            co_await NextFrame();
-        }
-
-        for (std::size_t i = 0; i < localOps.size(); ++i)
-        {
-            if (abandoned[i])
-            {
-                continue;
-            }
-            const auto& loaded = localOps[i].GetResult();
-            if (!loaded)
-            {
-                Log::Error(loaded.Error());
-                result.FailedBundles.push_back(locals[i].fullName);
-            }
-            else
-            {
-                AddRecord(locals[i].fullName, loaded.Value());
-                takenBundles.push_back(locals[i].fullName);
-            }
-        }
-
-        if (!result.Success())
-        {
-            UnloadBundles(takenBundles);
+            UnloadBundles(run.TakenBundles);
             lock.Release();
-            co_return result;
+            co_return run.Result;
         }
-
         if (loadScenes)
         {
             for (std::size_t i = 0; i < info->Scenes.size(); ++i)
             {
-                const std::string& name = info->Scenes[i];
-                if (!IsSceneInBuildSettings(name) && engine::AssetBundle::FindSceneBundle(name) == nullptr)
+                if (!co_await LoadOneScene(info->Scenes[i], static_cast<int>(i), run))
                 {
-                    Log::Error("scene " + name + " is not in build settings");
-                }
-                auto it = mLoadedScenes.find(name);
-                if (it != mLoadedScenes.end())
-                {
-                    Log::Info("scene " + name + " already loaded, skipping. increasing refcount from " +
-                              std::to_string(it->second.RefCount) + " to " + std::to_string(it->second.RefCount + 1));
-                    takenScenes.push_back(name);
-                    it->second.RefCount += 1;
-                    continue;
-                }
-                Log::Info("loading scene " + name);
-                const double start = NowMilliseconds();
-                engine::SceneLoadOperation op = engine::SceneLoader::LoadSceneAsync(Scenes(), Sched(), name, false);
-                const float divisor = static_cast<float>(sceneCount + bundleCount);
-                float sceneLastProgress = -1.0f;
-                float sceneLastChange = FocusedTime();
-                bool timedOut = false;
-                auto watch = [&](float progress)
-                {
-                    if (progress > sceneLastProgress)
-                    {
-                        sceneLastProgress = progress;
-                        sceneLastChange = FocusedTime();
-                    }
-                    return FocusedTime() - sceneLastChange > TIMEOUT_LOADING_NO_PROGRESS;
-                };
-                while (op.Progress() < 0.9f && !op.IsDone())
-                {
-                    const float progress =
-                        (op.Progress() + static_cast<float>(bundleCount) + static_cast<float>(i)) / divisor;
-                    Report(progressCallback, loadingWord, name, progress, loadingWord + " " + name);
-                    if (watch(op.Progress()))
-                    {
-                        timedOut = true;
-                        break;
-                    }
-                    co_await NextFrame();
-                }
-                const double loaded = NowMilliseconds();
-                if (!timedOut && !(op.IsDone() && !op.Error().empty()))
-                {
-                    op.SetAllowSceneActivation(true);
-                    const std::string initializingWord = TranslationDB::Get(std::string("initializing"));
-                    while (!op.IsDone())
-                    {
-                        const float progress =
-                            (op.Progress() + static_cast<float>(bundleCount) + static_cast<float>(i)) / divisor;
-                        Report(progressCallback, loadingWord, name, progress, initializingWord + " " + name);
-                        if (watch(op.Progress()))
-                        {
-                            timedOut = true;
-                            break;
-                        }
-                        co_await NextFrame();
-                    }
-                }
-                if (timedOut)
-                {
-                    // A scene load that never finishes fails like a stalled bundle load; a late arrival is unloaded.
-                    Log::Error(TimeoutText("loading"));
-                    result.ErrorMessage = TimeoutText("loading");
-                    Sched().Start(DiscardLateScene(&Scenes(), &Sched(), name, op));
                     break;
                 }
-                if (!op.Error().empty() || op.GetScene() == nullptr)
-                {
-                    result.ErrorMessage = op.Error().empty() ? "scene " + name + " could not be loaded" : op.Error();
-                    break;
-                }
-                mLoadedScenes.emplace(name, LoadedScene{name, 1});
-                takenScenes.push_back(name);
-                const double activated = NowMilliseconds();
-                Log::Info("finished loading scene " + name +
-                          ", loading: " + std::to_string(static_cast<long long>(loaded - start)) +
-                          "ms, activation: " + std::to_string(static_cast<long long>(activated - loaded)) + "ms");
             }
         }
     }
 
-    if (!result.Success())
+    if (!run.Result.Success())
     {
-        Log::Error("error during loading: " + result.ErrorString());
-        co_await UnloadScenes(takenScenes);
-        UnloadBundles(takenBundles);
+        Log::Error("error during loading: " + run.Result.ErrorString());
+        co_await UnloadScenes(run.TakenScenes);
+        UnloadBundles(run.TakenBundles);
     }
     co_await ReleaseResources();
     lock.Release();
-    co_return result;
+    co_return run.Result;
+}
+
+ResourceService::BundlePlan ResourceService::PlanBundles(const BundleInfo& info, LoadRun& run)
+{
+    BundlePlan plan;
+    for (const auto& shortName : info.Bundles)
+    {
+        const std::string fullName = GetFullBundleFilename(shortName);
+        auto it = mLoadedBundles.find(fullName);
+        if (it != mLoadedBundles.end())
+        {
+            Log::Info("bundle " + shortName + " already loaded, skipping.");
+            it->second.RefCount += 1;
+            run.TakenBundles.push_back(fullName);
+        }
+        else if (IsInStreamingAssets(fullName))
+        {
+            Log::Info("bundle " + shortName + " is in streamingAssets.");
+            plan.Locals.push_back(PendingBundle{
+                fullName, GetBundleNameFromPath((engine::ContentPaths::StreamingAssets() / fullName).string())});
+        }
+        else
+        {
+            Log::Info("bundle " + shortName + " needs to be downloaded");
+            plan.Downloads.push_back(PendingBundle{fullName, GetBundleNameFromPath(fullName)});
+        }
+    }
+    Log::Info(std::to_string(plan.Locals.size()) + " local bundles, " + std::to_string(plan.Downloads.size()) +
+              " bundles to download");
+    return plan;
+}
+
+engine::Task<void> ResourceService::DownloadBundles(std::vector<PendingBundle> downloads, LoadRun& run)
+{
+    Log::Info("starting download of non-local bundles");
+    for (const auto& download : downloads)
+    {
+        auto bundle = co_await DownloadOne(download.FullName, download.DisplayName, run.Progress, run.LoadingWord);
+        if (!bundle)
+        {
+            run.Result.FailedBundles.push_back(download.FullName);
+        }
+        else
+        {
+            AddRecord(download.FullName, std::move(bundle));
+            run.TakenBundles.push_back(download.FullName);
+        }
+    }
+}
+
+engine::Task<void> ResourceService::AwaitLocalBundles(
+    std::vector<PendingBundle> locals, std::vector<engine::AsyncOperation<IBundleDownloader::BundleResult>> localOps,
+    LoadRun& run)
+{
+    float lastProgress = 0.0f;
+    float lastChange = FocusedTime();
+    std::vector<bool> abandoned(localOps.size(), false);
+    while (true)
+    {
+        bool allDone = true;
+        float sum = 0.0f;
+        std::string pendingText;
+        for (std::size_t i = 0; i < localOps.size(); ++i)
+        {
+            sum += localOps[i].Progress();
+            if (!localOps[i].IsDone())
+            {
+                allDone = false;
+                pendingText += " " + locals[i].DisplayName;
+            }
+        }
+        if (allDone)
+        {
+            break;
+        }
+        const float divisor = static_cast<float>(run.SceneCount + run.BundleCount);
+        const float progress = divisor > 0.0f ? sum / divisor : 1.0f;
+        Report(run.Progress, run.LoadingWord, pendingText, progress, run.LoadingWord + " " + pendingText);
+        if (progress > lastProgress)
+        {
+            lastProgress = progress;
+            lastChange = FocusedTime();
+        }
+        if (FocusedTime() - lastChange > TIMEOUT_LOADING_NO_PROGRESS)
+        {
+            Log::Error(TimeoutText("loading"));
+            for (std::size_t i = 0; i < localOps.size(); ++i)
+            {
+                if (!localOps[i].IsDone())
+                {
+                    run.Result.FailedBundles.push_back(locals[i].DisplayName);
+                    abandoned[i] = true;
+                    // A file that arrives after all is closed again, never left open without a record.
+                    Sched().Start(DiscardLateBundle(localOps[i]));
+                }
+            }
+            break;
+        }
+        co_await NextFrame();
+    }
+
+    for (std::size_t i = 0; i < localOps.size(); ++i)
+    {
+        if (abandoned[i])
+        {
+            continue;
+        }
+        const auto& loaded = localOps[i].GetResult();
+        if (!loaded)
+        {
+            Log::Error(loaded.Error());
+            run.Result.FailedBundles.push_back(locals[i].FullName);
+        }
+        else
+        {
+            AddRecord(locals[i].FullName, loaded.Value());
+            run.TakenBundles.push_back(locals[i].FullName);
+        }
+    }
+}
+
+engine::Task<bool> ResourceService::LoadOneScene(std::string name, int index, LoadRun& run)
+{
+    if (!IsSceneInBuildSettings(name) && engine::AssetBundle::FindSceneBundle(name) == nullptr)
+    {
+        Log::Error("scene " + name + " is not in build settings");
+    }
+    auto it = mLoadedScenes.find(name);
+    if (it != mLoadedScenes.end())
+    {
+        Log::Info("scene " + name + " already loaded, skipping. increasing refcount from " +
+                  std::to_string(it->second.RefCount) + " to " + std::to_string(it->second.RefCount + 1));
+        run.TakenScenes.push_back(name);
+        it->second.RefCount += 1;
+        co_return true;
+    }
+    Log::Info("loading scene " + name);
+    const double start = NowMilliseconds();
+    engine::SceneLoadOperation op = engine::SceneLoader::LoadSceneAsync(Scenes(), Sched(), name, false);
+    const float divisor = static_cast<float>(run.SceneCount + run.BundleCount);
+    float sceneLastProgress = -1.0f;
+    float sceneLastChange = FocusedTime();
+    bool timedOut = false;
+    auto watch = [&](float progress)
+    {
+        if (progress > sceneLastProgress)
+        {
+            sceneLastProgress = progress;
+            sceneLastChange = FocusedTime();
+        }
+        return FocusedTime() - sceneLastChange > TIMEOUT_LOADING_NO_PROGRESS;
+    };
+    auto sceneProgress = [&]()
+    { return (op.Progress() + static_cast<float>(run.BundleCount) + static_cast<float>(index)) / divisor; };
+    // Loading up to the held activation at 0.9, then activating.
+    while (op.Progress() < 0.9f && !op.IsDone())
+    {
+        Report(run.Progress, run.LoadingWord, name, sceneProgress(), run.LoadingWord + " " + name);
+        if (watch(op.Progress()))
+        {
+            timedOut = true;
+            break;
+        }
+        co_await NextFrame();
+    }
+    const double loaded = NowMilliseconds();
+    if (!timedOut && !(op.IsDone() && !op.Error().empty()))
+    {
+        op.SetAllowSceneActivation(true);
+        const std::string initializingWord = TranslationDB::Get(std::string("initializing"));
+        while (!op.IsDone())
+        {
+            Report(run.Progress, run.LoadingWord, name, sceneProgress(), initializingWord + " " + name);
+            if (watch(op.Progress()))
+            {
+                timedOut = true;
+                break;
+            }
+            co_await NextFrame();
+        }
+    }
+    if (timedOut)
+    {
+        // A scene load that never finishes fails like a stalled bundle load; a late arrival is unloaded.
+        Log::Error(TimeoutText("loading"));
+        run.Result.ErrorMessage = TimeoutText("loading");
+        Sched().Start(DiscardLateScene(&Scenes(), &Sched(), name, op));
+        co_return false;
+    }
+    if (!op.Error().empty() || op.GetScene() == nullptr)
+    {
+        run.Result.ErrorMessage = op.Error().empty() ? "scene " + name + " could not be loaded" : op.Error();
+        co_return false;
+    }
+    mLoadedScenes.emplace(name, LoadedScene{name, 1});
+    run.TakenScenes.push_back(name);
+    const double activated = NowMilliseconds();
+    Log::Info("finished loading scene " + name + ", loading: " + std::to_string(static_cast<long long>(loaded - start)) +
+              "ms, activation: " + std::to_string(static_cast<long long>(activated - loaded)) + "ms");
+    co_return true;
 }
 
 // ---- Loading one bundle ----

@@ -246,6 +246,40 @@ private:
     void Report(const ProgressCallback& callback, const std::string& title, const std::string& description,
                 float progress, const std::string& screenStatus);
     void TakeLock(const std::string& desc);
+    /// A bundle still to be loaded: its file name and the name shown while it loads.
+    struct PendingBundle
+    {
+        std::string FullName;
+        std::string DisplayName;
+    };
+    /// The bundles of a list that are not loaded yet: files of the streaming folder and downloads.
+    struct BundlePlan
+    {
+        std::vector<PendingBundle> Locals;
+        std::vector<PendingBundle> Downloads;
+    };
+    /// One LoadBundles call: its result so far, what it has taken (released again on a failure) and how it
+    /// reports progress.
+    struct LoadRun
+    {
+        LoadingResult Result;
+        std::vector<std::string> TakenBundles;
+        std::vector<std::string> TakenScenes;
+        std::string LoadingWord;
+        ProgressCallback Progress;
+        int SceneCount = 0;
+        int BundleCount = 0;
+    };
+
+    /// LoadBundles' steps: sorting the list's bundles (the loaded ones are counted once more and taken), the
+    /// downloads one after the other, waiting for the local files (failing the ones without progress for the
+    /// loading time-out), and one scene (false when it failed, which ends the scene loads).
+    BundlePlan PlanBundles(const BundleInfo& info, LoadRun& run);
+    engine::Task<void> DownloadBundles(std::vector<PendingBundle> downloads, LoadRun& run);
+    engine::Task<void> AwaitLocalBundles(std::vector<PendingBundle> locals,
+                                         std::vector<engine::AsyncOperation<IBundleDownloader::BundleResult>> localOps,
+                                         LoadRun& run);
+    engine::Task<bool> LoadOneScene(std::string name, int index, LoadRun& run);
     /// Downloads one bundle as LoadBundles' step 7 does; answers the bundle or null (logged, failed).
     engine::Task<std::shared_ptr<engine::AssetBundle>> DownloadOne(std::string fullName, std::string displayName,
                                                                    ProgressCallback progressCallback,

@@ -10,6 +10,9 @@
 namespace korveld
 {
 
+struct AreaData;
+class GameStateData;
+
 class StateService;
 
 /// Moves the application between its scene states (Menu2d, Menu3d, Tracks, Editor, Race) for a ski area: releases
@@ -37,7 +40,43 @@ public:
     bool IsWaitingForRefresh() const { return mWaitingForRefresh; }
 
 private:
+    /// What one switch does, worked out from the target and the current state before anything moves.
+    struct SwitchPlan
+    {
+        int TargetAreaId = -1;
+        const AreaData* CurrentArea = nullptr;
+        const AreaData* TargetArea = nullptr;
+        bool TargetMenuSceneLoaded = false;
+        bool TargetMenuSceneEnabled = false;
+        bool UnloadMenuScene = false;
+        bool LoadMenuScene = false;
+        bool UnloadCore = false;
+        bool UnloadEditor = false;
+        bool UnloadRacing = false;
+        bool LoadCore = false;
+        bool LoadEditor = false;
+        bool LoadRacing = false;
+        /// The target area's parts as they stand after the switch (updated by the loads).
+        bool CoreLoaded = false;
+        bool EditorLoaded = false;
+        bool RaceLoaded = false;
+
+        bool UnloadAny() const { return UnloadRacing || UnloadEditor || UnloadCore || UnloadMenuScene; }
+    };
+
     StateService& State() const;
+    /// SwitchScenes' steps: waiting for a running switch (false on its time-out), the plan, releasing what goes,
+    /// loading what comes (false on a loading error, after which the new area's core is gone again), putting back
+    /// what went after an error, and taking the new state over.
+    engine::Task<bool> WaitForPreviousSwitch(StateService& state);
+    static SwitchPlan PlanSwitch(ESceneState targetState, int areaId, const GameStateData& game, bool lowMem);
+    engine::Task<void> ReleaseParts(const SwitchPlan& plan, ResourceService& resources, GameStateData& game,
+                                    ResourceService::ProgressCallback progress);
+    engine::Task<bool> LoadParts(SwitchPlan& plan, ResourceService& resources,
+                                 ResourceService::ProgressCallback progress, ResourceService::LoadingResult& r);
+    engine::Task<void> RestoreParts(const SwitchPlan& plan, ResourceService& resources,
+                                    ResourceService::ProgressCallback progress);
+    static void ApplySwitch(const SwitchPlan& plan, bool hadLoadingError, bool lowMem, GameStateData& game);
 
     StateService* mState = nullptr;
     bool mWaitingForRefresh = false;

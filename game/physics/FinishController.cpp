@@ -38,7 +38,9 @@ void FinishController::HandleSteering(SkierPhysicsBase& physics, float& forward,
     const float length = mFinishSpline->GetLength();
     const float t = mDistAlongSpline / length;
 
-    desiredSpeed = t < 0.8f ? Lerp(20.0f, 15.0f, t * 1.25f) : Lerp(15.0f, 0.0f, (t - 0.8f) * 5.0f);
+    // 1.25 and 5 map 0..0.8 and 0.8..1 of the path onto 0..1.
+    desiredSpeed = t < RUN_OUT_SLOWDOWN_AT ? Lerp(RUN_OUT_SPEED_AT_LINE, RUN_OUT_SPEED_LATE, t * 1.25f)
+                                           : Lerp(RUN_OUT_SPEED_LATE, 0.0f, (t - RUN_OUT_SLOWDOWN_AT) * 5.0f);
 
     const Vector3 before = mFinishSpline->GetPosition(mDistAlongSpline);
     mDistAlongSpline = engine::Mathf::Min(mDistAlongSpline + desiredSpeed * dt, length);
@@ -61,7 +63,7 @@ void FinishController::HandleSteering(SkierPhysicsBase& physics, float& forward,
         steering = mLastSteering;
         if (mGamePlay != nullptr)
         {
-            mGamePlay->SetFinishZoom(10.0f);
+            mGamePlay->SetFinishZoom(RUN_OUT_ZOOM);
         }
         mState = EState::Running;
         break;
@@ -78,32 +80,32 @@ void FinishController::HandleSteering(SkierPhysicsBase& physics, float& forward,
 
     // The offset from the path fades out over its first half; the height follows the skier's own, moved by the
     // path's height change over this step.
-    position = splinePoint + mOffsetFromSpline * (1.0f - InverseLerp(0.0f, 0.5f, t));
+    position = splinePoint + mOffsetFromSpline * (1.0f - InverseLerp(0.0f, OFFSET_FADE_END, t));
     position.y = physicsPosition.y - (before.y - splinePoint.y);
 
-    mLastDirection = Vector3::Lerp(mLastDirection, (position - mLastPosition).Normalized(), 0.1f);
+    mLastDirection = Vector3::Lerp(mLastDirection, (position - mLastPosition).Normalized(), DIRECTION_SMOOTHING);
     direction = mLastDirection;
 
-    mLastSteering = Lerp(mLastSteering, Clamp(curvature * -10.0f, -1.0f, 1.0f), 0.1f);
+    mLastSteering = Lerp(mLastSteering, Clamp(curvature * CURVATURE_STEERING, -1.0f, 1.0f), STEERING_SMOOTHING);
     steering = mLastSteering;
 
     float u = 0.0f;
-    if (t < 0.2f)
+    if (t < POSE_NEUTRAL_AT)
     {
-        u = Lerp(mInitialForwardT, 0.5f, InverseLerp(0.0f, 0.2f, t));
+        u = Lerp(mInitialForwardT, 0.5f, InverseLerp(0.0f, POSE_NEUTRAL_AT, t));
     }
     else
     {
-        u = Lerp(0.5f, 0.0f, InverseLerp(0.2f, 0.7f, t));
+        u = Lerp(0.5f, 0.0f, InverseLerp(POSE_NEUTRAL_AT, POSE_STANDING_AT, t));
     }
-    mLastForward = Lerp(mLastForward, Lerp(-1.0f, 1.0f, u), 0.5f);
+    mLastForward = Lerp(mLastForward, Lerp(-1.0f, 1.0f, u), POSE_SMOOTHING);
     forward = mLastForward;
 
-    // Up to 5 mm lower per tick in the tuck.
-    position.y -= Lerp(0.0f, 0.005f, (mLastForward + 1.0f) * 0.5f);
+    // Lower per tick the more the skier is tucked.
+    position.y -= Lerp(0.0f, TUCK_LOWERING, (mLastForward + 1.0f) * 0.5f);
     mLastPosition = position;
 
-    if (t > 0.94f && mState == EState::Running)
+    if (t > ANIMATION_AT && mState == EState::Running)
     {
         mState = EState::FinishAnim;
         const bool won = mGamePlay != nullptr && mGamePlay->HasPlayerWon(&physics);
@@ -119,12 +121,12 @@ void FinishController::HandleSteering(SkierPhysicsBase& physics, float& forward,
             }
         }
     }
-    else if (t >= 0.99f && mState == EState::FinishAnim)
+    else if (t >= STOP_AT && mState == EState::FinishAnim)
     {
         mState = EState::Stopped;
         if (mGamePlay != nullptr)
         {
-            mGamePlay->SetFinishZoom(1.0f);
+            mGamePlay->SetFinishZoom(STOPPED_ZOOM);
         }
     }
 }

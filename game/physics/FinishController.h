@@ -30,6 +30,31 @@ public:
         Stopped = 3,
     };
 
+    /// Target speeds along the path: at the line, at RUN_OUT_SLOWDOWN_AT of the path (falling linearly between),
+    /// and at its end, m/s.
+    static constexpr float RUN_OUT_SPEED_AT_LINE = 20.0f;
+    static constexpr float RUN_OUT_SPEED_LATE = 15.0f;
+    static constexpr float RUN_OUT_SLOWDOWN_AT = 0.8f;
+    /// Fraction of the path over which the skier's offset from it fades out.
+    static constexpr float OFFSET_FADE_END = 0.5f;
+    /// Per-tick smoothing of the direction and of the steering, and the steering per unit of path curvature.
+    static constexpr float DIRECTION_SMOOTHING = 0.1f;
+    static constexpr float STEERING_SMOOTHING = 0.1f;
+    static constexpr float CURVATURE_STEERING = -10.0f;
+    /// The pose: from the race pose to neutral by POSE_NEUTRAL_AT of the path, to standing by POSE_STANDING_AT,
+    /// smoothed per tick by POSE_SMOOTHING.
+    static constexpr float POSE_NEUTRAL_AT = 0.2f;
+    static constexpr float POSE_STANDING_AT = 0.7f;
+    static constexpr float POSE_SMOOTHING = 0.5f;
+    /// Lowering per tick in the tuck, metres.
+    static constexpr float TUCK_LOWERING = 0.005f;
+    /// Path fractions at which the win or lose animation starts and the skier stops.
+    static constexpr float ANIMATION_AT = 0.94f;
+    static constexpr float STOP_AT = 0.99f;
+    /// Tower-camera zoom while running out and once stopped.
+    static constexpr float RUN_OUT_ZOOM = 10.0f;
+    static constexpr float STOPPED_ZOOM = 1.0f;
+
     /// Neither is owned; both must outlive the controller (the race driver and its finish area do).
     FinishController(ISkierRaceContext* gamePlay, const FinishSpline* finishSpline);
 

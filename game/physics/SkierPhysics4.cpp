@@ -171,7 +171,7 @@ void SkierPhysics4::SetTo(const Vector3& position, const Vector3& direction)
     ResetSimulation();
     if (mSkierBalancer != nullptr)
     {
-        mSkierBalancer->Place(position + Vector3::Up() * 0.8f, Quaternion::LookRotation(direction, Vector3::Up()));
+        mSkierBalancer->Place(position + Vector3::Up() * HIP_HEIGHT, Quaternion::LookRotation(direction, Vector3::Up()));
     }
     Direction = direction;
     Velocity = Vector3::Zero();
@@ -303,222 +303,280 @@ float SkierPhysics4::GetPushFactor(std::uint32_t start, std::uint32_t now) const
 
 // ---- The tick ----
 
-void SkierPhysics4::PhysicsUpdate()
+bool SkierPhysics4::CanTick() const
 {
     const bool paused = IsPaused();
     if (paused && mSimulationPhase != ESimulationPhase::Prewarm)
     {
-        return;
+        return false;
     }
     if (!paused && mSimulationPhase == ESimulationPhase::Pose)
     {
-        return;
+        return false;
     }
     if (mGamePlay == nullptr || !mGamePlay->PlayersLoaded() || mIsCrashing)
     {
-        return;
+        return false;
     }
-    if (mSkierConstants == nullptr || mSkierBalancer == nullptr || GroundConstants == nullptr ||
-        SkiParameters == nullptr)
+    return mSkierConstants != nullptr && mSkierBalancer != nullptr && GroundConstants != nullptr &&
+           SkiParameters != nullptr;
+}
+
+void SkierPhysics4::PhysicsUpdate()
+{
+    if (!CanTick())
     {
         return;
     }
-    const SkierConstants& c = *mSkierConstants;
     const std::uint32_t f = mGamePlay->Frame();
     const float dt = mWorld->FixedStep;
     const float gy = mWorld->GravityY();
 
-    // 2-3. Input.
-    float x = 0.0f;
-    float y = 0.0f;
-    bool jump = false;
-    float finishSpeed = 1.0f;
-    Vector3 finishTarget = GetPosition();
-    const bool inputPhase =
-        mSimulationPhase == ESimulationPhase::Starting || mSimulationPhase == ESimulationPhase::Racing;
-    if (mInputStream != nullptr && inputPhase)
-    {
-        mInputStream->GetInput(f, x, y, jump);
-    }
-    if (TestMode)
-    {
-        y = TestForwardPose;
-        x = TestTurnPose;
-    }
+    TickInput input = ReadInput(f, dt);
+    UpdateForwardPose(input.Y);
+    UpdateSteering(input.X);
+    // The jump key's hold time: how deep the skier presses into the snow.
+    mJumpSuppressionTimer = input.Jump ? mJumpSuppressionTimer + dt : 0.0f;
+    const TickStart start = BeginTick();
 
-    // 4. A skier that has been in the air for more than half a second is pulled out of the tuck, fully after 2 s.
-    if (mIsJumping)
-    {
-        y = Min(y, 1.0f - InverseLerp(0.5f, 2.0f, dt * static_cast<float>(f - mLastFrameBeforeJump)));
-    }
-
-    // 5. The run-out steers a finished skier.
-    if (mIsFinished && mFinishController)
-    {
-        mFinishController->HandleSteering(*this, y, x, finishSpeed, finishTarget, Direction);
-    }
-
-    // 6. Forward pose.
-    {
-        const float d = y - mCurrentForward;
-        const float limit = Min(Abs(d) * c.PoseVelocityChangeSpeed, c.PoseMaxInterpolationSpeed);
-        mFwdPoseChangeVelocity = Clamp(mFwdPoseChangeVelocity + c.PoseVelocityChangeSpeed * Sign(d), -limit, limit);
-        mCurrentForward = Clamp(mCurrentForward + mFwdPoseChangeVelocity, -1.0f, 1.0f);
-    }
-
-    // 7. Steering.
-    {
-        const float p = mCurrentForward * 0.5f + 0.5f;
-        float accel = Lerp(c.MaxBalanceAccelStandingPose, c.MaxBalanceAccelHockePose, p) * 0.6f;
-        float speed = Lerp(c.MaxBalanceSpeedStandingPose, c.MaxBalanceSpeedHockePose, p) * 0.6f;
-        if (mIsJumping)
-        {
-            accel *= 0.2f;
-            speed *= 0.2f;
-        }
-        const float d = x - mCurrentBalance;
-        const float limit = Min(Abs(d) * accel * 10.0f, speed);
-        mBalanceChange = Clamp(mBalanceChange + accel * Sign(d), -limit, limit);
-        mCurrentBalance = Clamp(mCurrentBalance + mBalanceChange, -1.0f, 1.0f);
-    }
-
-    // 8. Jump key.
-    mJumpSuppressionTimer = jump ? mJumpSuppressionTimer + dt : 0.0f;
-
-    // 9. Tick start values.
-    mLastVelocity = Velocity;
-    const Vector3 position = GetPosition();
-    const Vector3 d = Direction;
-    const Vector3 velocityDir = Velocity.Normalized();
-    const Vector3 n = mSkierBalancer->GroundNormal();
-    const Vector3 l = Vector3::Cross(n, d);
-    const Vector3 r = Vector3(d.z, 0.0f, -d.x).Normalized();
-    Vector3 force;
-    const float vmag = Velocity.Magnitude();
-    const float m = c.SkierMass;
-    const float vd = Vector3::Dot(Velocity, d);
-    Speed = Abs(vd);
-    const float sJ = engine::Mathf::Sin(Clamp(2.0f * mJumpSuppressionTimer, 0.0f, 3.1415f));
-    float g = 0.0f;
-    if (mJumpSuppressionTimer > 0.0f)
-    {
-        g = Lerp(0.0f, 1.0f, Clamp01(5.0f * mJumpSuppressionTimer)) *
-            Lerp(1.0f, 0.0f, Clamp01(0.7f * mJumpSuppressionTimer - 0.6f)) * 0.5f;
-    }
-
-    // 10. Skiing backwards throws the skier.
-    if (vd < BACKWARD_CRASH_SPEED && !mIsFinished)
+    if (start.SpeedAlong < BACKWARD_CRASH_SPEED && !mIsFinished)
     {
         Crash();
         return;
     }
 
-    // 11. Start push: the same force on every tick of the start phase.
-    if (f <= static_cast<std::uint32_t>(STARTPHASE_FRAME_DURATION - 1) && mInputStream != nullptr && !TestMode &&
-        mSimulationPhase == ESimulationPhase::Starting)
-    {
-        force += d * m * mInputStream->StartFactor() * 4.0f;
-        if (f == static_cast<std::uint32_t>(STARTPHASE_FRAME_DURATION - 1))
-        {
-            SetSimulationPhase(ESimulationPhase::Racing);
-        }
-    }
-
-    // 12. Pose parameter: 0 standing, 1 tuck.
+    Vector3 force;
+    AddStartPush(f, start, force);
+    // Pose parameter: 0 standing, 1 tuck.
     const float q = (mCurrentForward + 1.0f) * 0.5f;
-
-    // 13. Ground block.
     const bool groundPhase = mSimulationPhase == ESimulationPhase::Starting ||
                              mSimulationPhase == ESimulationPhase::Racing ||
                              mSimulationPhase == ESimulationPhase::Finish;
     if (mSkierBalancer->GroundContact() && groundPhase)
     {
-        mLastPosBeforeJump = position;
-        mLastFrameBeforeJump = f;
+        AddGroundForces(f, dt, gy, q, input, start, force);
+    }
+    UpdateFlightDistance(start.Position);
+    AddAirDrag(q, start, force);
 
-        // 13.2 Pole pushing while slow.
-        if (Speed < 5.0f && mCurrentForward > 0.1f && mSimulationPhase == ESimulationPhase::Racing)
+    Velocity += (force / start.Mass) * dt;
+    if (mIsFinished)
+    {
+        // The run-out's target point and poses replace the simulated ones.
+        Velocity = (input.FinishTarget - mSkierBalancer->ModelPosition) / dt;
+        mCurrentBalance = input.X;
+        mCurrentForward = input.Y;
+    }
+    const bool pushPose = mIsPushing || mSimulationPhase == ESimulationPhase::Starting;
+    mPushPose = Lerp(mPushPose, pushPose ? 1.0f : 0.0f, PUSH_POSE_SMOOTHING);
+
+    DriveBalancer(start);
+    ApplyKeyframes(f);
+}
+
+SkierPhysics4::TickInput SkierPhysics4::ReadInput(std::uint32_t f, float dt)
+{
+    TickInput input;
+    input.FinishTarget = GetPosition();
+    const bool inputPhase =
+        mSimulationPhase == ESimulationPhase::Starting || mSimulationPhase == ESimulationPhase::Racing;
+    if (mInputStream != nullptr && inputPhase)
+    {
+        mInputStream->GetInput(f, input.X, input.Y, input.Jump);
+    }
+    if (TestMode)
+    {
+        input.Y = TestForwardPose;
+        input.X = TestTurnPose;
+    }
+    // A skier in the air for more than half a second is pulled out of the tuck, fully after 2 s.
+    if (mIsJumping)
+    {
+        const float airborne = dt * static_cast<float>(f - mLastFrameBeforeJump);
+        input.Y = Min(input.Y, 1.0f - InverseLerp(AIRBORNE_TUCK_START, AIRBORNE_TUCK_END, airborne));
+    }
+    // The run-out steers a finished skier: poses, target point and direction.
+    if (mIsFinished && mFinishController)
+    {
+        mFinishController->HandleSteering(*this, input.Y, input.X, input.FinishSpeed, input.FinishTarget, Direction);
+    }
+    return input;
+}
+
+void SkierPhysics4::UpdateForwardPose(float y)
+{
+    // The forward pose follows the input with a limited change per tick that itself changes gradually.
+    const SkierConstants& c = *mSkierConstants;
+    const float d = y - mCurrentForward;
+    const float limit = Min(Abs(d) * c.PoseVelocityChangeSpeed, c.PoseMaxInterpolationSpeed);
+    mFwdPoseChangeVelocity = Clamp(mFwdPoseChangeVelocity + c.PoseVelocityChangeSpeed * Sign(d), -limit, limit);
+    mCurrentForward = Clamp(mCurrentForward + mFwdPoseChangeVelocity, -1.0f, 1.0f);
+}
+
+void SkierPhysics4::UpdateSteering(float x)
+{
+    // The steering follows the input the same way, slower in the air; the limits depend on the new pose.
+    const SkierConstants& c = *mSkierConstants;
+    const float p = mCurrentForward * 0.5f + 0.5f;
+    float accel = Lerp(c.MaxBalanceAccelStandingPose, c.MaxBalanceAccelHockePose, p) * AGILITY;
+    float speed = Lerp(c.MaxBalanceSpeedStandingPose, c.MaxBalanceSpeedHockePose, p) * AGILITY;
+    if (mIsJumping)
+    {
+        accel *= AIRBORNE_STEERING_FACTOR;
+        speed *= AIRBORNE_STEERING_FACTOR;
+    }
+    const float d = x - mCurrentBalance;
+    const float limit = Min(Abs(d) * accel * STEERING_APPROACH_FACTOR, speed);
+    mBalanceChange = Clamp(mBalanceChange + accel * Sign(d), -limit, limit);
+    mCurrentBalance = Clamp(mCurrentBalance + mBalanceChange, -1.0f, 1.0f);
+}
+
+SkierPhysics4::TickStart SkierPhysics4::BeginTick()
+{
+    const SkierConstants& c = *mSkierConstants;
+    mLastVelocity = Velocity;
+    TickStart s;
+    s.Position = GetPosition();
+    // Every force along the direction uses the direction at the start of the tick, not the turned one.
+    s.D = Direction;
+    s.VelocityDir = Velocity.Normalized();
+    s.N = mSkierBalancer->GroundNormal();
+    s.L = Vector3::Cross(s.N, s.D);
+    s.R = Vector3(s.D.z, 0.0f, -s.D.x).Normalized();
+    s.VelocityMagnitude = Velocity.Magnitude();
+    s.Mass = c.SkierMass;
+    s.SpeedAlong = Vector3::Dot(Velocity, s.D);
+    Speed = Abs(s.SpeedAlong);
+    // The press into the snow while the jump key is held: sin(2 x hold), full at 0.79 s, gone again at 1.57 s.
+    s.JumpPress = engine::Mathf::Sin(Clamp(2.0f * mJumpSuppressionTimer, 0.0f, JUMP_PRESS_PHASE_LIMIT));
+    s.JumpGrip = 0.0f;
+    if (mJumpSuppressionTimer > 0.0f)
+    {
+        // Extra edge grip while pressing: up within 0.2 s of hold, fading out from 0.86 s to 2.29 s.
+        s.JumpGrip = Lerp(0.0f, 1.0f, Clamp01(JUMP_GRIP_RISE_RATE * mJumpSuppressionTimer)) *
+                     Lerp(1.0f, 0.0f, Clamp01(JUMP_GRIP_FADE_RATE * mJumpSuppressionTimer - JUMP_GRIP_FADE_DELAY)) *
+                     JUMP_GRIP_MAX;
+    }
+    return s;
+}
+
+void SkierPhysics4::AddStartPush(std::uint32_t f, const TickStart& start, Vector3& force)
+{
+    // The start push: the same force on every tick of the start phase, then the race begins.
+    if (f <= static_cast<std::uint32_t>(STARTPHASE_FRAME_DURATION - 1) && mInputStream != nullptr && !TestMode &&
+        mSimulationPhase == ESimulationPhase::Starting)
+    {
+        force += start.D * start.Mass * mInputStream->StartFactor() * START_PUSH_FACTOR;
+        if (f == static_cast<std::uint32_t>(STARTPHASE_FRAME_DURATION - 1))
         {
-            if (!mIsPushing)
-            {
-                mIsPushing = true;
-                // A push soon after the last one keeps the old rhythm.
-                if (mLastPushFrame + mPushFrameDuration < f || mFirstPushFrame == 0u)
-                {
-                    mFirstPushFrame = f;
-                }
-                if (mSkierVisuals != nullptr)
-                {
-                    mSkierVisuals->SetPushing(true);
-                }
-            }
-        }
-        else if (mIsPushing)
-        {
-            mIsPushing = false;
-            mLastPushFrame = f;
-            if (mSkierVisuals != nullptr)
-            {
-                mSkierVisuals->SetPushing(false);
-            }
-        }
-        if (mIsPushing)
-        {
-            force += d * m * (5.0f - Speed) * GetPushFactor(mFirstPushFrame, f) * c.PushForceFactor;
-        }
-
-        // 13.3 Ground property.
-        const float gp = TestMode ? mTestGroundProperty : mSkierBalancer->GroundProperty();
-
-        // 13.4 Turn.
-        const float rot = Lerp(0.0f, MaxRotation(q), Clamp01(Speed / c.FullRotationControlSpeed));
-        const float turn = rot * TurnFactor(gp);
-        const float lean = Lerp(1.0f, Abs(RelativeCorrectionForce), Max(0.0f, y));
-        float rate = lean > 1.0f ? turn / lean : turn;
-        if (mIsFinished)
-        {
-            rate = 2.0f * c.MaxRotationStandingPose;
-        }
-        const float angle = rate * mCurrentBalance * dt;
-        Direction = (Quaternion::AngleAxis(angle, Vector3::Up()) * Direction).Normalized();
-
-        // 13.5 Gravity along the slope.
-        const float down = Clamp(Vector3::Dot(SlopeFromNormal(n), d), -1.0f, 1.0f);
-        const float steep = Max(engine::Mathf::Acos(Clamp01(Vector3::Dot(n, Vector3::Up()))), c.MinSteepness);
-        Downward = down;
-        Steepness = steep;
-        force += d * (-engine::Mathf::Sin(down * steep) * m * gy);
-
-        // 13.6 Edge grip against sideways motion, capped at three times the weight.
-        const float ec = EdgeFrictionCoefficient(gp);
-        const float edgeMax = Min((g + 1.0f) * ec * Lerp(3.0f, 2.0f, Abs(y)) * m * gy * (-1.3f), m * gy * (-3.0f));
-        const float lat = Vector3::Dot(r, Velocity);
-        const float demand = (q + 1.0f) * lat * lat * 500.0f;
-        force -= l * (Sign(lat) * Min(demand, edgeMax));
-        UncorrectableDrift = Max(0.0f, demand - edgeMax);
-        RelativeCorrectionForce = -(Sign(lat) * demand) / edgeMax;
-
-        // 13.7 Snow removal, larger when turning with positive steering, smaller with negative.
-        const float k = angle == 0.0f ? 1.0f : 1.0f + angle / Speed;
-        force -= d * k * GroundConstants->SnowRemovalFactor(gp);
-
-        // 13.8 Glide friction, never more than what stops the skier within one tick.
-        const float gc = GlideFactor(gp);
-        GlideCoefficient = gc;
-        force -= d * Vector3::Dot(velocityDir, d) * Min(-gc * m * gy, vmag * m / dt);
-
-        // 13.9 Pressing into the snow while the jump key is held.
-        if (jump)
-        {
-            force += Vector3::Down() * m * 5.0f * sJ;
+            SetSimulationPhase(ESimulationPhase::Racing);
         }
     }
+}
 
-    // 14. Flight distance.
+void SkierPhysics4::AddGroundForces(std::uint32_t f, float dt, float gy, float q, const TickInput& input,
+                                    const TickStart& start, Vector3& force)
+{
+    const SkierConstants& c = *mSkierConstants;
+    const float y = input.Y;
+    const Vector3& d = start.D;
+    const float m = start.Mass;
+    mLastPosBeforeJump = start.Position;
+    mLastFrameBeforeJump = f;
+
+    UpdatePoleCycle(f);
+    if (mIsPushing)
+    {
+        force += d * m * (POLE_PUSH_SPEED - Speed) * GetPushFactor(mFirstPushFrame, f) * c.PushForceFactor;
+    }
+
+    const float gp = TestMode ? mTestGroundProperty : mSkierBalancer->GroundProperty();
+
+    // Turn: the rate grows with speed up to the full-control speed, shrinks when the edges slide in a tuck, and is
+    // the fixed standing rate in the run-out; degrees about the world up axis.
+    const float rot = Lerp(0.0f, MaxRotation(q), Clamp01(Speed / c.FullRotationControlSpeed));
+    const float turn = rot * TurnFactor(gp);
+    const float lean = Lerp(1.0f, Abs(RelativeCorrectionForce), Max(0.0f, y));
+    float rate = lean > 1.0f ? turn / lean : turn;
+    if (mIsFinished)
+    {
+        rate = 2.0f * c.MaxRotationStandingPose;
+    }
+    const float angle = rate * mCurrentBalance * dt;
+    Direction = (Quaternion::AngleAxis(angle, Vector3::Up()) * Direction).Normalized();
+
+    // Gravity along the slope.
+    const float down = Clamp(Vector3::Dot(SlopeFromNormal(start.N), d), -1.0f, 1.0f);
+    const float steep = Max(engine::Mathf::Acos(Clamp01(Vector3::Dot(start.N, Vector3::Up()))), c.MinSteepness);
+    Downward = down;
+    Steepness = steep;
+    force += d * (-engine::Mathf::Sin(down * steep) * m * gy);
+
+    // Edge grip against sideways motion, capped at EDGE_FORCE_CAP_WEIGHTS times the weight.
+    const float ec = EdgeFrictionCoefficient(gp);
+    const float edgeMax =
+        Min((start.JumpGrip + 1.0f) * ec * Lerp(EDGE_GRIP_NEUTRAL_POSE, EDGE_GRIP_FULL_POSE, Abs(y)) * m * gy *
+                (-EDGE_GRIP_FACTOR),
+            m * gy * (-EDGE_FORCE_CAP_WEIGHTS));
+    const float lat = Vector3::Dot(start.R, Velocity);
+    const float demand = (q + 1.0f) * lat * lat * LATERAL_DEMAND_FACTOR;
+    force -= start.L * (Sign(lat) * Min(demand, edgeMax));
+    UncorrectableDrift = Max(0.0f, demand - edgeMax);
+    RelativeCorrectionForce = -(Sign(lat) * demand) / edgeMax;
+
+    // Snow removal: exactly 1 without turning, larger when turning with positive steering, smaller with negative.
+    const float k = angle == 0.0f ? 1.0f : 1.0f + angle / Speed;
+    force -= d * k * GroundConstants->SnowRemovalFactor(gp);
+
+    // Glide friction, never more than what stops the skier within one tick.
+    const float gc = GlideFactor(gp);
+    GlideCoefficient = gc;
+    force -= d * Vector3::Dot(start.VelocityDir, d) * Min(-gc * m * gy, start.VelocityMagnitude * m / dt);
+
+    // Pressing into the snow while the jump key is held.
+    if (input.Jump)
+    {
+        force += Vector3::Down() * m * JUMP_PRESS_ACCELERATION * start.JumpPress;
+    }
+}
+
+void SkierPhysics4::UpdatePoleCycle(std::uint32_t f)
+{
+    // Poling while slow in a forward pose; a push soon after the last one keeps the old rhythm.
+    if (Speed < POLE_PUSH_SPEED && mCurrentForward > POLE_PUSH_MIN_FORWARD &&
+        mSimulationPhase == ESimulationPhase::Racing)
+    {
+        if (!mIsPushing)
+        {
+            mIsPushing = true;
+            if (mLastPushFrame + mPushFrameDuration < f || mFirstPushFrame == 0u)
+            {
+                mFirstPushFrame = f;
+            }
+            if (mSkierVisuals != nullptr)
+            {
+                mSkierVisuals->SetPushing(true);
+            }
+        }
+    }
+    else if (mIsPushing)
+    {
+        mIsPushing = false;
+        mLastPushFrame = f;
+        if (mSkierVisuals != nullptr)
+        {
+            mSkierVisuals->SetPushing(false);
+        }
+    }
+}
+
+void SkierPhysics4::UpdateFlightDistance(const Vector3& position)
+{
+    // Straight distance from the last grounded point while in the air; 0 one tick after landing.
     if (mIsJumping)
     {
         const float flight = (mLastPosBeforeJump - position).Magnitude();
-        if (flight > 0.1f)
+        if (flight > MIN_JUMP_DISTANCE)
         {
             mLastJumpDistance = flight;
         }
@@ -528,37 +586,27 @@ void SkierPhysics4::PhysicsUpdate()
         mLastJumpDistance = 0.0f;
     }
     mIsJumping = !mSkierBalancer->GroundContact();
+}
 
-    // 15. Air drag, by the speed along the direction.
+void SkierPhysics4::AddAirDrag(float q, const TickStart& start, Vector3& force)
+{
+    // Air drag by the speed along the direction (not the whole velocity), against the velocity.
+    const SkierConstants& c = *mSkierConstants;
     const float area = Lerp(c.SkierAreaStandingPose, c.SkierAreaHockePose, q);
-    force -= velocityDir * (Speed * Speed * area * c.SkierDragCoefficient * 0.5f * c.AirDensity);
+    force -= start.VelocityDir * (Speed * Speed * area * c.SkierDragCoefficient * 0.5f * c.AirDensity);
+}
 
-    // 16. Integration.
-    Velocity += (force / m) * dt;
-
-    // 17. The run-out's target point and poses replace the simulated ones.
-    if (mIsFinished)
-    {
-        Velocity = (finishTarget - mSkierBalancer->ModelPosition) / dt;
-        mCurrentBalance = x;
-        mCurrentForward = y;
-    }
-
-    // 18. Push pose.
-    const bool pushPose = mIsPushing || mSimulationPhase == ESimulationPhase::Starting;
-    mPushPose = Lerp(mPushPose, pushPose ? 1.0f : 0.0f, 0.1f);
-
-    // 19. Balancer.
+void SkierPhysics4::DriveBalancer(const TickStart& start)
+{
+    // The balancer's poses from this tick's; the steering lean fades in between 2 and 15 m/s.
     mSkierBalancer->InputForwardPose = mCurrentForward;
-    mSkierBalancer->InputDirectionPose = mCurrentBalance * Lerp(0.3f, 1.0f, InverseLerp(2.0f, 15.0f, Speed));
+    mSkierBalancer->InputDirectionPose =
+        mCurrentBalance * Lerp(SLOW_LEAN_SHARE, 1.0f, InverseLerp(LEAN_FADE_START_SPEED, LEAN_FADE_END_SPEED, Speed));
     mSkierBalancer->InputLean = Clamp(RelativeCorrectionForce, -1.0f, 1.0f);
-    mSkierBalancer->InputJumpSuppression = sJ;
+    mSkierBalancer->InputJumpSuppression = start.JumpPress;
     mSkierBalancer->InputDirectionPoseChange = mBalanceChange;
     mSkierBalancer->InputPushing = mPushPose;
     mSkierBalancer->UpdatePoseIK(Velocity, Direction);
-
-    // 20. Keyframes.
-    ApplyKeyframes(f);
 }
 
 void SkierPhysics4::ApplyKeyframes(std::uint32_t frame)
@@ -787,7 +835,7 @@ void SkierPhysics4::LerpTowardsPosition(const Vector3& position, float factor)
 {
     if (mSkierBalancer != nullptr)
     {
-        mSkierBalancer->ModelPosition = Vector3::Lerp(GetPosition(), position + Vector3::Up() * 0.8f, factor);
+        mSkierBalancer->ModelPosition = Vector3::Lerp(GetPosition(), position + Vector3::Up() * HIP_HEIGHT, factor);
     }
 }
 

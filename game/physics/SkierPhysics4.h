@@ -48,6 +48,53 @@ public:
     static constexpr float BACKWARD_CRASH_SPEED = -5.0f;
     /// Keyframe position error above which a replay divergence is logged, metres.
     static constexpr float REPLAY_ERROR_LOG_DISTANCE = 0.3f;
+    /// Height of the hip point (the model position) above the position a skier is placed at, metres.
+    static constexpr float HIP_HEIGHT = 0.8f;
+
+    // ---- Numbers of the tick (recorded runs depend on every one of them) ----
+
+    /// Share of the balance acceleration and speed limits that steering uses.
+    static constexpr float AGILITY = 0.6f;
+    /// The steering limits in the air, as a share of those on the ground.
+    static constexpr float AIRBORNE_STEERING_FACTOR = 0.2f;
+    /// The steering change per tick is at most |steering difference| x acceleration x this.
+    static constexpr float STEERING_APPROACH_FACTOR = 10.0f;
+    /// Air time from which the forward input is pulled out of the tuck, and at which it is held at neutral, s.
+    static constexpr float AIRBORNE_TUCK_START = 0.5f;
+    static constexpr float AIRBORNE_TUCK_END = 2.0f;
+    /// The start push: acceleration along the direction per unit of start factor, m/s^2.
+    static constexpr float START_PUSH_FACTOR = 4.0f;
+    /// Poling happens below this speed, m/s (and the push fades out as it is reached), with the forward pose
+    /// above POLE_PUSH_MIN_FORWARD.
+    static constexpr float POLE_PUSH_SPEED = 5.0f;
+    static constexpr float POLE_PUSH_MIN_FORWARD = 0.1f;
+    /// Edge grip: the pose factor from a neutral forward input to a full one (|input| = 1), the factor on the
+    /// grip term, and the cap in multiples of the skier's weight.
+    static constexpr float EDGE_GRIP_NEUTRAL_POSE = 3.0f;
+    static constexpr float EDGE_GRIP_FULL_POSE = 2.0f;
+    static constexpr float EDGE_GRIP_FACTOR = 1.3f;
+    static constexpr float EDGE_FORCE_CAP_WEIGHTS = 3.0f;
+    /// Sideways force the skis must hold per (m/s)^2 of sideways speed standing upright (twice that in a tuck), N.
+    static constexpr float LATERAL_DEMAND_FACTOR = 500.0f;
+    /// The press into the snow while the jump key is held, at its strongest, m/s^2; the press follows
+    /// sin(2 x hold time) with its phase stopped at JUMP_PRESS_PHASE_LIMIT radians.
+    static constexpr float JUMP_PRESS_ACCELERATION = 5.0f;
+    static constexpr float JUMP_PRESS_PHASE_LIMIT = 3.1415f;
+    /// Extra edge grip while the jump key is held: rise per second of hold, fade per second after a delay, and
+    /// its most (as a share of the grip).
+    static constexpr float JUMP_GRIP_RISE_RATE = 5.0f;
+    static constexpr float JUMP_GRIP_FADE_RATE = 0.7f;
+    static constexpr float JUMP_GRIP_FADE_DELAY = 0.6f;
+    static constexpr float JUMP_GRIP_MAX = 0.5f;
+    /// Smoothing of the push pose per tick.
+    static constexpr float PUSH_POSE_SMOOTHING = 0.1f;
+    /// Flights are counted once they are longer than this, metres.
+    static constexpr float MIN_JUMP_DISTANCE = 0.1f;
+    /// The body leans with SLOW_LEAN_SHARE of the steering at LEAN_FADE_START_SPEED and below, with all of it from
+    /// LEAN_FADE_END_SPEED on, m/s.
+    static constexpr float SLOW_LEAN_SHARE = 0.3f;
+    static constexpr float LEAN_FADE_START_SPEED = 2.0f;
+    static constexpr float LEAN_FADE_END_SPEED = 15.0f;
 
     SkierPhysics4() = default;
     SkierPhysics4(const SkierPhysics4& other);
@@ -142,8 +189,8 @@ public:
     static engine::Vector3 SlopeFromNormal(const engine::Vector3& n);
     /// Pole-push factor of frame `now` in the cycle anchored at `start` (0 while not pushing).
     float GetPushFactor(std::uint32_t start, std::uint32_t now) const;
-    /// 0.6 (the tick uses the number directly).
-    float AgilityFactor() const { return 0.6f; }
+    /// AGILITY (the tick uses the constant).
+    float AgilityFactor() const { return AGILITY; }
     bool IsReplay() const { return mIsReplay; }
     bool IsFinished() const { return mIsFinished; }
     bool IsJumping() const { return mIsJumping; }
@@ -159,6 +206,55 @@ protected:
     bool HasRaceContext() const override { return mGamePlay != nullptr; }
 
 private:
+    /// This tick's input: steering X and forward pose Y (-1..1), the jump key, and the run-out's target.
+    struct TickInput
+    {
+        float X = 0.0f;
+        float Y = 0.0f;
+        bool Jump = false;
+        /// Filled by the run-out, not read by the tick.
+        float FinishSpeed = 1.0f;
+        engine::Vector3 FinishTarget;
+    };
+    /// Values taken at the start of the tick, before anything moves.
+    struct TickStart
+    {
+        engine::Vector3 Position;
+        /// Direction at the start of the tick; every force along the direction uses it.
+        engine::Vector3 D;
+        engine::Vector3 VelocityDir;
+        /// Ground normal, the side vector N x D, and the horizontal right of D.
+        engine::Vector3 N;
+        engine::Vector3 L;
+        engine::Vector3 R;
+        float VelocityMagnitude = 0.0f;
+        float Mass = 0.0f;
+        /// Velocity along D, m/s (signed).
+        float SpeedAlong = 0.0f;
+        /// The jump key's press into the snow (0..1) and its extra edge grip.
+        float JumpPress = 0.0f;
+        float JumpGrip = 0.0f;
+    };
+
+    /// The tick runs only in a race, not paused (but in Prewarm), not posed, not crashed, with every sibling.
+    bool CanTick() const;
+    /// Input from the stream (or the test values), the airborne tuck limit and the run-out's steering.
+    TickInput ReadInput(std::uint32_t f, float dt);
+    /// The forward pose and the steering follow their inputs with limited changes per tick.
+    void UpdateForwardPose(float y);
+    void UpdateSteering(float x);
+    /// Start-of-tick values; sets Speed and the last-tick velocity.
+    TickStart BeginTick();
+    /// Forces on the force sum `force`, in this order (recorded runs depend on it).
+    void AddStartPush(std::uint32_t f, const TickStart& start, engine::Vector3& force);
+    /// On the ground: poling, turn, slope, edge grip, snow removal, glide and the jump key's press.
+    void AddGroundForces(std::uint32_t f, float dt, float gy, float q, const TickInput& input,
+                         const TickStart& start, engine::Vector3& force);
+    void UpdatePoleCycle(std::uint32_t f);
+    void UpdateFlightDistance(const engine::Vector3& position);
+    void AddAirDrag(float q, const TickStart& start, engine::Vector3& force);
+    /// Hands the tick's poses to the balancer and lets it move the skier.
+    void DriveBalancer(const TickStart& start);
     void ResetSimulation();
     void ApplyKeyframes(std::uint32_t frame);
     void CheckReplayErrors(const engine::Vector3& position, const engine::Vector3* velocity,
