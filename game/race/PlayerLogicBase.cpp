@@ -140,6 +140,13 @@ engine::Task<Result<void>> PlayerLogicBase::Setup()
     physics->SetPlayerSettings(*Settings);
     LastPlayerPos = physics->GetPosition();
 
+    ClearRun();
+    mLoaded = true;
+    co_return Result<void>::Ok();
+}
+
+void PlayerLogicBase::ClearRun()
+{
     CrashedAtLeastOnce = false;
     MissedAtLeastOneFlag = false;
     HasFinished = false;
@@ -149,8 +156,26 @@ engine::Task<Result<void>> PlayerLogicBase::Setup()
     mLastSplineIndex = -1;
     CurrentSplittimeIdx = -1;
     std::fill(SplitTimes.begin(), SplitTimes.end(), -1.0);
-    mLoaded = true;
-    co_return Result<void>::Ok();
+}
+
+SkierPhysicsBase* PlayerLogicBase::TickPhysics()
+{
+    SkierPhysicsBase* physics = Physics();
+    if (physics == nullptr)
+    {
+        return nullptr;
+    }
+    if (!Gameplay->RaceStarted())
+    {
+        // Before the start only the live racer's skier settles; ghosts wait for the start.
+        if (IsLive)
+        {
+            physics->PhysicsUpdate();
+        }
+        return nullptr;
+    }
+    physics->PhysicsUpdate();
+    return physics;
 }
 
 void PlayerLogicBase::Reset()
@@ -172,15 +197,7 @@ void PlayerLogicBase::Reset()
         LastPlayerPos = physics->GetPosition();
         physics->GetGameObject()->SetActive(true);
     }
-    CrashedAtLeastOnce = false;
-    MissedAtLeastOneFlag = false;
-    HasFinished = false;
-    LastSegmentId = -1;
-    FinishFrame = FRAME_NOT_FINISHED;
-    FinishTimeMsec = FINISH_TIME_MAX_MSEC;
-    mLastSplineIndex = -1;
-    CurrentSplittimeIdx = -1;
-    std::fill(SplitTimes.begin(), SplitTimes.end(), -1.0);
+    ClearRun();
 }
 
 void PlayerLogicBase::Remove()

@@ -127,6 +127,12 @@ protected:
     /// The driver's frame and the race's fixed step (single precision) for this step.
     std::uint32_t CurrentFrame() const;
     float FixedStepLength() const;
+    /// A new attempt: not crashed, no gate missed, not finished, no segment, no finish frame or time, no split
+    /// times.
+    void ClearRun();
+    /// The physics tick that starts every racer's step: before the start only the live racer's physics runs.
+    /// Answers the physics when the race runs (the rest of the step follows), null otherwise.
+    SkierPhysicsBase* TickPhysics();
     /// Step 4 shared by every racer: last position, jump report, crash bookkeeping. `afterCrashMark` runs right
     /// after a crash was marked (the slalom racer's extra crashed-replay check).
     void FinishStep(bool checkReplayAfterCrash);

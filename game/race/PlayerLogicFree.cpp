@@ -34,20 +34,11 @@ bool PlayerLogicFree::IsOffPiste() const
 
 void PlayerLogicFree::FixedStep()
 {
-    SkierPhysicsBase* physics = Physics();
+    SkierPhysicsBase* physics = TickPhysics();
     if (physics == nullptr)
     {
         return;
     }
-    if (!Gameplay->RaceStarted())
-    {
-        if (IsLive)
-        {
-            physics->PhysicsUpdate();
-        }
-        return;
-    }
-    physics->PhysicsUpdate();
 
     if (!HasFinished && !physics->IsCrashing())
     {

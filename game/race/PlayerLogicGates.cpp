@@ -48,20 +48,11 @@ void PlayerLogicGates::Reset()
 
 void PlayerLogicGates::FixedStep()
 {
-    SkierPhysicsBase* physics = Physics();
+    SkierPhysicsBase* physics = TickPhysics();
     if (physics == nullptr)
     {
         return;
     }
-    if (!Gameplay->RaceStarted())
-    {
-        if (IsLive)
-        {
-            physics->PhysicsUpdate();
-        }
-        return;
-    }
-    physics->PhysicsUpdate();
 
     if (!HasFinished && !physics->IsCrashing())
     {
