@@ -1,12 +1,12 @@
 #include "game/race/KeyboardSteeringV2.h"
 
 #include "engine/math/Mathf.h"
-#include "game/race/SteeringConfig.h"
+#include "game/core/ConfigData.h"
 
 namespace korveld
 {
 
-KeyboardSteeringV2::KeyboardSteeringV2(const SteeringConfig& configData)
+KeyboardSteeringV2::KeyboardSteeringV2(const ConfigData& configData)
     : mConfigData(&configData), mSteeringFilter(configData.KeyboardDeflectDuration, RING_BUFFER_SIZE),
       mPoseFilter(configData.KeyboardDeflectDuration, RING_BUFFER_SIZE)
 {

@@ -5,7 +5,7 @@
 namespace korveld
 {
 
-struct SteeringConfig;
+class ConfigData;
 
 /// Keyboard smoother: key states (-1, 0, +1) for steering and pose go through a box filter each and then ease
 /// toward the filter value at a rate set by the smoothing setting.
@@ -15,7 +15,7 @@ public:
     static constexpr int RING_BUFFER_SIZE = 100;
 
     /// `configData` must outlive this object; its deflect duration is read here, its smoothing on every call.
-    explicit KeyboardSteeringV2(const SteeringConfig& configData);
+    explicit KeyboardSteeringV2(const ConfigData& configData);
 
     /// One rendered frame: key states, real time (seconds) and the frame's duration (seconds).
     void ProcessSteering(float steeringInput, float poseInput, float timestamp, float deltaTime);
@@ -25,7 +25,7 @@ public:
     void Reset();
 
 private:
-    const SteeringConfig* mConfigData;
+    const ConfigData* mConfigData;
     Filter mSteeringFilter;
     Filter mPoseFilter;
     float mLastFilteredSteerValue = 0.0f;

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
-#include "game/race/SteeringConfig.h"
+#include "game/core/ConfigData.h"
 #include "game/race/input/LogText.h"
 
 #include <string>
@@ -15,7 +15,7 @@ using engine::Input;
 using engine::KeyCode;
 namespace Mathf = engine::Mathf;
 
-MotionSteering::MotionSteering(const SteeringConfig& configData) : mConfigData(&configData)
+MotionSteering::MotionSteering(const ConfigData& configData) : mConfigData(&configData)
 {
     const engine::InputCapabilities capabilities = Input::Capabilities();
     mHasGyro = capabilities.gyroscope;
@@ -31,7 +31,7 @@ MotionSteering::MotionSteering(const SteeringConfig& configData) : mConfigData(&
 
 float MotionSteering::ProcessSteering(float deltaTime)
 {
-    const float g = mConfigData->MotionMode == SteeringConfig::EMotionMode::FullRangeSteering ? 5.0f : 14.0f;
+    const float g = mConfigData->MotionMode == ConfigData::EMotionMode::FullRangeSteering ? 5.0f : 14.0f;
     const float gain = mConfigData->MotionInputSensitivity * g + 1.0f;
     float value = 0.0f;
     if (mHasGyro)

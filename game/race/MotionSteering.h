@@ -3,7 +3,7 @@
 namespace korveld
 {
 
-struct SteeringConfig;
+class ConfigData;
 
 /// Tilt steering from the gyroscope's gravity vector or, without one, the accelerometer (eased); without
 /// either sensor the arrow keys steer. Created when a tilt input element is shown, released when it is hidden.
@@ -12,7 +12,7 @@ class MotionSteering
 public:
     /// Reads the device's sensors, logs them and switches the gyroscope on (0.02 s interval) when there is one.
     /// `configData` must outlive this object.
-    explicit MotionSteering(const SteeringConfig& configData);
+    explicit MotionSteering(const ConfigData& configData);
 
     /// Steering value -1..1 of this frame; `deltaTime` in seconds eases the non-gyroscope value.
     float ProcessSteering(float deltaTime);
@@ -23,7 +23,7 @@ public:
     bool CanDoMotion() const { return mCanDoMotion; }
 
 private:
-    const SteeringConfig* mConfigData;
+    const ConfigData* mConfigData;
     float mSteeringValue = 0.0f;
     bool mHasGyro = false;
     bool mCanDoMotion = false;

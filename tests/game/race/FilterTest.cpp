@@ -5,7 +5,7 @@
 #include "engine/input/ScriptedInputBackend.h"
 #include "game/race/KeyboardSteeringV2.h"
 #include "game/race/MotionSteering.h"
-#include "game/race/SteeringConfig.h"
+#include "game/core/ConfigData.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(KeyboardSteeringV2, EasesTowardTheFilterValueBySmoothing)
     const Case cases[] = {{0.9f, 0.02f}, {0.0f, 0.2f}, {1.0f, 0.002f}, {5.0f, 0.002f}};
     for (const Case& c : cases)
     {
-        SteeringConfig config;
+        ConfigData config;
         config.KeyboardDeflectDuration = 0.05f;
         config.KeyboardSmoothing = c.smoothing;
         KeyboardSteeringV2 steering(config);
@@ -100,9 +100,28 @@ TEST(KeyboardSteeringV2, EasesTowardTheFilterValueBySmoothing)
     }
 }
 
+TEST(KeyboardSteeringV2, TheWindowAndSmoothingComeFromTheUserSettingsRecord)
+{
+    // A fresh record: 0.2 s to full deflection. Frames of 1 s ease all the way (k limited to 1).
+    ConfigData config;
+    ASSERT_EQ(config.KeyboardDeflectDuration, 0.2f);
+    KeyboardSteeringV2 steering(config);
+    steering.ProcessSteering(1.0f, 0.0f, 10.0f, 1.0f);
+    steering.ProcessSteering(1.0f, 0.0f, 10.1f, 1.0f);
+    EXPECT_NEAR(steering.FilteredSteering(), 0.5f, 1e-4f) << "half the 0.2 s window";
+    steering.ProcessSteering(1.0f, 0.0f, 10.2f, 1.0f);
+    EXPECT_NEAR(steering.FilteredSteering(), 1.0f, 1e-4f);
+
+    // The smoothing is read on every frame: a change on the settings page takes effect at once.
+    config.KeyboardSmoothing = 0.9f;
+    steering.ProcessSteering(-1.0f, 0.0f, 10.4f, 0.02f);
+    steering.ProcessSteering(-1.0f, 0.0f, 10.6f, 0.02f);
+    EXPECT_NEAR(steering.FilteredSteering(), 1.0f - 0.02f * 2.0f, 1e-4f) << "2 % of the way toward -1";
+}
+
 TEST(KeyboardSteeringV2, LongFrameJumpsToTheFilterValue)
 {
-    SteeringConfig config;
+    ConfigData config;
     config.KeyboardDeflectDuration = 0.1f;
     KeyboardSteeringV2 steering(config);
     steering.ProcessSteering(-1.0f, 0.0f, 0.0f, 0.0f);
@@ -135,7 +154,7 @@ protected:
 TEST_F(MotionSteeringTest, GyroscopeGravityTimesGain)
 {
     mBackend.SetCapabilities({.gyroscope = true, .accelerometer = true});
-    SteeringConfig config;
+    ConfigData config;
     config.MotionInputSensitivity = 0.5f;
     LogCapture log;
     MotionSteering steering(config);
@@ -147,7 +166,7 @@ TEST_F(MotionSteeringTest, GyroscopeGravityTimesGain)
     gyro.gravity = engine::Vector3(0.1f, -1.0f, 0.0f);
     Frame([&](engine::ScriptedFrame& f) { f.Gyro(gyro); });
     EXPECT_FLOAT_EQ(steering.ProcessSteering(0.02f), 0.8f);
-    config.MotionMode = SteeringConfig::EMotionMode::FullRangeSteering;
+    config.MotionMode = ConfigData::EMotionMode::FullRangeSteering;
     EXPECT_FLOAT_EQ(steering.ProcessSteering(0.02f), 0.35f);
     gyro.gravity = engine::Vector3(0.5f, -1.0f, 0.0f);
     Frame([&](engine::ScriptedFrame& f) { f.Gyro(gyro); });
@@ -159,7 +178,7 @@ TEST_F(MotionSteeringTest, GyroscopeGravityTimesGain)
 TEST_F(MotionSteeringTest, AccelerometerValueIsEased)
 {
     mBackend.SetCapabilities({.gyroscope = false, .accelerometer = true});
-    SteeringConfig config;
+    ConfigData config;
     config.MotionInputSensitivity = 0.5f;
     MotionSteering steering(config);
     Frame([](engine::ScriptedFrame& f) { f.Acceleration(engine::Vector3(0.1f, 0.0f, 0.0f)); });
@@ -171,7 +190,7 @@ TEST_F(MotionSteeringTest, WithoutSensorsTheArrowKeysSteer)
 {
     mBackend.SetCapabilities({});
     LogCapture log;
-    SteeringConfig config;
+    ConfigData config;
     MotionSteering steering(config);
     EXPECT_TRUE(log.HasLine(LogLevel::Info, "gyro support: False, accel support: False"));
     struct Case
