@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/physics/ISkierBalancer.h"
 #include "game/physics/SkierConstants.h"
+#include "tests/support/CourseFakes.h"
 #include "tests/support/skier/SkierTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,33 @@ TEST_F(LegBalancerTest, WithoutGroundTheLegHangsAtFullLength)
     EXPECT_EQ(leg->GroundDistance(), 25.0f);
     EXPECT_NEAR(leg->FootTarget().y, 2.0f, 1e-6f);
     EXPECT_EQ(leg->GroundProperty(), 0.0f);
+}
+
+TEST_F(LegBalancerTest, TheLightmapPositionIsTheTerrainHoldersAtTheRayOrigin)
+{
+    // The terrain holder maps world positions onto its light map; the leg asks it for the ray's origin, half a
+    // metre above the hip along the leg, not for the hit point.
+    test_support::FakeTerrainManager holder;
+    std::vector<Vector3> asked;
+    holder.Lightmap = [&asked](const Vector3& p)
+    {
+        asked.push_back(p);
+        return engine::Vector2(p.x / 100.0f, p.z / 100.0f);
+    };
+    world.Race.Skiers.Terrain = &holder;
+    world.AddGround(0.0f);
+    balancer->MaxLength = 5.0f;
+    StepAt(20.0f, 1.0f, 30.0f);
+    ASSERT_TRUE(leg->HadHit());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], Vector3(20.0f, 1.5f, 30.0f));
+    EXPECT_EQ(leg->HitLightmapUv(), engine::Vector2(0.2f, 0.3f));
+
+    // Without ground there is no lookup and the last position stays.
+    StepAt(900.0f, 1.0f, 30.0f);
+    EXPECT_FALSE(leg->HadHit());
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(leg->HitLightmapUv(), engine::Vector2(0.2f, 0.3f));
 }
 
 TEST_F(LegBalancerTest, GroundPropertyBlendsTheHitTrianglesVertexAlphas)

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace korveld
 {
@@ -351,6 +354,260 @@ TEST_F(SkierPhysics4Test, WithoutARaceDriverTheTickDoesNothing)
     world.Host.StepFrames(10, 0.02);
     EXPECT_EQ(physics->TestFrame(), 10u);
     EXPECT_EQ(physics->GetPosition(), Vector3(0.0f, 0.8f, 0.0f));
+}
+
+/// One tick of the formulas, with every value worked out from the formulas themselves (never read back from the
+/// code): the skier stands settled on a plane with uniform ground and ski tables (so a table lookup is the table's
+/// one value), its velocity, direction and inputs are set, and one tick runs. Forces act on the horizontal
+/// velocity only (the balancer changes y), so the change of Velocity.z (or the new Direction) is the formula.
+namespace formula
+{
+
+constexpr double DT = 0.02;
+constexpr double G_Y = -9.81;
+constexpr double SKIER_MASS = 70.0;
+constexpr double DEG = 3.14159265358979323846 / 180.0;
+
+double Lerp(double a, double b, double t)
+{
+    return a + (b - a) * std::clamp(t, 0.0, 1.0);
+}
+double InverseLerp(double a, double b, double x)
+{
+    return a == b ? 0.0 : std::clamp((x - a) / (b - a), 0.0, 1.0);
+}
+
+/// The template's pose and balance limits (TestSkierTemplate): PoseVelocityChangeSpeed 0.1, PoseMaxInterpolation
+/// 0.08; balance acceleration 0.05 standing .. 0.03 tucked, speed 0.15 .. 0.1; full rotation control at 10 m/s;
+/// rotation 70 / 55 / 25 degrees per second standing / neutral / tucked.
+double ForwardAfterOneTick(double y)
+{
+    const double limit = std::min(std::fabs(y) * 0.1, 0.08);
+    return std::clamp((y < 0 ? -0.1 : 0.1), -limit, limit);
+}
+double BalanceAfterOneTick(double x, double forward, bool airborne)
+{
+    const double p = forward * 0.5 + 0.5;
+    double accel = Lerp(0.05, 0.03, p) * 0.6;
+    double speed = Lerp(0.15, 0.1, p) * 0.6;
+    if (airborne)
+    {
+        accel *= 0.2;
+        speed *= 0.2;
+    }
+    const double limit = std::min(std::fabs(x) * accel * 10.0, speed);
+    return std::clamp((x < 0 ? -accel : accel), -limit, limit);
+}
+double MaxRotation(double q)
+{
+    return q <= 0.5 ? Lerp(70.0, 55.0, 2.0 * q) : Lerp(55.0, 25.0, (q - 0.5) * 2.0);
+}
+/// Degrees turned in the tick: rate x balance x dt, the rate shrunk by the slide of the edges in a tuck.
+double TurnAngle(double x, double y, double speed, double turnFactor, double relativeCorrection)
+{
+    const double forward = ForwardAfterOneTick(y);
+    const double q = (forward + 1.0) * 0.5;
+    const double rot = Lerp(0.0, MaxRotation(q), speed / 10.0);
+    const double turn = rot * turnFactor;
+    const double lean = Lerp(1.0, std::fabs(relativeCorrection), std::max(0.0, y));
+    const double rate = lean > 1.0 ? turn / lean : turn;
+    return rate * BalanceAfterOneTick(x, forward, false) * DT;
+}
+
+} // namespace formula
+
+struct TickCase
+{
+    const char* name;
+    /// Template changes (constants and tables) over the uniform formula template.
+    std::function<void(Json&)> configure;
+    /// Ground grade (y = -grade z); no ground at all when negative.
+    float grade;
+    Vector3 velocity;
+    /// Steering X, forward pose Y, ground property.
+    float x;
+    float y;
+    float groundProperty;
+    /// RelativeCorrectionForce of the tick before.
+    float relativeCorrection;
+    /// The tick's skier and the velocity it started with.
+    std::function<void(SkierPhysics4&, const Vector3& before)> check;
+};
+
+Json FormulaTemplate()
+{
+    Json t = test::FrictionlessSkierTemplate();
+    t["groundTable"]["TurnFactors"] = {1.0, 1.0, 1.0};
+    t["groundTable"]["MaxEdgeForces"] = {1.0, 1.0, 1.0};
+    t["skiTable"]["TurnFactors"] = {1.0, 1.0};
+    t["skiTable"]["EdgeFactors"] = {1.0, 1.0};
+    return t;
+}
+
+TEST(SkierPhysics4Formulas, OneTickOfEachFormulaGivesWhatTheFormulaSays)
+{
+    using namespace formula;
+    const TickCase cases[] = {
+        {"turn at full control speed, steering right",
+         {}, 0.0f, Vector3(0, 0, 10), 1.0f, 0.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3&)
+         {
+             const double angle = TurnAngle(1.0, 0.0, 10.0, 1.0, 0.0) * DEG; // positive turns +z toward +x
+             EXPECT_NEAR(p.Direction.x, std::sin(angle), 1e-7);
+             EXPECT_NEAR(p.Direction.z, std::cos(angle), 1e-7);
+         }},
+        {"turn below full control speed, steering left, doubled turn factor",
+         [](Json& t) { t["groundTable"]["TurnFactors"] = {2.0, 2.0, 2.0}; }, 0.0f, Vector3(0, 0, 4), -1.0f, 0.0f,
+         0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3&)
+         {
+             const double angle = TurnAngle(-1.0, 0.0, 4.0, 2.0, 0.0) * DEG;
+             EXPECT_LT(angle, 0.0);
+             EXPECT_NEAR(p.Direction.x, std::sin(angle), 1e-7);
+         }},
+        {"turn in a tuck with sliding edges: the rate is divided by the slide",
+         {}, 0.0f, Vector3(0, 0, 12), 1.0f, 1.0f, 0.0f, 2.0f,
+         [](SkierPhysics4& p, const Vector3&)
+         {
+             const double angle = TurnAngle(1.0, 1.0, 12.0, 1.0, 2.0) * DEG;
+             EXPECT_NEAR(p.Direction.x, std::sin(angle), 1e-7);
+         }},
+        {"slope force down the fall line",
+         {}, 0.25f, Vector3(0, 0, 6), 0.0f, 0.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3& before)
+         {
+             // Normal of y = -0.25 z; the downhill direction within the surface has the component cos(steep) along
+             // the horizontal direction, and the force is -sin(down x steep) m g_y.
+             const double steep = std::atan(0.25);
+             const double down = std::cos(steep);
+             const double dv = -std::sin(down * steep) * G_Y * DT;
+             EXPECT_NEAR(p.Velocity.z - before.z, dv, 2e-6);
+             EXPECT_NEAR(p.Steepness, steep, 1e-6);
+             EXPECT_NEAR(p.Downward, down, 1e-6);
+         }},
+        {"snow removal without turning is exactly the table's value",
+         [](Json& t) { t["groundTable"]["SnowRemovalResistances"] = {35.0, 35.0, 35.0}; }, 0.0f, Vector3(0, 0, 10),
+         0.0f, 0.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3& before)
+         { EXPECT_NEAR(p.Velocity.z - before.z, -1.0 * 35.0 / SKIER_MASS * DT, 1e-6); }},
+        {"snow removal turning right grows by the angle over the speed",
+         [](Json& t) { t["groundTable"]["SnowRemovalResistances"] = {35.0, 35.0, 35.0}; }, 0.0f, Vector3(0, 0, 10),
+         1.0f, 0.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3& before)
+         {
+             const double k = 1.0 + TurnAngle(1.0, 0.0, 10.0, 1.0, 0.0) / 10.0;
+             EXPECT_GT(k, 1.0);
+             EXPECT_NEAR(p.Velocity.z - before.z, -k * 35.0 / SKIER_MASS * DT, 1e-6);
+         }},
+        {"snow removal turning left shrinks",
+         [](Json& t) { t["groundTable"]["SnowRemovalResistances"] = {35.0, 35.0, 35.0}; }, 0.0f, Vector3(0, 0, 10),
+         -1.0f, 0.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3& before)
+         {
+             const double k = 1.0 + TurnAngle(-1.0, 0.0, 10.0, 1.0, 0.0) / 10.0;
+             EXPECT_LT(k, 1.0);
+             EXPECT_NEAR(p.Velocity.z - before.z, -k * 35.0 / SKIER_MASS * DT, 1e-6);
+         }},
+        {"glide friction below the cap",
+         [](Json& t) { t["groundTable"]["GlideCoefficients"] = {0.05, 0.05, 0.05}; }, 0.0f, Vector3(0, 0, 10),
+         0.0f, 0.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3& before)
+         {
+             EXPECT_NEAR(p.Velocity.z - before.z, -0.05 * -G_Y * DT, 1e-6);
+             EXPECT_NEAR(p.GlideCoefficient, 0.05, 1e-7);
+         }},
+        {"glide friction capped at what stops the skier within the tick",
+         [](Json& t) { t["groundTable"]["GlideCoefficients"] = {50.0, 50.0, 50.0}; }, 0.0f, Vector3(0, 0, 1.5f),
+         0.0f, 0.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3&) { EXPECT_NEAR(p.Velocity.z, 0.0, 1e-6) << "stopped, not reversed"; }},
+        {"air drag by the speed along the direction, against the velocity",
+         [](Json& t)
+         {
+             t["constants"]["AirDensity"] = 1.2;
+             t["constants"]["SkierDragCoefficient"] = 0.9;
+             t["constants"]["SkierAreaStandingPose"] = 0.6;
+             t["constants"]["SkierAreaHockePose"] = 0.3;
+         },
+         0.0f, Vector3(0, 6, 20), 0.0f, 1.0f, 0.0f, 0.0f,
+         [](SkierPhysics4& p, const Vector3& before)
+         {
+             // Speed 20 along +z although |V| = 20.88; area at the tick's pose q.
+             const double q = (ForwardAfterOneTick(1.0) + 1.0) * 0.5;
+             const double area = Lerp(0.6, 0.3, q);
+             const double drag = 20.0 * 20.0 * area * 0.9 * 0.5 * 1.2;
+             const double alongZ = 20.0 / std::sqrt(6.0 * 6.0 + 20.0 * 20.0);
+             EXPECT_NEAR(p.Velocity.z - before.z, -drag * alongZ / SKIER_MASS * DT, 1e-5);
+         }},
+    };
+    for (const TickCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::SkierTestWorld world;
+        if (c.grade >= 0.0f)
+        {
+            world.AddGround(c.grade, 2000.0f);
+        }
+        Json t = FormulaTemplate();
+        if (c.configure)
+        {
+            c.configure(t);
+        }
+        SkierPhysics4* physics = world.MakeSkier(t);
+        ASSERT_NE(physics, nullptr);
+        physics->SetTo(Vector3::Zero(), Vector3::Forward());
+        physics->SetSimulationPhase(Phase::Racing);
+        // Two still ticks: the legs find the ground, the next tick sees the contact.
+        physics->SetTestingValues(c.groundProperty, 0.0f, 0.0f);
+        world.Tick(*physics, 2);
+        physics->Velocity = c.velocity;
+        physics->Direction = Vector3::Forward();
+        physics->RelativeCorrectionForce = c.relativeCorrection;
+        physics->SetTestingValues(c.groundProperty, c.y, c.x);
+        world.Tick(*physics);
+        c.check(*physics, c.velocity);
+    }
+}
+
+TEST(SkierPhysics4Formulas, PoseAndBalanceLimitersAndTheBodysLeanInput)
+{
+    using namespace formula;
+    struct Case
+    {
+        float x;
+        float y;
+        float speed;
+        bool ground;
+    };
+    const Case cases[] = {{1.0f, 1.0f, 10.0f, true},  {0.05f, 0.5f, 10.0f, true}, {-1.0f, -1.0f, 1.0f, true},
+                          {0.3f, 0.0f, 8.5f, true},   {1.0f, 0.0f, 20.0f, true},  {1.0f, 0.0f, 0.0f, false},
+                          {-0.5f, 1.0f, 0.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " speed " + std::to_string(c.speed) +
+                     (c.ground ? "" : " airborne"));
+        test::SkierTestWorld world;
+        if (c.ground)
+        {
+            world.AddGround(0.0f, 2000.0f);
+        }
+        SkierPhysics4* physics = world.MakeSkier(FormulaTemplate());
+        physics->SetTo(Vector3::Zero(), Vector3::Forward());
+        physics->SetSimulationPhase(Phase::Racing);
+        physics->SetTestingValues(0.0f, 0.0f, 0.0f);
+        world.Tick(*physics, 2);
+        physics->Velocity = Vector3(0.0f, 0.0f, c.speed);
+        physics->Direction = Vector3::Forward();
+        physics->SetTestingValues(0.0f, c.y, c.x);
+        world.Tick(*physics);
+
+        const double forward = ForwardAfterOneTick(c.y);
+        const double balance = BalanceAfterOneTick(c.x, forward, !c.ground);
+        EXPECT_NEAR(physics->GetCurrentForward(), forward, 1e-7);
+        EXPECT_NEAR(physics->GetCurrentBalance(), balance, 1e-7);
+        // The body leans with 30 % of the steering up to 2 m/s and all of it from 15 m/s on.
+        EXPECT_NEAR(physics->Balancer()->InputDirectionPose, balance * Lerp(0.3, 1.0, InverseLerp(2.0, 15.0, c.speed)),
+                    1e-7);
+    }
 }
 
 } // namespace

@@ -131,6 +131,8 @@ TEST_F(DownhillRace, ResetAfterAMissedGatePutsTheSkierAtTheLastPassedGate)
 {
     mWorld.Templates[0]->Path = [](std::uint32_t f)
     { return Vector3(f > 1400 ? 7.0f : 0.0f, 0.0f, static_cast<float>(f)); };
+    // What the rendered frames show differs from the tick; the restart takes the tick's velocity.
+    mWorld.Templates[0]->RenderVelocityOffset = Vector3(3.0f, 0.0f, -9.0f);
     mWorld.StartLiveRace();
     mWorld.Steps(1601);
     ASSERT_TRUE(Gates(Live()).MissedPreviousFlag());

@@ -135,6 +135,9 @@ public:
     float JumpDistance = 0.0f;
     /// Crash when this race frame is ticked (never when negative).
     std::int64_t CrashAtFrame = -1;
+    /// Added to the velocity the visuals read (GetVelocity), as a frame interpolation would; the tick's own
+    /// velocity (GetPhysicsVelocity) stays as it is.
+    engine::Vector3 RenderVelocityOffset;
 
     // ---- What happened ----
 
@@ -171,7 +174,7 @@ public:
     engine::Vector3 GetPosition() const override { return mPosition; }
     engine::Vector3 GetCameraTargetPosition() const override { return mPosition; }
     engine::Vector3 GetEyePosition() const override { return mPosition; }
-    engine::Vector3 GetVelocity() const override { return mVelocity; }
+    engine::Vector3 GetVelocity() const override { return mVelocity + RenderVelocityOffset; }
     engine::Vector3 GetPhysicsVelocity() const override { return mVelocity; }
     engine::Vector3 GetAngularVelocity() const override { return {}; }
     engine::Vector3 GetForward() const override { return engine::Vector3::Forward(); }
