@@ -22,6 +22,7 @@
 #include "game/race/input/InputStream.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace korveld
@@ -47,6 +48,11 @@ std::string Fixed4(float value)
     char text[48];
     std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(value));
     return text;
+}
+
+bool SameBits(const Vector3& a, const Vector3& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
 }
 
 std::string VectorText(const Vector3& v)
@@ -148,6 +154,7 @@ void SkierPhysics4::ResetSimulation()
     Speed = 0.0f;
     GlideCoefficient = 0.0f;
     mAccumulatedPositionCorrection = 0.0f;
+    mCorrectedKeyframes = 0;
     mLastPosBeforeJump = GetPosition();
     mIsFinished = false;
     mIsCrashing = false;
@@ -643,6 +650,14 @@ void SkierPhysics4::ApplyKeyframes(std::uint32_t frame)
     }
     CheckReplayErrors(keyframe.Position, keyframe.HasVelocity() ? &keyframe.Velocity : nullptr,
                       keyframe.HasDirection() ? &keyframe.Direction : nullptr);
+    // Counted, unlike the signed sum below, whose corrections can cancel: any keyframe that changes a bit.
+    const bool corrected = !SameBits(keyframe.Position, mSkierBalancer->ModelPosition) ||
+                           (keyframe.HasVelocity() && !SameBits(keyframe.Velocity, Velocity)) ||
+                           (keyframe.HasDirection() && !SameBits(keyframe.Direction, Direction));
+    if (corrected)
+    {
+        ++mCorrectedKeyframes;
+    }
     mAccumulatedPositionCorrection += Vector3::Dot(Direction, keyframe.Position - mSkierBalancer->ModelPosition);
     // The balancer's last-tick position stays, so the rendered skier slides to the corrected point.
     mSkierBalancer->ModelPosition = keyframe.Position;

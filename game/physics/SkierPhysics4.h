@@ -173,6 +173,8 @@ public:
     void Cleanup() override;
     bool IsFocused() const override;
     float GetPositionDrift() const override { return mAccumulatedPositionCorrection; }
+    /// Keyframes of this run that changed the re-simulated state (0 for a ghost that follows its run bit for bit).
+    std::uint32_t CorrectedKeyframes() const { return mCorrectedKeyframes; }
     bool GhostVisible() const override;
     void LerpTowardsPosition(const engine::Vector3& position, float factor) override;
     void ApplyForce(const engine::Vector3& v) override;
@@ -293,6 +295,7 @@ private:
     std::shared_ptr<FinishController> mFinishController;
     float mTestGroundProperty = 0.0f;
     float mAccumulatedPositionCorrection = 0.0f;
+    std::uint32_t mCorrectedKeyframes = 0;
 };
 
 } // namespace korveld

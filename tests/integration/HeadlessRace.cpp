@@ -23,6 +23,7 @@
 #include "game/model/TrackPlayerSettings.h"
 #include "game/physics/FinishController.h"
 #include "game/physics/ISkierBalancer.h"
+#include "game/physics/SkierPhysics4.h"
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/physics/SkierTemplateLoader.h"
 #include "game/race/GameplayDownhill.h"
@@ -32,11 +33,13 @@
 #include "game/race/IRaceCamera.h"
 #include "game/race/PlayerLogicBase.h"
 #include "game/race/SkierFactory.h"
+#include "game/race/input/InputStream.h"
 #include "game/world/ITerrainManager.h"
 #include "tests/support/CourseFakes.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -319,7 +322,56 @@ bool HeadlessRace::Prepare()
     return true;
 }
 
-RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& style)
+namespace
+{
+
+bool SameBits(const Vector3& a, const Vector3& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
+}
+
+std::string Text(const Vector3& v)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g)", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    return text;
+}
+
+} // namespace
+
+void HeadlessRace::CompareKeyframe(const InputStream::SimData& keyframe, const SkierPhysicsBase& physics,
+                                   RaceOutcome& outcome)
+{
+    const auto* skier = dynamic_cast<const SkierPhysics4*>(&physics);
+    ++outcome.KeyframesChecked;
+    if (skier == nullptr)
+    {
+        return;
+    }
+    std::string miss;
+    if (!SameBits(keyframe.Position, skier->GetPosition()))
+    {
+        miss = "position " + Text(skier->GetPosition()) + " instead of " + Text(keyframe.Position);
+    }
+    else if (keyframe.HasVelocity() && !SameBits(keyframe.Velocity, skier->Velocity))
+    {
+        miss = "velocity " + Text(skier->Velocity) + " instead of " + Text(keyframe.Velocity);
+    }
+    else if (keyframe.HasDirection() && !SameBits(keyframe.Direction, skier->Direction))
+    {
+        miss = "direction " + Text(skier->Direction) + " instead of " + Text(keyframe.Direction);
+    }
+    if (!miss.empty())
+    {
+        if (outcome.KeyframesMissed++ == 0)
+        {
+            outcome.FirstMissedKeyframe = "frame " + std::to_string(keyframe.Frame) + ": " + miss;
+        }
+    }
+}
+
+RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& style, bool openLoop)
 {
     RaceOutcome outcome;
     mDriver->RemoveAllPlayers();
@@ -342,6 +394,13 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
     }
     PlayerLogicBase* racer = mDriver->GetPlayers().front().get();
     mDriver->ResetToStart();
+    // Open loop: the recorded keyframes are the expectation, not a correction.
+    std::vector<InputStream::SimData> expected;
+    std::size_t nextExpected = 0;
+    if (openLoop && racer->Stream)
+    {
+        expected = racer->Stream->TakeKeyframes();
+    }
 
     engine::LogCapture log;
     mDriver->StartRace(
@@ -391,6 +450,13 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
             }
         }
         mHost.Step(static_cast<double>(frameSeconds));
+        if (nextExpected < expected.size() && mDriver->RaceStarted() &&
+            mDriver->Frame() == expected[nextExpected].Frame + 1)
+        {
+            // The tick of that frame has just run; the keyframe was recorded at its end.
+            CompareKeyframe(expected[nextExpected], *physics, outcome);
+            ++nextExpected;
+        }
         // What the visuals do every frame: the interpolated state the driver reads next.
         physics->RenderUpdate(true);
         if (ISkierBalancer* balancer = physics->GetSkierBalancer())
@@ -420,6 +486,7 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
         }
     }
     outcome.FinishFrame = racer->FinishFrame;
+    outcome.RacerFinishTimeMsec = racer->FinishTimeMsec;
     if (SkierPhysicsBase* physics = racer->Physics())
     {
         outcome.EndPosition = physics->GetPosition();
@@ -435,6 +502,10 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
     if (SkierPhysicsBase* physics = racer->Physics())
     {
         outcome.PositionDrift = physics->GetPositionDrift();
+        if (const auto* live4 = dynamic_cast<const SkierPhysics4*>(physics))
+        {
+            outcome.CorrectedKeyframes = live4->CorrectedKeyframes();
+        }
     }
     outcome.ReplayErrorsLogged = log.Contains("Replay Errors");
     outcome.AverageSpeedKmh = speedSamples > 0 ? static_cast<float>(speedSum / speedSamples) : 0.0f;
@@ -447,13 +518,13 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
 
 RaceOutcome HeadlessRace::RunLive(int stepsPerFrame, const DriverStyle& style)
 {
-    return Run(true, stepsPerFrame, style);
+    return Run(true, stepsPerFrame, style, false);
 }
 
-RaceOutcome HeadlessRace::RunGhost(const ReplayData& replay, int stepsPerFrame)
+RaceOutcome HeadlessRace::RunGhost(const ReplayData& replay, int stepsPerFrame, bool openLoop)
 {
     mGhostReplay = replay;
-    return Run(false, stepsPerFrame, DriverStyle{});
+    return Run(false, stepsPerFrame, DriverStyle{}, openLoop && stepsPerFrame == 1);
 }
 
 } // namespace korveld::test

@@ -14,6 +14,7 @@
 #include "game/model/ReplayData.h"
 #include "game/model/TrackDefinition.h"
 #include "game/model/WeatherSetting.h"
+#include "game/race/input/InputStream.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@ class FinishSpline;
 class GameplayBase;
 class RunOutArea;
 class SkierFactory;
+class SkierPhysicsBase;
 class StartPosition;
 class TrackRenderer;
 } // namespace korveld
@@ -63,11 +65,21 @@ struct RaceOutcome
 {
     bool Ended = false;
     RaceEndReason Reason = RaceEndReason::Cancelled;
+    /// The time the race reported at its end (a ghost race reports the ghost's expected time), milliseconds.
     std::int32_t TimeMsec = 0;
+    /// The racer's own finish time, worked out at its finish line, milliseconds.
+    std::int32_t RacerFinishTimeMsec = 0;
     std::uint32_t FinishFrame = 0;
     std::vector<double> SplitTimes;
     /// The racer's replay correction sum along its direction, metres.
     float PositionDrift = 0.0f;
+    /// Keyframes that changed the ghost's state (0: it followed its run bit for bit).
+    std::uint32_t CorrectedKeyframes = 0;
+    /// Open-loop ghosts: recorded keyframes compared with the simulation alone, those it did not reach bit for
+    /// bit, and the first of them.
+    int KeyframesChecked = 0;
+    int KeyframesMissed = 0;
+    std::string FirstMissedKeyframe;
     bool ReplayErrorsLogged = false;
     bool Crashed = false;
     bool MissedGate = false;
@@ -98,13 +110,17 @@ public:
 
     /// The scripted live race with `stepsPerFrame` fixed steps per rendered frame.
     RaceOutcome RunLive(int stepsPerFrame, const DriverStyle& style = {});
-    /// The recorded run raced as a ghost (no live racer).
-    RaceOutcome RunGhost(const ReplayData& replay, int stepsPerFrame);
+    /// The recorded run raced as a ghost (no live racer). Open loop (one fixed step per frame): the ghost's stream
+    /// loses its keyframes before the race, and after every step the state is compared with the recorded keyframe
+    /// of that frame.
+    RaceOutcome RunGhost(const ReplayData& replay, int stepsPerFrame, bool openLoop = false);
 
     GameplayBase* Driver() const { return mDriver; }
 
 private:
-    RaceOutcome Run(bool live, int stepsPerFrame, const DriverStyle& style);
+    RaceOutcome Run(bool live, int stepsPerFrame, const DriverStyle& style, bool openLoop);
+    static void CompareKeyframe(const InputStream::SimData& keyframe, const SkierPhysicsBase& physics,
+                                RaceOutcome& outcome);
     void BuildTerrain();
     engine::Vector3 Ground(float x, float z) const;
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace korveld::test
 {
@@ -72,9 +75,10 @@ TEST_P(HeadlessRaceTest, ScriptedRunFinishesCleanlyAndItsReplayRacesIdenticallyA
     ASSERT_TRUE(ghost.Ended);
     EXPECT_EQ(ghost.Reason, RaceEndReason::ReplayFinished);
     EXPECT_EQ(ghost.FinishFrame, live.FinishFrame);
-    EXPECT_EQ(ghost.TimeMsec, live.TimeMsec);
+    EXPECT_EQ(ghost.TimeMsec, live.TimeMsec) << "the race reports the ghost's expected time";
+    EXPECT_EQ(ghost.RacerFinishTimeMsec, live.RacerFinishTimeMsec) << "the ghost's own time at its finish line";
     EXPECT_EQ(ghost.SplitTimes, live.SplitTimes);
-    EXPECT_EQ(ghost.PositionDrift, 0.0f) << "zero keyframe correction";
+    EXPECT_EQ(ghost.CorrectedKeyframes, 0u) << "no keyframe changed a bit of the ghost";
     EXPECT_FALSE(ghost.ReplayErrorsLogged);
     EXPECT_FALSE(ghost.Crashed);
 }
@@ -109,10 +113,60 @@ TEST(HeadlessRace, TuckingOnTheStraightsIsFasterThanSkiingUpright)
     EXPECT_GT(tucked.AverageSpeedKmh, standing.AverageSpeedKmh);
 }
 
-/// Golden replays: runs recorded by this code, checked in. Racing them as ghosts must give their recorded finish
-/// frame with zero correction, and the scripted live run must record exactly the same run again (the decoded
-/// record, not its compressed text, which another zlib may write differently): any change of the simulation's
-/// floats (a different build type included) shows here. KORVELD_UPDATE_GOLDEN=1 rewrites them.
+/// What a golden run gave: its finish frame, finish time and split times (exact, as text that reads back bit for
+/// bit).
+struct GoldenResults
+{
+    std::uint32_t FinishFrame = 0;
+    std::int32_t FinishTimeMsec = 0;
+    std::vector<double> SplitTimes;
+};
+
+std::string ResultsPath(const std::string& name)
+{
+    return std::string(KORVELD_SOURCE_DIR) + "/tests/integration/golden/" + name + ".results";
+}
+
+void WriteResults(const std::string& name, const RaceOutcome& run)
+{
+    std::ofstream out(ResultsPath(name));
+    out << "finish_frame " << run.FinishFrame << "\nfinish_msec " << run.RacerFinishTimeMsec << "\nsplits";
+    for (double split : run.SplitTimes)
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, " %.17g", split);
+        out << text;
+    }
+    out << "\n";
+}
+
+std::optional<GoldenResults> ReadResults(const std::string& name)
+{
+    std::ifstream in(ResultsPath(name));
+    GoldenResults results;
+    std::string key;
+    if (!(in >> key >> results.FinishFrame) || key != "finish_frame" ||
+        !(in >> key >> results.FinishTimeMsec) || key != "finish_msec" || !(in >> key) || key != "splits")
+    {
+        return std::nullopt;
+    }
+    std::string rest;
+    std::getline(in, rest);
+    std::istringstream splits(rest);
+    std::string number;
+    while (splits >> number)
+    {
+        results.SplitTimes.push_back(std::strtod(number.c_str(), nullptr));
+    }
+    return results;
+}
+
+/// Golden replays: runs recorded by this code, checked in with what they gave. Racing one as a ghost must give its
+/// recorded finish frame, finish time and split times with no keyframe changing a bit of the ghost; raced open
+/// loop (keyframes taken out) it must reach every recorded keyframe bit for bit by the simulation alone; and the
+/// scripted live run must record exactly the same run again (the decoded record, not its compressed text, which
+/// another zlib may write differently). Any change of the simulation's floats (a different build type included)
+/// shows here. KORVELD_UPDATE_GOLDEN=1 rewrites the replays and their results, =results the results only.
 TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
 {
     struct Golden
@@ -121,29 +175,36 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
         SampleCourse (*course)();
         const char* templateFile;
     };
-    const bool update = std::getenv("KORVELD_UPDATE_GOLDEN") != nullptr;
+    const char* updateMode = std::getenv("KORVELD_UPDATE_GOLDEN");
+    const std::string update = updateMode != nullptr ? updateMode : "";
     for (const Golden& g :
          {Golden{"downhill", &SampleDownhill, "downhill.json"}, Golden{"superg", &SampleSuperG, "superg.json"},
           Golden{"freeride", &SampleFreeRide, "freeride.json"}})
     {
+        SCOPED_TRACE(g.name);
         HeadlessRace race(g.course(), TemplatePath(g.templateFile));
         ASSERT_TRUE(race.Prepare()) << race.Error();
         const RaceOutcome live = race.RunLive(1);
-        ASSERT_TRUE(live.Replay.has_value()) << g.name;
-        if (update)
+        ASSERT_TRUE(live.Replay.has_value());
+        if (update == "1")
         {
             std::ofstream(GoldenPath(g.name)) << live.Replay->InputStreamData << "\n";
+        }
+        if (update == "1" || update == "results")
+        {
+            WriteResults(g.name, live);
         }
         std::ifstream file(GoldenPath(g.name));
         ASSERT_TRUE(file.good()) << "missing golden replay " << GoldenPath(g.name);
         std::string text;
         std::getline(file, text);
         InputStream decoded(text);
-        ASSERT_TRUE(decoded.IsValid()) << g.name;
+        ASSERT_TRUE(decoded.IsValid());
         InputStream recorded(live.Replay->InputStreamData);
-        ASSERT_TRUE(recorded.IsValid()) << g.name;
-        EXPECT_EQ(recorded.GetRecordBytes(), decoded.GetRecordBytes())
-            << g.name << ": the simulation records a different run";
+        ASSERT_TRUE(recorded.IsValid());
+        EXPECT_EQ(recorded.GetRecordBytes(), decoded.GetRecordBytes()) << "the simulation records a different run";
+        const std::optional<GoldenResults> expected = ReadResults(g.name);
+        ASSERT_TRUE(expected.has_value()) << "missing or unreadable " << ResultsPath(g.name);
 
         ReplayData replay;
         replay.InputStreamData = text;
@@ -151,10 +212,20 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
         replay.PlayerName = g.name;
         replay.FinishTimeMsec = decoded.FinishTimeMsec();
         const RaceOutcome ghost = race.RunGhost(replay, 1);
-        ASSERT_TRUE(ghost.Ended) << g.name;
-        EXPECT_EQ(ghost.FinishFrame, decoded.FinishFrame()) << g.name;
-        EXPECT_EQ(ghost.PositionDrift, 0.0f) << g.name;
-        EXPECT_FALSE(ghost.ReplayErrorsLogged) << g.name;
+        ASSERT_TRUE(ghost.Ended);
+        EXPECT_EQ(ghost.FinishFrame, decoded.FinishFrame());
+        EXPECT_EQ(ghost.FinishFrame, expected->FinishFrame);
+        EXPECT_EQ(ghost.RacerFinishTimeMsec, expected->FinishTimeMsec) << "the re-simulated finish time";
+        EXPECT_EQ(ghost.SplitTimes, expected->SplitTimes) << "the re-simulated split times";
+        EXPECT_EQ(ghost.CorrectedKeyframes, 0u);
+        EXPECT_FALSE(ghost.ReplayErrorsLogged);
+
+        const RaceOutcome openLoop = race.RunGhost(replay, 1, true);
+        EXPECT_EQ(openLoop.KeyframesChecked, static_cast<int>(decoded.Keyframes().size()));
+        EXPECT_GT(openLoop.KeyframesChecked, 10);
+        EXPECT_EQ(openLoop.KeyframesMissed, 0) << openLoop.FirstMissedKeyframe;
+        EXPECT_EQ(openLoop.CorrectedKeyframes, 0u) << "nothing to correct with: the keyframes were taken out";
+        EXPECT_EQ(openLoop.RacerFinishTimeMsec, expected->FinishTimeMsec);
     }
 }
 

@@ -456,6 +456,14 @@ std::string InputStream::EncodeRecord(const std::vector<std::uint8_t>& record)
     return Base64::Encode(compressed.Value());
 }
 
+std::vector<InputStream::SimData> InputStream::TakeKeyframes()
+{
+    std::vector<SimData> keyframes = std::move(mSimData);
+    mSimData.clear();
+    mCurrentSimIndex = 0;
+    return keyframes;
+}
+
 bool InputStream::FromEncodedData(std::string_view data)
 {
     Result<void> outcome = [&]() -> Result<void>

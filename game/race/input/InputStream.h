@@ -188,6 +188,9 @@ public:
 
     const std::vector<Data>& InputData() const { return mInputData; }
     const std::vector<SimData>& Keyframes() const { return mSimData; }
+    /// Moves the keyframes out: the stream then replays open-loop, nothing pulls its skier back onto the recorded
+    /// path (replay analysis: each recorded keyframe must be reached by the simulation alone).
+    std::vector<SimData> TakeKeyframes();
 
 private:
     struct ReplayTag

@@ -239,6 +239,8 @@ TEST_F(SkierPhysics4Test, ReplaySnapsToKeyframesLogsDivergenceAboveThirtyCentime
         EXPECT_EQ(physics->GetPosition(), recorded.Keyframes()[1].Position + Vector3(0.0f, 0.0f, c.offset))
             << "snapped onto the keyframe";
         EXPECT_NEAR(physics->GetPositionDrift(), c.offset, 1e-4f) << "the correction along +z";
+        EXPECT_EQ(physics->CorrectedKeyframes(), c.offset != 0.0f ? 1u : 0u)
+            << "a keyframe that moves the ghost at all is counted, however little";
         world.Race.CurrentFrame = 0;
     }
 }
