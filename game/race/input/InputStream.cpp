@@ -89,12 +89,12 @@ std::uint16_t CountryIndex(const std::string& code)
     return static_cast<std::uint16_t>(index);
 }
 
-Result<std::vector<std::uint8_t>> Deflate(const std::vector<std::uint8_t>& input)
+Result<std::vector<std::uint8_t>> Deflate(const std::vector<std::uint8_t>& input, InputStream::ECompression level)
 {
     z_stream stream{};
-    // Fastest level: on replay records (mostly changing input bytes) it compresses as well as the best level at a
-    // third of the time, and any raw DEFLATE stream reads back the same.
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // Any raw DEFLATE stream reads back the same, whichever level wrote it: stored replays stay readable.
+    const int zlibLevel = level == InputStream::ECompression::Best ? Z_BEST_COMPRESSION : Z_BEST_SPEED;
+    if (deflateInit2(&stream, zlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     {
         return Result<std::vector<std::uint8_t>>::Fail("deflate initialisation failed");
     }
@@ -445,9 +445,9 @@ std::string InputStream::GetEncodedData() const
     return EncodeRecord(record);
 }
 
-std::string InputStream::EncodeRecord(const std::vector<std::uint8_t>& record)
+std::string InputStream::EncodeRecord(const std::vector<std::uint8_t>& record, ECompression level)
 {
-    auto compressed = Deflate(record);
+    auto compressed = Deflate(record, level);
     if (!compressed)
     {
         Log::Error("could not encode replay: " + compressed.Error());

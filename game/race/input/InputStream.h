@@ -102,6 +102,14 @@ public:
         engine::Vector3 Direction;
     };
 
+    /// The DEFLATE level a replay text is written at. A run is encoded once, when it is uploaded, so the best
+    /// level is worth its time; every level reads back alike.
+    enum class ECompression
+    {
+        Fastest,
+        Best,
+    };
+
     /// The fixed step of races, seconds: recorded streams carry it, and a stream of another step is logged.
     static constexpr float STANDARD_FIXED_STEP = 0.02f;
 
@@ -141,8 +149,8 @@ public:
     std::string GetEncodedData() const;
     /// The uncompressed version 8 record (what GetEncodedData compresses).
     std::vector<std::uint8_t> GetRecordBytes() const;
-    /// Replay text of any record: raw DEFLATE (fastest level), then padded Base64 (tools, tests, fuzz seeds).
-    static std::string EncodeRecord(const std::vector<std::uint8_t>& record);
+    /// Replay text of any record: raw DEFLATE at `level`, then padded Base64 (tools, tests, fuzz seeds).
+    static std::string EncodeRecord(const std::vector<std::uint8_t>& record, ECompression level = ECompression::Best);
 
     // ---- Playback ----
 

@@ -435,6 +435,23 @@ TEST(InputStreamRecord, SampleRunSurvivesEncodeAndDecode)
     EXPECT_TRUE(log.HasLine(LogLevel::Info, "input stream physics version 5 app version 27"));
 }
 
+TEST(InputStreamRecord, RunsAreWrittenAtTheBestLevelAndEveryLevelReadsBack)
+{
+    LogCapture log;
+    auto stream = SampleRun();
+    const std::vector<std::uint8_t> record = stream->GetRecordBytes();
+    const std::string best = InputStream::EncodeRecord(record, InputStream::ECompression::Best);
+    const std::string fastest = InputStream::EncodeRecord(record, InputStream::ECompression::Fastest);
+    EXPECT_EQ(stream->GetEncodedData(), best);
+    EXPECT_LE(best.size(), fastest.size());
+    for (const std::string& text : {best, fastest})
+    {
+        InputStream decoded(text);
+        ASSERT_TRUE(decoded.IsValid());
+        EXPECT_EQ(decoded.GetRecordBytes(), record);
+    }
+}
+
 TEST(InputStreamRecord, GoldenVersion8TextDecodes)
 {
     InputStream decoded(GOLDEN_V8);
