@@ -59,13 +59,15 @@ struct QuietLog
     QuietLog() { engine::Log::SetStderrEnabled(false); }
 };
 
-/// Encoding at the level of state.range(0) (0 fastest, 1 best, what uploads use); the text's size per minute of
-/// racing is the figure that matters for storage.
+/// Encoding with the compression of state.range(0) (0 zlib's fastest level, 1 its highest, 2 the smaller of both,
+/// what uploads use); the text's size per minute of racing is the figure that matters for storage.
 void BM_EncodeTwoMinuteRun(benchmark::State& state)
 {
     QuietLog quiet;
     auto stream = TwoMinuteRun();
-    const auto level = state.range(0) == 0 ? InputStream::ECompression::Fastest : InputStream::ECompression::Best;
+    const InputStream::ECompression levels[] = {InputStream::ECompression::Fastest, InputStream::ECompression::Level9,
+                                                InputStream::ECompression::Best};
+    const InputStream::ECompression level = levels[state.range(0)];
     const std::vector<std::uint8_t> record = stream->GetRecordBytes();
     std::size_t size = 0;
     for (auto _ : state)
@@ -74,14 +76,15 @@ void BM_EncodeTwoMinuteRun(benchmark::State& state)
         size = text.size();
         benchmark::DoNotOptimize(text);
     }
-    state.SetLabel(level == InputStream::ECompression::Best ? "best" : "fastest");
+    const char* names[] = {"zlib fastest", "zlib level 9", "best of both"};
+    state.SetLabel(names[state.range(0)]);
     state.counters["entries"] = static_cast<double>(stream->FrameCount());
     state.counters["keyframes"] = static_cast<double>(stream->Keyframes().size());
     state.counters["record_bytes"] = static_cast<double>(record.size());
     state.counters["text_bytes"] = static_cast<double>(size);
     state.counters["text_bytes_per_min"] = static_cast<double>(size) / 2.0;
 }
-BENCHMARK(BM_EncodeTwoMinuteRun)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeTwoMinuteRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_RecordBytesTwoMinuteRun(benchmark::State& state)
 {

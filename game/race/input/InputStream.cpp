@@ -89,11 +89,9 @@ std::uint16_t CountryIndex(const std::string& code)
     return static_cast<std::uint16_t>(index);
 }
 
-Result<std::vector<std::uint8_t>> Deflate(const std::vector<std::uint8_t>& input, InputStream::ECompression level)
+Result<std::vector<std::uint8_t>> Deflate(const std::vector<std::uint8_t>& input, int zlibLevel)
 {
     z_stream stream{};
-    // Any raw DEFLATE stream reads back the same, whichever level wrote it: stored replays stay readable.
-    const int zlibLevel = level == InputStream::ECompression::Best ? Z_BEST_COMPRESSION : Z_BEST_SPEED;
     if (deflateInit2(&stream, zlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     {
         return Result<std::vector<std::uint8_t>>::Fail("deflate initialisation failed");
@@ -447,7 +445,18 @@ std::string InputStream::GetEncodedData() const
 
 std::string InputStream::EncodeRecord(const std::vector<std::uint8_t>& record, ECompression level)
 {
-    auto compressed = Deflate(record, level);
+    // Any raw DEFLATE stream reads back the same, whichever level wrote it: stored replays stay readable.
+    auto compressed = Deflate(record, level == ECompression::Level9 ? Z_BEST_COMPRESSION : Z_BEST_SPEED);
+    if (compressed && level == ECompression::Best)
+    {
+        // zlib's highest level matches lazily, which on replay records (bytes of input that change by small
+        // steps) often writes a few per cent more than its fastest one: the smaller of the two is kept.
+        auto slow = Deflate(record, Z_BEST_COMPRESSION);
+        if (slow && slow.Value().size() < compressed.Value().size())
+        {
+            compressed = std::move(slow);
+        }
+    }
     if (!compressed)
     {
         Log::Error("could not encode replay: " + compressed.Error());

@@ -102,11 +102,13 @@ public:
         engine::Vector3 Direction;
     };
 
-    /// The DEFLATE level a replay text is written at. A run is encoded once, when it is uploaded, so the best
-    /// level is worth its time; every level reads back alike.
+    /// How a replay text is compressed. A run is encoded once, when it is uploaded, so the best compression is
+    /// worth its time: Best keeps the smaller of zlib's fastest and highest levels (Level9 alone is often larger on
+    /// replay records). Every level reads back alike.
     enum class ECompression
     {
         Fastest,
+        Level9,
         Best,
     };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -435,16 +436,17 @@ TEST(InputStreamRecord, SampleRunSurvivesEncodeAndDecode)
     EXPECT_TRUE(log.HasLine(LogLevel::Info, "input stream physics version 5 app version 27"));
 }
 
-TEST(InputStreamRecord, RunsAreWrittenAtTheBestLevelAndEveryLevelReadsBack)
+TEST(InputStreamRecord, RunsAreWrittenAtTheBestCompressionAndEveryLevelReadsBack)
 {
     LogCapture log;
     auto stream = SampleRun();
     const std::vector<std::uint8_t> record = stream->GetRecordBytes();
     const std::string best = InputStream::EncodeRecord(record, InputStream::ECompression::Best);
     const std::string fastest = InputStream::EncodeRecord(record, InputStream::ECompression::Fastest);
+    const std::string level9 = InputStream::EncodeRecord(record, InputStream::ECompression::Level9);
     EXPECT_EQ(stream->GetEncodedData(), best);
-    EXPECT_LE(best.size(), fastest.size());
-    for (const std::string& text : {best, fastest})
+    EXPECT_EQ(best.size(), std::min(fastest.size(), level9.size()));
+    for (const std::string& text : {best, fastest, level9})
     {
         InputStream decoded(text);
         ASSERT_TRUE(decoded.IsValid());
