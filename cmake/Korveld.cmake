@@ -44,6 +44,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 # Contract checks (KV_ASSERT) are on in debug and sanitizer builds.
 add_compile_definitions($<$<OR:$<CONFIG:Debug>,$<BOOL:${KORVELD_SANITIZE}>>:KORVELD_ASSERTS=1>)
+# Executables carry their debug information compressed: a build tree holds dozens of test and benchmark programs
+# that each link most of the engine, and uncompressed they take several gigabytes per preset.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
 if(KORVELD_SANITIZE)
     add_compile_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA} -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)
