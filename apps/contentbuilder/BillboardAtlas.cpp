@@ -24,7 +24,7 @@ const Vector3 LIGHT = Vector3(-0.35f, 0.75f, 0.55f).Normalized();
 } // namespace
 
 BillboardAtlas::BillboardAtlas(int tilesX, int tilesY, int viewWidth, int viewHeight)
-    : mTilesX(tilesX), mTilesY(tilesY), mViewWidth(viewWidth), mViewHeight(viewHeight), mWidth(2 * viewWidth * tilesX),
+    : mTilesX(tilesX), mViewWidth(viewWidth), mViewHeight(viewHeight), mWidth(2 * viewWidth * tilesX),
       mHeight(viewHeight * tilesY),
       mSamples(static_cast<std::size_t>(mWidth * SUPERSAMPLE) * static_cast<std::size_t>(mHeight * SUPERSAMPLE),
                Color(0.0f, 0.0f, 0.0f, 0.0f))

@@ -41,7 +41,6 @@ private:
     void PaintView(const engine::Mesh& mesh, const engine::Vector3& size, bool side, int x0, int y0);
 
     int mTilesX;
-    int mTilesY;
     int mViewWidth;
     int mViewHeight;
     int mWidth;

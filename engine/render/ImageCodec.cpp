@@ -19,12 +19,11 @@
 #pragma GCC diagnostic ignored "-Wdouble-promotion"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
-#define STBI_NO_HDR
+// PNG is the one picture format of the game's content and downloads. The others stay out: TGA has no signature,
+// so any bytes pass for one (and a few announce millions of pixels), and the packaged JPEG decoder writes past its
+// Huffman tables on damaged data.
+#define STBI_ONLY_PNG
 #define STBI_NO_LINEAR
-#define STBI_NO_PSD
-#define STBI_NO_PIC
-#define STBI_NO_PNM
-#define STBI_NO_GIF
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -38,11 +37,39 @@ namespace korveld::engine
 namespace ImageCodec
 {
 
+namespace
+{
+constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+/// False when a PNG chunk announces more bytes than follow it. stb_image sizes its buffer for the image data from
+/// the announced lengths before reading them, so a few bytes announcing a chunk of 2 GiB would take that memory.
+bool PngChunksFit(std::span<const std::uint8_t> data)
+{
+    std::size_t at = sizeof(PNG_SIGNATURE);
+    while (at + 12 <= data.size())
+    {
+        const std::uint32_t length = std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
+                                     std::uint32_t(data[at + 2]) << 8 | std::uint32_t(data[at + 3]);
+        if (length > data.size() - at - 12)
+            return false;
+        if (std::memcmp(data.data() + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return at == data.size();
+}
+} // namespace
+
 Result<DecodedImage> Decode(std::span<const std::uint8_t> data, int maxSize)
 {
     if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX))
     {
         return Result<DecodedImage>::Fail("image data empty or too large");
+    }
+    if (data.size() >= sizeof(PNG_SIGNATURE) && std::memcmp(data.data(), PNG_SIGNATURE, sizeof(PNG_SIGNATURE)) == 0 &&
+        !PngChunksFit(data))
+    {
+        return Result<DecodedImage>::Fail("damaged PNG: a chunk runs past the end of the data");
     }
     const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
     const int length = static_cast<int>(data.size());

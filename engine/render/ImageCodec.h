@@ -22,7 +22,7 @@ namespace ImageCodec
 {
 /// Most pixels of one decoded image (8192 x 8192: 256 MiB of RGBA8), whatever its sides.
 constexpr std::uint64_t MAX_PIXELS = std::uint64_t{8192} * 8192;
-/// Decodes PNG, JPEG, BMP or TGA data to RGBA8. Fails for undecodable data, for images wider or higher than
+/// Decodes PNG data to RGBA8. Fails for undecodable data, for images wider or higher than
 /// maxSize and for images of more than MAX_PIXELS (checked from the header, before any pixel memory is taken): a
 /// few compressed bytes can announce an image of gigabytes.
 Result<DecodedImage> Decode(std::span<const std::uint8_t> data, int maxSize);

@@ -94,9 +94,9 @@ public:
     /// PNG encoding of the pixels (8 bits per channel, RGBA, top row first as PNG stores it).
     /// Fails for a texture that is no longer readable.
     Result<std::vector<std::uint8_t>> EncodeToPNG() const;
-    /// Replaces size and pixels with a decoded PNG (or any format stb_image reads: JPEG, BMP, TGA).
-    /// The format becomes RGBA32 unless it was RGBAFloat. Fails, leaving the texture unchanged, for
-    /// undecodable data or an image larger than MAX_SIZE on either side. The result is applied;
+    /// Replaces size and pixels with a decoded PNG. The format becomes RGBA32 unless it was RGBAFloat.
+    /// Fails, leaving the texture unchanged, for undecodable data, an image larger than MAX_SIZE on either side or
+    /// one of more than ImageCodec::MAX_PIXELS. The result is applied;
     /// markNonReadable then drops the CPU copy.
     Result<void> LoadImage(std::span<const std::uint8_t> data, bool markNonReadable = false);
 

@@ -889,7 +889,7 @@ Reply ApiRoutes::Routes::TestAccount(const Json& body, WorkerContext& worker)
 void ApiRoutes::Routes::RegisterTestRoutes(httplib::Server& server)
 {
     // Test switches answer only on loopback, and only when the server runs in test mode.
-    auto guarded = [this](std::function<Reply(const httplib::Request&)> handler)
+    auto guarded = [](std::function<Reply(const httplib::Request&)> handler)
     {
         return [handler](const httplib::Request& req, httplib::Response& res)
         {

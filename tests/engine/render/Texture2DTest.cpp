@@ -164,7 +164,10 @@ TEST(Texture2DTest, UndecodableOrOversizedImagesAreRefusedAndLeaveTheTextureAsIt
                                             0x4E, 0x20, 8,   6,   0,    0,    0,    0,    0,    0, 0};
     const std::vector<std::uint8_t> garbage = {1, 2, 3, 4, 5};
     const std::vector<std::uint8_t> empty;
-    for (const auto* data : {&huge, &garbage, &empty})
+    // 18 bytes that pass for a TGA header of 3855 x 3855 grey pixels, and a JPEG start: only PNG is read.
+    const std::vector<std::uint8_t> tga = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0f, 0x0f, 0x0f, 0x0f, 8, 0};
+    const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1};
+    for (const auto* data : {&huge, &garbage, &empty, &tga, &jpeg})
     {
         const Result<void> result = texture.LoadImage(*data);
         EXPECT_FALSE(result);
@@ -181,6 +184,15 @@ TEST(Texture2DTest, UndecodableOrOversizedImagesAreRefusedAndLeaveTheTextureAsIt
     const Result<void> refused = texture.LoadImage(square);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.Error().find("16384 x 16384 over 67108864 pixels"), std::string::npos) << refused.Error();
+    // A small image whose data chunk announces 2 GiB: the decoder took that memory before reading the chunk.
+    std::vector<std::uint8_t> announcing(huge.begin(), huge.begin() + 8 + 25);
+    announcing[16 + 3] = 2;
+    announcing[20 + 3] = 2;
+    for (std::uint8_t byte : std::initializer_list<std::uint8_t>{0x80, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x9c})
+        announcing.push_back(byte);
+    const Result<void> damaged = texture.LoadImage(announcing);
+    ASSERT_FALSE(damaged);
+    EXPECT_NE(damaged.Error().find("a chunk runs past the end of the data"), std::string::npos) << damaged.Error();
 }
 
 TEST(Texture2DTest, ApplyWithoutReadabilityDropsTheCpuCopy)
