@@ -125,4 +125,25 @@ BENCHMARK(BM_ReadSceneFile)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 200}, {0, 1}})
     ->ArgNames({"objects", "depth", "active"})
     ->Unit(benchmark::kMillisecond);
+
+/// Refusing a scene file of one object over the cap, each object as small as can be (3 MB of text).
+void BM_RefuseSceneOverTheObjectCap(benchmark::State& state)
+{
+    std::string text = R"({"format":1,"objects":[{})";
+    for (int i = 0; i < SceneFile::MAX_OBJECTS; ++i)
+        text += ",{}";
+    text += "]}";
+    for (auto _ : state)
+    {
+        Scene scene("Bench");
+        auto read = SceneFile::ReadText(text, scene, nullptr);
+        if (read)
+        {
+            state.SkipWithError("a scene over the cap was read");
+            return;
+        }
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(BM_RefuseSceneOverTheObjectCap)->Unit(benchmark::kMillisecond);
 } // namespace

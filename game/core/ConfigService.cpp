@@ -425,6 +425,8 @@ void ConfigService::LoadCache()
             Log::Error("cache files not read: the player id is not a UUID");
             return {};
         }
+        // Saves cut short by a crash leave their temporary files; those of ours whose writer is gone go now.
+        engine::AtomicFile::RemoveStaleTemporaries(own);
         bool exists = false;
         std::string text = ReadTextFile(own, exists);
         if (!exists)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace korveld::testing
 {
 namespace
@@ -164,6 +166,12 @@ TEST_F(ConfigServiceTest, CacheFilesPerPlayerWithFallback)
     EXPECT_EQ(mConfig->TrackCachePath(), mRoot / "data" / ("trackcache_" + id + ".bin"));
     EXPECT_EQ(mConfig->SkiSettingsCachePath(), mRoot / "data" / ("skisettingscache_" + id + ".bin"));
     mConfig->LoadCache(); // falls back to the files without id
+
+    // Temporary files of saves cut short (their writer, of an id no process has, is gone) are removed at load.
+    const fs::path interrupted = mRoot / "data" / ("trackcache_" + id + ".bin.tmp-999999999-4");
+    std::ofstream(interrupted) << "half a cache";
+    mConfig->LoadCache();
+    EXPECT_FALSE(fs::exists(interrupted));
 
     // A player id that is not a UUID never becomes part of a file name.
     mState->PlayerState.PlayerId = "../../etc/passwd";
