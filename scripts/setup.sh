@@ -6,7 +6,7 @@ set -euo pipefail
 KORVELD_PACKAGES=(
     build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
     libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1-mesa-dev
-    libbullet-dev libfreetype-dev fonts-dejavu-core libstb-dev zlib1g-dev libssl-dev libcrypt-dev
+    libbullet-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-dev libstb-dev zlib1g-dev libssl-dev libcrypt-dev
     libcurl4-openssl-dev libzip-dev libpugixml-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libcpp-httplib-dev liblua5.1-0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )

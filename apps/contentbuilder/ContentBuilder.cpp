@@ -6,8 +6,11 @@
 #include "apps/contentbuilder/CoreContent.h"
 #include "apps/contentbuilder/CourseContent.h"
 #include "apps/contentbuilder/SourceJson.h"
+#include "apps/contentbuilder/UiContent.h"
 #include "apps/contentbuilder/WorldContent.h"
 #include "engine/assets/EngineComponents.h"
+#include "engine/ui/UiComponents.h"
+#include "game/core/CoreComponents.h"
 #include "engine/core/Log.h"
 #include "engine/math/PerlinNoise.h"
 #include "engine/prefs/AtomicFile.h"
@@ -165,6 +168,8 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles, SourceJ
 Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
 {
     RegisterEngineComponents();
+    RegisterUiComponents();
+    RegisterCoreComponents();
     RegisterWorldComponents();
     auto areas = ReadJson(source / "areas.json");
     if (!areas)
@@ -197,6 +202,8 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
         return Result<BuiltContent>::Fail(course.Error());
     if (auto core = BuildCoreContent(source / "core", bundles, builtin, built.bundles); !core)
         return Result<BuiltContent>::Fail(core.Error());
+    if (auto ui = BuildUiContent(source / "ui", builtin); !ui)
+        return Result<BuiltContent>::Fail(ui.Error());
 
     // Every bundle we build ships with the application; downloaded ones come from the content host.
     std::string list;

@@ -8,7 +8,10 @@
 // race starts again whenever it ends.
 //
 //     korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]
-//             [--demo-race [--weather sun|snow|ice]] [--quality 0..4]
+//             [--demo-race [--weather sun|snow|ice]] [--quality 0..4] [--ui-gallery]
+//
+// --ui-gallery opens the interface gallery (every control in its states) instead of the game, for trying the
+// toolkit by hand.
 
 #include "apps/game/AreaBrowserStandIn.h"
 #include "apps/game/demo/DemoRaceScene.h"
@@ -29,6 +32,12 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/ApplicationWindow.h"
 #include "game/backend/BackendComponents.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/SpriteLibrary.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
+#include "game/model/RtDressLogo.h"
+#include "game/model/TextureRenderer.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/InstallationSettings.h"
 #include "game/core/ProcessReset.h"
@@ -104,6 +113,44 @@ std::string ReadSourceFile(const fs::path& path)
     return text;
 }
 
+/// Opens the interface gallery and its dress logo (built-in scenes of the content build) and fills in what only
+/// runs at run time: malformed UTF-8 in one label, the dress logo rendered into its texture.
+bool OpenUiGallery(SceneManager& scenes, const fs::path& content)
+{
+    UseContent(content);
+    SceneLoader::SetBuiltInScenes({"UiGallery", "DressLogo"});
+    for (const char* name : {"UiGallery", "DressLogo"})
+    {
+        auto scene = SceneLoader::ReadScene(name);
+        if (!scene)
+        {
+            Log::Error("cannot open the interface gallery: " + scene.Error());
+            return false;
+        }
+        scenes.LoadScene(std::move(scene).Value());
+    }
+    Scene* gallery = scenes.GetSceneByName("UiGallery");
+    if (Transform* bad = gallery != nullptr && gallery->FindRoot("Gallery") != nullptr
+                             ? gallery->FindRoot("Gallery")->GetTransform()->Find("Safe Area/Columns/Text/Bad Bytes")
+                             : nullptr)
+    {
+        if (auto* text = bad->GetGameObject()->GetComponent<Text>())
+            text->SetText("Bad bytes \xFF\xC3 show as U+FFFD");
+    }
+    auto* logo = scenes.FindFirst<korveld::RtDressLogo>();
+    auto* renderer = scenes.FindFirst<korveld::TextureRenderer>();
+    auto* picture = scenes.FindFirst<RawImage>();
+    if (logo != nullptr && renderer != nullptr && picture != nullptr)
+    {
+        auto flag = SpriteLibrary::Get("ui/flags/at");
+        logo->Set(7, "Zoë Ødegård", flag.get());
+        picture->SetTexture(renderer->RenderToTexture(128, 128, false, true, false));
+        picture->SetColor(Color::White());
+    }
+    Log::Info("Korveld: showing the interface gallery");
+    return true;
+}
+
 /// Writes the last frame on screen as an opaque PNG picture (tools and checks of what a player sees). The screen's
 /// alpha channel is whatever the cameras cleared it to, which says nothing about what is seen. Only a regular file
 /// is written, in a folder that exists: anything else at the path (a device, a FIFO, a link, a folder) is refused.
@@ -143,6 +190,7 @@ int main(int argc, char** argv)
     bool demoRace = false;
     auto weather = korveld::WeatherType::Sun;
     int quality = -1;
+    bool uiGallery = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
@@ -155,6 +203,8 @@ int main(int argc, char** argv)
             content = argv[++i];
         else if (arg == "--screenshot" && hasValue)
             screenshot = argv[++i];
+        else if (arg == "--ui-gallery")
+            uiGallery = true;
         else if (arg == "--demo-race")
             demoRace = true;
         else if (arg == "--weather" && hasValue && ParseWeather(argv[i + 1], weather))
@@ -165,7 +215,7 @@ int main(int argc, char** argv)
         else
         {
             std::fprintf(stderr, "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n"
-                                 "               [--demo-race [--weather sun|snow|ice]] [--quality 0..4]\n");
+                                 "               [--demo-race [--weather sun|snow|ice]] [--quality 0..4] [--ui-gallery]\n");
             return 2;
         }
     }
@@ -195,11 +245,23 @@ int main(int argc, char** argv)
     physics.Attach(loop);
 
     RegisterEngineComponents();
+    RegisterUiComponents();
     korveld::RegisterCoreComponents();
     korveld::RegisterBackendComponents();
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());
+    if (uiGallery)
+    {
+        if (!OpenUiGallery(loop.GetScenes(), ContentFolder(content)))
+            return 1;
+        int code = window.Value()->Run(loop, maxFrames);
+        if (!screenshot.empty())
+            WriteScreenshot(*window.Value(), screenshot);
+        window.Value()->Uninstall();
+        physics.Detach();
+        return code;
+    }
     UseContent(ContentFolder(content));
     if (quality >= 0)
         QualitySettings::Get().SetQualityLevel(quality);

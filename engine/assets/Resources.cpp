@@ -28,6 +28,7 @@ fs::path& StreamingPath()
 constexpr size_t MAX_RESOURCE_SIZE = 64u << 20;
 const char* const TEXT_EXTENSIONS[] = {".txt", ".json", "", nullptr};
 const char* const PICTURE_EXTENSIONS[] = {".png", nullptr};
+const char* const BINARY_EXTENSIONS[] = {".ttf", ".bin", nullptr};
 
 bool IsSafeRelative(const std::string& path)
 {
@@ -101,9 +102,25 @@ std::shared_ptr<Texture2D> Resources::LoadTexture(const std::string& path)
     return texture;
 }
 
+std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(const std::string& path)
+{
+    fs::path file = Resolve(path, BINARY_EXTENSIONS);
+    if (file.empty())
+        return std::nullopt;
+    auto contents = AtomicFile::Read(file, MAX_RESOURCE_SIZE);
+    if (!contents || !contents.Value().exists)
+    {
+        Log::Warning("cannot read built-in resource " + path);
+        return std::nullopt;
+    }
+    const std::string& bytes = contents.Value().bytes;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
 bool Resources::Exists(const std::string& path)
 {
-    return !Resolve(path, TEXT_EXTENSIONS).empty() || !Resolve(path, PICTURE_EXTENSIONS).empty();
+    return !Resolve(path, TEXT_EXTENSIONS).empty() || !Resolve(path, PICTURE_EXTENSIONS).empty() ||
+           !Resolve(path, BINARY_EXTENSIONS).empty();
 }
 
 AsyncOperation<void> Resources::UnloadUnusedAssets(Scheduler& scheduler)

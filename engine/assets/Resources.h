@@ -2,7 +2,10 @@
 
 #include "engine/async/AsyncOperation.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -27,6 +30,8 @@ public:
     static std::shared_ptr<TextAsset> LoadText(const std::string& path);
     /// A picture resource (".png"), or nullptr.
     static std::shared_ptr<Texture2D> LoadTexture(const std::string& path);
+    /// The bytes of a binary resource (".ttf" font or ".bin"), or nullopt when there is none.
+    static std::optional<std::vector<std::uint8_t>> LoadBytes(const std::string& path);
     /// True when some resource exists at the path.
     static bool Exists(const std::string& path);
 

@@ -1070,4 +1070,29 @@ void GlRenderBackend::EndFrame()
     }
 }
 
+void GlRenderBackend::RenderUi(const UiDrawList& list, RenderTexture* target)
+{
+    if (!mUiPass)
+    {
+        auto pass = GlUiPass::Create();
+        if (!pass)
+        {
+            Log::Error("interface pass unavailable: " + pass.Error());
+            return;
+        }
+        mUiPass = std::move(pass).Value();
+    }
+    GLuint framebuffer = 0;
+    int width = mScreenWidth;
+    int height = mScreenHeight;
+    if (target != nullptr)
+    {
+        const GlResources::GlTarget* gl = mResources.TargetOf(*target);
+        framebuffer = gl->fbo;
+        width = gl->width;
+        height = gl->height;
+    }
+    mUiPass->Draw(list, framebuffer, width, height, [this](const Texture* texture) { return mResources.TextureOf(texture); });
+}
+
 } // namespace korveld::engine

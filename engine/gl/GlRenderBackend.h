@@ -5,6 +5,7 @@
 #include "engine/gl/GlResources.h"
 #include "engine/gl/GlShaderCache.h"
 #include "engine/math/Vector4.h"
+#include "engine/gl/GlUiPass.h"
 #include "engine/render/IRenderBackend.h"
 
 #include <epoxy/gl.h>
@@ -83,6 +84,8 @@ public:
                       std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment) override;
     void Blit(const Texture* source, RenderTexture* destination, const Material* material) override;
     std::vector<Color> ReadPixels(const RenderTexture* source, int x, int y, int width, int height) override;
+    /// The interface pass (GlUiPass) into the screen or a render target.
+    void RenderUi(const UiDrawList& list, RenderTexture* target) override;
     void EndFrame() override;
 
     /// Side of the square shadow map of the sun by default, texels.
@@ -250,6 +253,7 @@ private:
     GlDrawStats mCameraStats;
     GlDrawStats mFrameStats;
     GlDrawStats mFrameSoFar;
+    std::unique_ptr<GlUiPass> mUiPass;
 };
 
 } // namespace korveld::engine

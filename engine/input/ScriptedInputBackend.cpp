@@ -9,6 +9,20 @@ ScriptedFrame& ScriptedFrame::Hold(KeyCode key)
     return *this;
 }
 
+ScriptedFrame& ScriptedFrame::KeyDown(KeyCode key)
+{
+    Hold(key);
+    if (key == KeyCode::Backspace)
+    {
+        mState.inputString += '\b';
+    }
+    else if (key == KeyCode::Return || key == KeyCode::KeypadEnter)
+    {
+        mState.inputString += '\n';
+    }
+    return *this;
+}
+
 ScriptedFrame& ScriptedFrame::Release(KeyCode key)
 {
     mState.SetKey(key, false);

@@ -16,6 +16,9 @@ class ScriptedFrame
 {
 public:
     ScriptedFrame& Hold(KeyCode key);
+    /// A key going down as a keyboard reports it: held, and typed as the window backend types it (Backspace as
+    /// '\b', Return and keypad Enter as '\n').
+    ScriptedFrame& KeyDown(KeyCode key);
     ScriptedFrame& Release(KeyCode key);
     ScriptedFrame& ReleaseAll();
     /// Pointer position in pixels, origin bottom-left.

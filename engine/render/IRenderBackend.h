@@ -7,6 +7,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/UiDrawList.h"
 
 namespace korveld::engine
 {
@@ -54,6 +55,13 @@ public:
     /// Pixels of the rectangle (x, y, width, height) of source (none = the screen), row by row from
     /// the bottom; width * height entries. Parts outside the image answer transparent black.
     virtual std::vector<Color> ReadPixels(const RenderTexture* source, int x, int y, int width, int height) = 0;
+    /// Draws an interface pass into `target` (none = the screen) over what it holds, with premultiplied "over"
+    /// blending and each batch scissored to its clip rectangle. Backends that draw nothing ignore it.
+    virtual void RenderUi(const UiDrawList& list, RenderTexture* target)
+    {
+        (void)list;
+        (void)target;
+    }
     /// End of the frame: present the screen.
     virtual void EndFrame() = 0;
 };

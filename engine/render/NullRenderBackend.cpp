@@ -8,6 +8,10 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/UiRasterizer.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
 
 namespace korveld::engine
 {
@@ -24,8 +28,7 @@ void NullRenderBackend::UploadTexture(const Texture2D& texture)
 
 void NullRenderBackend::CreateRenderTexture(const RenderTexture& texture)
 {
-    TargetFill& fill = FillOf(&texture);
-    fill.color = Color::Clear();
+    Clear(FillOf(&texture), Color::Clear());
 }
 
 void NullRenderBackend::ReleaseMesh(std::uint64_t meshId)
@@ -83,7 +86,7 @@ void NullRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<c
         (camera.clearFlags == CameraClearFlags::Skybox &&
          (environment.settings == nullptr || !environment.settings->skybox)))
     {
-        fill.color = camera.backgroundColor;
+        Clear(fill, camera.backgroundColor);
     }
 
     CameraRender record;
@@ -183,7 +186,7 @@ void NullRenderBackend::Blit(const Texture* source, RenderTexture* destination, 
         // A 2D texture stands in by its first pixel: enough for blank and single-colour images.
         color = sourceTexture->IsReadable() ? sourceTexture->GetPixel(0, 0) : Color::Clear();
     }
-    FillOf(destination).color = color;
+    Clear(FillOf(destination), color);
 }
 
 std::vector<Color> NullRenderBackend::ReadPixels(const RenderTexture* source, int x, int y, int width, int height)
@@ -192,7 +195,8 @@ std::vector<Color> NullRenderBackend::ReadPixels(const RenderTexture* source, in
     {
         return {};
     }
-    const TargetFill& fill = FillOf(source);
+    TargetFill& fill = FillOf(source);
+    const std::vector<Color>* raster = fill.ui.empty() ? nullptr : &RasterOf(fill, 0);
     std::vector<Color> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color::Clear());
     for (int row = 0; row < height; ++row)
     {
@@ -203,7 +207,10 @@ std::vector<Color> NullRenderBackend::ReadPixels(const RenderTexture* source, in
             if (px >= 0 && py >= 0 && px < fill.width && py < fill.height)
             {
                 pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(column)] = fill.color;
+                       static_cast<std::size_t>(column)] =
+                    raster != nullptr ? (*raster)[static_cast<std::size_t>(py) * static_cast<std::size_t>(fill.width) +
+                                                  static_cast<std::size_t>(px)]
+                                      : fill.color;
             }
         }
     }
@@ -251,6 +258,100 @@ void NullRenderBackend::ClearRecords()
     mCameraRenders.clear();
     mDraws.clear();
     mBlits.clear();
+    mUiDraws.clear();
+}
+
+void NullRenderBackend::Clear(TargetFill& fill, const Color& color)
+{
+    fill.color = color;
+    fill.ui.clear();
+    fill.raster.clear();
+    fill.rasterValid = false;
+}
+
+void NullRenderBackend::RenderUi(const UiDrawList& list, RenderTexture* target)
+{
+    TargetFill& fill = FillOf(target);
+    UiDraw record;
+    record.targetId = target != nullptr ? target->GetInstanceId() : 0;
+    record.width = list.width;
+    record.height = list.height;
+    record.batchCount = static_cast<int>(list.batches.size());
+    record.triangleCount = list.TriangleCount();
+    for (const UiDrawBatch& batch : list.batches)
+    {
+        record.textureIds.push_back(batch.texture != nullptr ? batch.texture->GetInstanceId() : 0);
+    }
+    record.frame = mFrame;
+    mUiDraws.push_back(std::move(record));
+
+    // The screen is drawn anew every frame: passes of earlier frames are gone from it.
+    if (target == nullptr && fill.uiFrame != mFrame)
+    {
+        fill.ui.clear();
+    }
+    fill.uiFrame = mFrame;
+    if (fill.ui.size() >= MAX_KEPT_UI_PASSES)
+    {
+        if (!mUiDropLogged)
+        {
+            Log::Warning("null render backend: more than " + std::to_string(MAX_KEPT_UI_PASSES) +
+                         " interface passes on one target without a clear; read-backs miss the oldest");
+            mUiDropLogged = true;
+        }
+        fill.ui.erase(fill.ui.begin());
+    }
+    fill.ui.push_back(list);
+    fill.rasterValid = false;
+}
+
+const UiDrawList* NullRenderBackend::GetLastUiDrawList(std::uint64_t targetId) const
+{
+    auto it = mFills.find(targetId);
+    if (it == mFills.end() || it->second.ui.empty())
+    {
+        return nullptr;
+    }
+    return &it->second.ui.back();
+}
+
+const std::vector<Color>& NullRenderBackend::RasterOf(TargetFill& fill, int depth)
+{
+    if (fill.rasterValid)
+    {
+        return fill.raster;
+    }
+    fill.raster.assign(static_cast<std::size_t>(fill.width) * static_cast<std::size_t>(fill.height), fill.color);
+    fill.rasterValid = true;
+    // Render targets shown inside a pass (previews) are read through their own pictures; a target shown inside
+    // itself, or too deep a chain, reads as its clear colour.
+    constexpr int MAX_NESTED_TARGETS = 4;
+    const UiRasterizer::Sampler sampler = [this, depth, &fill](const Texture& texture, float u, float v) -> Color
+    {
+        const auto* target = dynamic_cast<const RenderTexture*>(&texture);
+        if (target == nullptr)
+        {
+            return UiRasterizer::SampleTexture(texture, u, v);
+        }
+        TargetFill& inner = FillOf(target);
+        if (&inner == &fill || depth >= MAX_NESTED_TARGETS || inner.width <= 0 || inner.height <= 0)
+        {
+            return inner.color;
+        }
+        const std::vector<Color>& pixels = inner.ui.empty() ? inner.raster : RasterOf(inner, depth + 1);
+        if (pixels.empty())
+        {
+            return inner.color;
+        }
+        const int x = std::clamp(static_cast<int>(u * static_cast<float>(inner.width)), 0, inner.width - 1);
+        const int y = std::clamp(static_cast<int>(v * static_cast<float>(inner.height)), 0, inner.height - 1);
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(inner.width) + static_cast<std::size_t>(x)];
+    };
+    for (const UiDrawList& list : fill.ui)
+    {
+        UiRasterizer::Draw(list, fill.raster, fill.width, fill.height, sampler);
+    }
+    return fill.raster;
 }
 
 } // namespace korveld::engine

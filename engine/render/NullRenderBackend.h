@@ -14,7 +14,9 @@ namespace korveld::engine
 ///
 /// A camera render "fills" its target with the clear colour (background colour for SolidColor and
 /// Skybox clears), so reading a target back answers a blank image of the right size; Blit copies
-/// that fill. Nothing else ever changes pixels.
+/// that fill. Interface passes are the one exception: they are kept per target (since its last
+/// clear, and for the screen within the current frame) and drawn on the CPU when the target is read
+/// back, so pictures of canvases and textures rendered from them show the real interface.
 class NullRenderBackend final : public IRenderBackend
 {
 public:
@@ -61,6 +63,19 @@ public:
         std::int64_t frame = 0;
     };
 
+    /// One recorded interface pass.
+    struct UiDraw
+    {
+        std::uint64_t targetId = 0; ///< 0 = the screen
+        int width = 0;
+        int height = 0;
+        int batchCount = 0;
+        std::size_t triangleCount = 0;
+        /// Texture of each batch (0 = none).
+        std::vector<std::uint64_t> textureIds;
+        std::int64_t frame = 0;
+    };
+
     struct BlitRecord
     {
         std::uint64_t sourceId = 0;      ///< 0 = the screen
@@ -83,12 +98,16 @@ public:
                       std::span<const InstancedDrawCall> instanced, const RenderEnvironment& environment) override;
     void Blit(const Texture* source, RenderTexture* destination, const Material* material) override;
     std::vector<Color> ReadPixels(const RenderTexture* source, int x, int y, int width, int height) override;
+    void RenderUi(const UiDrawList& list, RenderTexture* target) override;
     void EndFrame() override { ++mFrame; }
 
     // ---- Records ----
     const std::vector<CameraRender>& GetCameraRenders() const { return mCameraRenders; }
     const std::vector<Draw>& GetDraws() const { return mDraws; }
     const std::vector<BlitRecord>& GetBlits() const { return mBlits; }
+    const std::vector<UiDraw>& GetUiDraws() const { return mUiDraws; }
+    /// The latest interface pass drawn into the target (0 = the screen), or null.
+    const UiDrawList* GetLastUiDrawList(std::uint64_t targetId) const;
     /// Draws recorded for the camera with this name, in order.
     std::vector<Draw> GetDrawsOfCamera(const std::string& cameraName) const;
     /// Names of the cameras rendered, in render order.
@@ -104,18 +123,33 @@ public:
     void ClearRecords();
 
 private:
+    /// Interface passes kept per target for read-backs; more are dropped oldest first (logged once).
+    static constexpr std::size_t MAX_KEPT_UI_PASSES = 32;
+
     struct TargetFill
     {
         Color color = Color::Clear();
         int width = 0;
         int height = 0;
+        /// Interface passes drawn since the last clear, in order, and the frame of the latest.
+        std::vector<UiDrawList> ui;
+        std::int64_t uiFrame = -1;
+        /// CPU picture of fill and passes, valid until either changes.
+        std::vector<Color> raster;
+        bool rasterValid = false;
     };
     TargetFill& FillOf(const RenderTexture* target);
+    /// Sets the clear colour and forgets the interface passes drawn over the old one.
+    static void Clear(TargetFill& fill, const Color& color);
+    /// The target's picture with its interface passes drawn (fill.width x fill.height).
+    const std::vector<Color>& RasterOf(TargetFill& fill, int depth);
 
     bool mSupportsInstancing;
     std::vector<CameraRender> mCameraRenders;
     std::vector<Draw> mDraws;
     std::vector<BlitRecord> mBlits;
+    std::vector<UiDraw> mUiDraws;
+    bool mUiDropLogged = false;
     std::map<std::uint64_t, int> mMeshUploads;
     std::map<std::uint64_t, int> mTextureUploads;
     std::map<std::uint64_t, TargetFill> mFills; ///< key 0 = the screen

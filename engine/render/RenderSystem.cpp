@@ -84,6 +84,10 @@ HookId RenderSystem::InstallInto(FrameLoop& loop)
 
 void RenderSystem::RenderFrame()
 {
+    if (mUiRenderer != nullptr)
+    {
+        mUiRenderer->BeforeCameras();
+    }
     for (Camera* camera : GetCameras())
     {
         // A camera callback may disable or destroy another camera; skip those.
@@ -91,6 +95,10 @@ void RenderSystem::RenderFrame()
         {
             RenderCamera(*camera);
         }
+    }
+    if (mUiRenderer != nullptr)
+    {
+        mUiRenderer->AfterCameras();
     }
     ClearQueues();
     mPool.EndFrame();
@@ -152,6 +160,10 @@ void RenderSystem::RenderCamera(Camera& camera)
     const RenderEnvironment environment = BuildEnvironment(camera);
     mBackend->RenderCamera(info, lists.draws,
                            std::span<const InstancedDrawCall>(mQueuedInstanced.data(), mInstancedUsed), environment);
+    if (mUiRenderer != nullptr)
+    {
+        mUiRenderer->AfterCamera(camera, target.get(), info.pixelRect);
+    }
 
     for (ICameraListener* listener : listeners)
     {

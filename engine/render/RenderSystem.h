@@ -108,6 +108,11 @@ public:
     /// The camera tagged "MainCamera" that renders first, or nullptr.
     Camera* GetMainCamera() const;
 
+    // ---- Interface pass ----
+    /// The interface toolkit's frame part (not owned; null removes it). It stays across Reset.
+    void SetUiRenderer(IUiRenderer* renderer) { mUiRenderer = renderer; }
+    IUiRenderer* GetUiRenderer() const { return mUiRenderer; }
+
     /// Makes sure the backend holds the current state of mesh (upload when new or changed).
     void EnsureUploaded(const Mesh& mesh);
 
@@ -162,6 +167,7 @@ private:
     /// Mesh id -> change count of the device copy.
     std::map<std::uint64_t, std::uint64_t> mUploadedMeshes;
     int mRenderDepth = 0;
+    IUiRenderer* mUiRenderer = nullptr;
 };
 
 } // namespace korveld::engine

@@ -234,6 +234,7 @@ void ApplicationWindow::Install(FrameLoop& loop)
     ApplyQuality();
     mRenderHook = RenderSystem::Get().InstallInto(loop);
     mAudioHook = AudioSystem::InstallInto(loop);
+    Clipboard::SetBackend(&mClipboard);
     loop.SetFocus((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_INPUT_FOCUS) != 0 || mOffscreen);
 }
 
@@ -246,6 +247,10 @@ void ApplicationWindow::Uninstall()
         mLoop->RenderHooks().Remove(mAudioHook);
         mLoop = nullptr;
         mTerrain.Uninstall();
+    }
+    if (Clipboard::GetBackend() == &mClipboard)
+    {
+        Clipboard::SetBackend(nullptr);
     }
     if (mInput && Input::GetBackend() == mInput.get())
     {

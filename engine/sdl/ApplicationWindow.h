@@ -3,6 +3,7 @@
 #include "engine/core/Result.h"
 #include "engine/scene/HookList.h"
 #include "engine/sdl/SdlAudioBackend.h"
+#include "engine/sdl/SdlClipboard.h"
 #include "engine/sdl/SdlInputBackend.h"
 #include "engine/terrain/TerrainRenderer.h"
 
@@ -115,6 +116,7 @@ private:
     GlRenderBackend* mRenderer = nullptr;
     std::unique_ptr<SdlInputBackend> mInput;
     std::unique_ptr<SdlAudioBackend> mAudio;
+    SdlClipboard mClipboard;
     WindowHooks mHooks;
     FrameLoop* mLoop = nullptr;
     HookId mInputHook = 0;

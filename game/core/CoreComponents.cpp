@@ -17,7 +17,13 @@
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
 #include "game/model/PlayerItemDB.h"
+#include "game/model/RtDressLogo.h"
 #include "game/model/ServerDB.h"
+#include "game/model/TextureRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 
@@ -204,6 +210,19 @@ void SetRaceSceneWorldFields(std::function<void(RaceSceneSetup&, SceneArchive&)>
 void RegisterCoreComponents()
 {
     auto& registry = engine::ComponentRegistry::Get();
+    registry.Register<TextureRenderer>("TextureRenderer",
+                                       [](TextureRenderer& c, SceneArchive& a)
+                                       {
+                                           a.Ref("RtCamera", c.RtCamera);
+                                           a.Ref("RenderCanvasRoot", c.RenderCanvasRoot);
+                                       });
+    registry.Register<RtDressLogo>("RtDressLogo",
+                                   [](RtDressLogo& c, SceneArchive& a)
+                                   {
+                                       a.Ref("FlagImage", c.FlagImage);
+                                       a.Ref("StartnumberText", c.StartnumberText);
+                                       a.Ref("PlayernameText", c.PlayernameText);
+                                   });
     registry.Register<ResourceService>("ResourceService",
                                        [](ResourceService& c, SceneArchive& a)
                                        {

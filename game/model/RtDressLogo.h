@@ -7,31 +7,32 @@
 
 namespace korveld::engine
 {
+class Image;
 class Sprite;
-}
+class Text;
+} // namespace korveld::engine
 
 namespace korveld
 {
 
 /// The interface template drawn on the dress: start number, player name and country flag. It is placed under a
 /// TextureRenderer's canvas and rendered into the texture laid over the dress material.
-///
-/// The widgets are kept as the values they show (flag sprite, two texts); the interface toolkit binds them to its
-/// image and text widgets.
 class RtDressLogo : public engine::Component
 {
 public:
     RtDressLogo() = default;
     KV_COMPONENT_CLONE(RtDressLogo)
+    std::string TypeName() const override { return "RtDressLogo"; }
+    void RemapReferences(const engine::CloneContext& context) override;
 
     /// Shows the start number as decimal digits, the name, and the flag when one is given (otherwise the image
-    /// keeps its flag).
+    /// keeps its flag). Widgets that are not bound are left out (logged).
     void Set(std::int32_t startnumber, const std::string& playername, engine::Sprite* countrySprite);
 
-    /// Flag image's sprite (not owned; may be null).
-    engine::Sprite* FlagImage = nullptr;
-    std::string StartnumberText;
-    std::string PlayernameText;
+    /// The flag picture (bound in the scene; not owned).
+    engine::Image* FlagImage = nullptr;
+    engine::Text* StartnumberText = nullptr;
+    engine::Text* PlayernameText = nullptr;
 };
 
 } // namespace korveld

@@ -6,6 +6,9 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
+
+#include <vector>
 
 namespace korveld
 {
@@ -14,6 +17,23 @@ void TextureRenderer::RemapReferences(const engine::CloneContext& context)
 {
     context.Remap(RtCamera);
     context.Remap(RenderCanvasRoot);
+}
+
+void TextureRenderer::Unpremultiply(engine::Texture2D& texture)
+{
+    if (!texture.IsReadable())
+    {
+        return;
+    }
+    std::vector<engine::Color> pixels = texture.GetPixels();
+    for (engine::Color& c : pixels)
+    {
+        if (c.a > 0.0f && c.a < 1.0f)
+        {
+            c = engine::Color(c.r / c.a, c.g / c.a, c.b / c.a, c.a);
+        }
+    }
+    (void)texture.SetPixels(pixels);
 }
 
 void TextureRenderer::Render(engine::Texture2D& texture, bool setOrthographicSize)
@@ -34,6 +54,10 @@ void TextureRenderer::Render(engine::Texture2D& texture, bool setOrthographicSiz
         RtCamera->SetOrthographicSize(static_cast<float>(width) * 0.5f);
     }
     mCanvasSize = engine::Vector2(static_cast<float>(width), static_cast<float>(height));
+    if (RenderCanvasRoot != nullptr)
+    {
+        RenderCanvasRoot->SetSizeDelta(mCanvasSize);
+    }
 
     engine::RenderTexture::SetActive(target.get());
     RtCamera->Render();
@@ -42,6 +66,7 @@ void TextureRenderer::Render(engine::Texture2D& texture, bool setOrthographicSiz
         texture.SetWrapMode(engine::TextureWrapMode::Clamp);
     }
     texture.ReadPixels(engine::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), 0, 0);
+    Unpremultiply(texture);
     engine::RenderTexture::SetActive(nullptr);
     RtCamera->SetTargetTexture(nullptr);
     target->Release();

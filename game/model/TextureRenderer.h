@@ -8,20 +8,25 @@
 namespace korveld::engine
 {
 class Camera;
+class RectTransform;
 class Texture2D;
-class Transform;
 } // namespace korveld::engine
 
 namespace korveld
 {
 
 /// A camera that renders an interface canvas into a texture (dress logos, advert boards). The canvas is centred
-/// on the camera; one canvas unit maps to one pixel.
+/// on the camera; one canvas unit maps to one pixel. The canvas is a camera canvas of RtCamera, so the interface
+/// pass draws it into the camera's target whenever the camera renders.
+///
+/// The texture gets straight-alpha colour: the interface pass leaves premultiplied colour where it only partly
+/// covers the transparent background, and the copy divides it out.
 class TextureRenderer : public engine::Component
 {
 public:
     TextureRenderer() = default;
     KV_COMPONENT_CLONE(TextureRenderer)
+    std::string TypeName() const override { return "TextureRenderer"; }
     void RemapReferences(const engine::CloneContext& context) override;
 
     /// Renders the canvas into a new width × height 32-bit texture (with mip maps as asked) and answers it. The
@@ -33,16 +38,18 @@ public:
     /// readability and compression as they are. Answers false (logged) without a camera or texture.
     bool RenderToTexture(engine::Texture2D& targetTexture);
 
-    /// Size the canvas root was last given, pixels (the interface toolkit sizes the root's rectangle from it).
+    /// Size the canvas root was last given, pixels.
     const engine::Vector2& CanvasSize() const { return mCanvasSize; }
 
     /// The camera that sees the canvas.
     engine::Camera* RtCamera = nullptr;
-    /// Root of the interface canvas the camera sees.
-    engine::Transform* RenderCanvasRoot = nullptr;
+    /// Root rectangle of the interface canvas the camera sees.
+    engine::RectTransform* RenderCanvasRoot = nullptr;
 
 private:
     void Render(engine::Texture2D& texture, bool setOrthographicSize);
+    /// Turns the premultiplied colour the interface pass leaves into straight alpha.
+    static void Unpremultiply(engine::Texture2D& texture);
 
     engine::Vector2 mCanvasSize;
 };

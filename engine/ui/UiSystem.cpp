@@ -1,0 +1,565 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korveld::engine
+{
+
+namespace
+{
+/// Alpha below which a graphic is not drawn (it may still be hit).
+constexpr float MIN_VISIBLE_ALPHA = 0.001f;
+
+Rect Intersect(const Rect& a, const Rect& b)
+{
+    const float x0 = std::max(a.XMin(), b.XMin());
+    const float y0 = std::max(a.YMin(), b.YMin());
+    const float x1 = std::max(x0, std::min(a.XMax(), b.XMax()));
+    const float y1 = std::max(y0, std::min(a.YMax(), b.YMax()));
+    return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+bool Running(const Component* component)
+{
+    return component != nullptr && component->IsActiveAndEnabled();
+}
+
+std::uint8_t Scale(std::uint8_t channel, float factor)
+{
+    const float v = static_cast<float>(channel) * factor;
+    return static_cast<std::uint8_t>(v >= 255.0f ? 255.0f : (v <= 0.0f ? 0.0f : v + 0.5f));
+}
+} // namespace
+
+UiSystem& UiSystem::Get()
+{
+    // Never destroyed: canvases may unregister during static destruction of whatever holds their scenes.
+    static UiSystem* system = new UiSystem();
+    return *system;
+}
+
+UiSystem::~UiSystem()
+{
+    if (RenderSystem* render = RenderSystem::TryGet(); render != nullptr && render->GetUiRenderer() == this)
+    {
+        render->SetUiRenderer(nullptr);
+    }
+}
+
+void UiSystem::AttachToRenderer()
+{
+    RenderSystem& render = RenderSystem::Get();
+    if (render.GetUiRenderer() != this)
+    {
+        render.SetUiRenderer(this);
+    }
+}
+
+void UiSystem::Register(Canvas& canvas)
+{
+    CanvasState& state = mCanvases[canvas.GetInstanceId()];
+    state.canvas = &canvas;
+    AttachToRenderer();
+}
+
+void UiSystem::Unregister(Canvas& canvas)
+{
+    mCanvases.erase(canvas.GetInstanceId());
+}
+
+std::vector<Canvas*> UiSystem::GetCanvases() const
+{
+    std::vector<Canvas*> out;
+    for (const auto& [id, state] : mCanvases)
+    {
+        (void)id;
+        if (state.canvas->IsRootCanvas())
+        {
+            out.push_back(state.canvas);
+        }
+    }
+    return out;
+}
+
+UiSystem::CanvasState* UiSystem::StateOf(const Canvas& canvas)
+{
+    auto it = mCanvases.find(canvas.GetInstanceId());
+    return it != mCanvases.end() ? &it->second : nullptr;
+}
+
+const UiSystem::CanvasState* UiSystem::StateOf(const Canvas& canvas) const
+{
+    auto it = mCanvases.find(canvas.GetInstanceId());
+    return it != mCanvases.end() ? &it->second : nullptr;
+}
+
+void UiSystem::UpdateCanvases()
+{
+    for (auto& [id, state] : mCanvases)
+    {
+        (void)id;
+        if (state.canvas->IsRootCanvas())
+        {
+            Update(state);
+        }
+    }
+}
+
+void UiSystem::UpdateCanvas(Canvas& canvas)
+{
+    if (CanvasState* state = StateOf(canvas); state != nullptr && canvas.IsRootCanvas())
+    {
+        Update(*state);
+    }
+}
+
+void UiSystem::Update(CanvasState& state)
+{
+    Canvas& canvas = *state.canvas;
+    RectTransform* root = canvas.GetRectTransform();
+    if (root == nullptr)
+    {
+        return;
+    }
+    canvas.ApplyTargetSize();
+    state.nodes.clear();
+    LayoutRebuilder::Collect(*root, state.nodes);
+    RectTransform::BeginPass();
+    LayoutRebuilder::Run(state.nodes);
+    Geometry(state);
+    Emit(state);
+    RectTransform::EndPass();
+    state.updatedFrame = Time::Current().FrameCount();
+}
+
+void UiSystem::Geometry(CanvasState& state)
+{
+    const std::size_t count = state.nodes.size();
+    state.elements.resize(count);
+    const UiMatrix rootMatrix = state.canvas->GetRootMatrix();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const LayoutRebuilder::Node& node = state.nodes[i];
+        RectTransform* rt = node.rt;
+        Element& e = state.elements[i];
+        e.rt = rt;
+        e.parent = node.parent;
+        e.rect = rt->RefreshPassRect();
+        if (node.parent < 0)
+        {
+            e.world = rootMatrix;
+            e.alpha = 1.0f;
+            e.interactable = true;
+            e.blocksRaycasts = true;
+            e.clipped = false;
+            e.clip = Rect();
+            e.sortingOrder = state.canvas->GetSortingOrder();
+        }
+        else
+        {
+            const Element& p = state.elements[static_cast<std::size_t>(node.parent)];
+            e.world = p.world * rt->ComputeLocalMatrix(p.rect);
+            rt->SyncTransform(p.rect);
+            e.alpha = p.alpha;
+            e.interactable = p.interactable;
+            e.blocksRaycasts = p.blocksRaycasts;
+            e.clipped = p.clipped;
+            e.clip = p.clip;
+            e.sortingOrder = p.sortingOrder;
+        }
+        const RectTransform::Parts& parts = rt->GetParts();
+        if (const CanvasGroup* group = parts.group; Running(group))
+        {
+            if (group->GetIgnoreParentGroups())
+            {
+                e.alpha = 1.0f;
+                e.interactable = true;
+                e.blocksRaycasts = true;
+            }
+            e.alpha *= group->GetAlpha();
+            e.interactable = e.interactable && group->IsInteractable();
+            e.blocksRaycasts = e.blocksRaycasts && group->GetBlocksRaycasts();
+        }
+        if (node.parent >= 0 && Running(parts.canvas) && parts.canvas->GetOverrideSorting())
+        {
+            e.sortingOrder = parts.canvas->GetSortingOrder();
+        }
+        if (Running(parts.mask))
+        {
+            const Rect bounds = e.world.MapBounds(e.rect);
+            e.clip = e.clipped ? Intersect(e.clip, bounds) : bounds;
+            e.clipped = true;
+        }
+    }
+}
+
+void UiSystem::Emit(CanvasState& state)
+{
+    state.vertices.clear();
+    state.indices.clear();
+    state.items.clear();
+    state.targets.clear();
+    for (std::size_t i = 0; i < state.elements.size(); ++i)
+    {
+        const Element& e = state.elements[i];
+        Graphic* graphic = e.rt->GetParts().graphic;
+        if (!Running(graphic))
+        {
+            continue;
+        }
+        if (graphic->IsRaycastTarget() && e.blocksRaycasts)
+        {
+            state.targets.push_back(Target{graphic, static_cast<int>(i), static_cast<int>(i)});
+        }
+        const Color color = graphic->GetColor() * graphic->GetTint();
+        const float alpha = color.a * e.alpha;
+        if (alpha <= MIN_VISIBLE_ALPHA)
+        {
+            continue;
+        }
+        if (e.clipped && (e.clip.width <= 0.0f || e.clip.height <= 0.0f))
+        {
+            continue;
+        }
+        UiPopulateContext context;
+        context.rect = e.rect;
+        context.pixelsPerUnit = e.world.ScaleY() > 0.0f ? e.world.ScaleY() : 1.0f;
+        const UiMesh& mesh = graphic->GetMesh(context);
+        if (mesh.indices.empty())
+        {
+            continue;
+        }
+        Vector2 offset;
+        if (graphic->SnapsToPixels() && e.world.IsAxisAligned())
+        {
+            const Vector2 origin = e.world.Apply(e.rect.Min());
+            offset = Vector2(std::round(origin.x) - origin.x, std::round(origin.y) - origin.y);
+        }
+        const auto firstVertex = static_cast<std::uint32_t>(state.vertices.size());
+        const float r = color.r, g = color.g, b = color.b;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const UiVertex& v : mesh.vertices)
+        {
+            UiVertex out;
+            out.position = e.world.Apply(v.position) + offset;
+            out.uv = v.uv;
+            out.color = Color32(Scale(v.color.r, r), Scale(v.color.g, g), Scale(v.color.b, b), Scale(v.color.a, alpha));
+            x0 = std::min(x0, out.position.x);
+            y0 = std::min(y0, out.position.y);
+            x1 = std::max(x1, out.position.x);
+            y1 = std::max(y1, out.position.y);
+            state.vertices.push_back(out);
+        }
+        const Rect bounds = Rect::MinMaxRect(x0, y0, x1, y1);
+        if (e.clipped && !bounds.Overlaps(e.clip))
+        {
+            state.vertices.resize(firstVertex);
+            continue;
+        }
+        const auto firstIndex = static_cast<std::uint32_t>(state.indices.size());
+        for (std::uint32_t index : mesh.indices)
+        {
+            state.indices.push_back(firstVertex + index);
+        }
+        state.items.push_back(Item{graphic, graphic->GetMainTexture(), firstIndex,
+                                   static_cast<std::uint32_t>(mesh.indices.size()), bounds, e.clipped, e.clip,
+                                   e.sortingOrder, 0, static_cast<int>(state.items.size())});
+    }
+}
+
+void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
+{
+    std::vector<Item>& items = state.items;
+    const std::size_t n = items.size();
+    if (n == 0)
+    {
+        return;
+    }
+    const auto sameKey = [](const Item& a, const Item& b)
+    {
+        return a.texture == b.texture && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
+    };
+    // Keys numbered by first appearance, so batches come out in a stable order.
+    std::vector<int> keys(n, 0);
+    std::vector<std::size_t> firstOfKey;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        int key = -1;
+        for (std::size_t k = 0; k < firstOfKey.size(); ++k)
+        {
+            if (sameKey(items[firstOfKey[k]], items[i]))
+            {
+                key = static_cast<int>(k);
+                break;
+            }
+        }
+        if (key < 0)
+        {
+            key = static_cast<int>(firstOfKey.size());
+            firstOfKey.push_back(i);
+        }
+        keys[i] = key;
+        // An element lies above every earlier one it overlaps: at the same depth when they batch together (their
+        // order is then kept inside the batch), one deeper otherwise.
+        int depth = 0;
+        for (std::size_t j = 0; j < i; ++j)
+        {
+            const Item& other = items[j];
+            if (other.sortingOrder == items[i].sortingOrder && other.bounds.Overlaps(items[i].bounds))
+            {
+                depth = std::max(depth, other.depth + (keys[j] == key ? 0 : 1));
+            }
+        }
+        items[i].depth = depth;
+    }
+    mSortScratch.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        mSortScratch[i] = static_cast<int>(i);
+    }
+    std::sort(mSortScratch.begin(), mSortScratch.end(),
+              [&items, &keys](int a, int b)
+              {
+                  const Item& x = items[static_cast<std::size_t>(a)];
+                  const Item& y = items[static_cast<std::size_t>(b)];
+                  if (x.sortingOrder != y.sortingOrder)
+                      return x.sortingOrder < y.sortingOrder;
+                  if (x.depth != y.depth)
+                      return x.depth < y.depth;
+                  if (keys[static_cast<std::size_t>(a)] != keys[static_cast<std::size_t>(b)])
+                      return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+                  return a < b;
+              });
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.insert(out.vertices.end(), state.vertices.begin(), state.vertices.end());
+    const Item* previous = nullptr;
+    for (int index : mSortScratch)
+    {
+        const Item& item = items[static_cast<std::size_t>(index)];
+        if (previous == nullptr || !sameKey(*previous, item) || out.batches.empty())
+        {
+            UiDrawBatch batch;
+            batch.texture = item.texture;
+            batch.clipped = item.clipped;
+            batch.clipRect = item.clip;
+            batch.firstIndex = static_cast<std::uint32_t>(out.indices.size());
+            batch.indexCount = 0;
+            out.batches.push_back(std::move(batch));
+        }
+        UiDrawBatch& batch = out.batches.back();
+        for (std::uint32_t k = 0; k < item.indexCount; ++k)
+        {
+            out.indices.push_back(base + state.indices[item.firstIndex + k]);
+        }
+        batch.indexCount += item.indexCount;
+        previous = &item;
+    }
+}
+
+std::vector<UiSystem::CanvasState*> UiSystem::CanvasesOf(const Camera* camera)
+{
+    std::vector<CanvasState*> out;
+    for (auto& [id, state] : mCanvases)
+    {
+        (void)id;
+        if (state.canvas->GetDrawingCamera() == camera && state.canvas->IsRootCanvas())
+        {
+            out.push_back(&state);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CanvasState* a, const CanvasState* b)
+                     { return a->canvas->GetSortingOrder() < b->canvas->GetSortingOrder(); });
+    return out;
+}
+
+void UiSystem::BuildDrawList(const Camera* camera, UiDrawList& out)
+{
+    out.Clear();
+    const Rect target = camera != nullptr ? camera->GetPixelRect() : Rect();
+    if (camera == nullptr)
+    {
+        const Screen& screen = RenderSystem::Get().GetScreen();
+        out.width = screen.GetWidth();
+        out.height = screen.GetHeight();
+    }
+    else
+    {
+        const auto& texture = camera->GetTargetTexture();
+        out.width = texture != nullptr ? texture->GetWidth() : RenderSystem::Get().GetScreen().GetWidth();
+        out.height = texture != nullptr ? texture->GetHeight() : RenderSystem::Get().GetScreen().GetHeight();
+    }
+    (void)target;
+    mStats = Stats();
+    for (CanvasState* state : CanvasesOf(camera))
+    {
+        AppendBatches(*state, out);
+        mStats.canvases += 1;
+        mStats.elements += static_cast<int>(state->elements.size());
+        mStats.graphics += static_cast<int>(state->items.size());
+    }
+    mStats.batches = static_cast<int>(out.batches.size());
+    mStats.triangles = out.TriangleCount();
+}
+
+void UiSystem::BuildDrawList(Canvas& canvas, UiDrawList& out)
+{
+    out.Clear();
+    const Rect target = canvas.GetTargetRect();
+    out.width = static_cast<int>(target.XMax());
+    out.height = static_cast<int>(target.YMax());
+    mStats = Stats();
+    if (CanvasState* state = StateOf(canvas))
+    {
+        AppendBatches(*state, out);
+        mStats.canvases = 1;
+        mStats.elements = static_cast<int>(state->elements.size());
+        mStats.graphics = static_cast<int>(state->items.size());
+    }
+    mStats.batches = static_cast<int>(out.batches.size());
+    mStats.triangles = out.TriangleCount();
+}
+
+void UiSystem::Draw(const Camera* camera, RenderTexture* target, int width, int height)
+{
+    BuildDrawList(camera, mScratchList);
+    mScratchList.width = width;
+    mScratchList.height = height;
+    if (mScratchList.Empty())
+    {
+        return;
+    }
+    Font::ApplyAllAtlases();
+    RenderSystem::Get().GetBackend().RenderUi(mScratchList, target);
+}
+
+void UiSystem::BeforeCameras()
+{
+    UpdateCanvases();
+}
+
+void UiSystem::AfterCamera(const Camera& camera, RenderTexture* target, const Rect& pixelRect)
+{
+    (void)pixelRect;
+    std::vector<CanvasState*> canvases = CanvasesOf(&camera);
+    if (canvases.empty())
+    {
+        return;
+    }
+    // A camera rendered on its own (a texture renderer) may have a new target since the frame's update.
+    for (CanvasState* state : canvases)
+    {
+        Update(*state);
+    }
+    const Screen& screen = RenderSystem::Get().GetScreen();
+    Draw(&camera, target, target != nullptr ? target->GetWidth() : screen.GetWidth(),
+         target != nullptr ? target->GetHeight() : screen.GetHeight());
+}
+
+void UiSystem::AfterCameras()
+{
+    const Screen& screen = RenderSystem::Get().GetScreen();
+    Draw(nullptr, nullptr, screen.GetWidth(), screen.GetHeight());
+}
+
+void UiSystem::RaycastCanvas(const Canvas& canvas, const Vector2& point, std::vector<UiHit>& hits) const
+{
+    const CanvasState* state = StateOf(canvas);
+    if (state == nullptr)
+    {
+        return;
+    }
+    for (std::size_t t = state->targets.size(); t-- > 0;)
+    {
+        const Target& target = state->targets[t];
+        if (!Running(target.graphic))
+        {
+            continue;
+        }
+        const Element& e = state->elements[static_cast<std::size_t>(target.element)];
+        if (e.clipped && !(point.x >= e.clip.XMin() && point.x <= e.clip.XMax() && point.y >= e.clip.YMin() &&
+                           point.y <= e.clip.YMax()))
+        {
+            continue;
+        }
+        const Vector2 local = e.world.Inverse().Apply(point);
+        if (local.x < e.rect.XMin() || local.x > e.rect.XMax() || local.y < e.rect.YMin() || local.y > e.rect.YMax())
+        {
+            continue;
+        }
+        if (!target.graphic->HitTest(local))
+        {
+            continue;
+        }
+        hits.push_back(UiHit{target.graphic, state->canvas, e.sortingOrder, target.drawIndex});
+    }
+}
+
+void UiSystem::Raycast(const Camera* camera, const Vector2& point, std::vector<UiHit>& hits) const
+{
+    std::vector<UiHit> found;
+    std::vector<const CanvasState*> canvases;
+    for (const auto& [id, state] : mCanvases)
+    {
+        (void)id;
+        if (state.canvas->GetDrawingCamera() == camera && state.canvas->IsRootCanvas())
+        {
+            canvases.push_back(&state);
+        }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(), [](const CanvasState* a, const CanvasState* b)
+                     { return a->canvas->GetSortingOrder() < b->canvas->GetSortingOrder(); });
+    std::vector<std::pair<UiHit, int>> ranked;
+    for (std::size_t rank = 0; rank < canvases.size(); ++rank)
+    {
+        found.clear();
+        RaycastCanvas(*canvases[rank]->canvas, point, found);
+        for (const UiHit& hit : found)
+        {
+            ranked.emplace_back(hit, static_cast<int>(rank));
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b)
+                     {
+                         if (a.first.sortingOrder != b.first.sortingOrder)
+                             return a.first.sortingOrder > b.first.sortingOrder;
+                         if (a.second != b.second)
+                             return a.second > b.second;
+                         return a.first.drawIndex > b.first.drawIndex;
+                     });
+    for (const auto& entry : ranked)
+    {
+        hits.push_back(entry.first);
+    }
+}
+
+bool UiSystem::WasDrawn(const Graphic& graphic) const
+{
+    for (const auto& [id, state] : mCanvases)
+    {
+        (void)id;
+        for (const Item& item : state.items)
+        {
+            if (item.graphic == &graphic)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace korveld::engine
