@@ -1,6 +1,8 @@
 #include "game/core/ResourceService.h"
 
 #include "engine/net/UrlRedaction.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/SpriteLibrary.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/TextAsset.h"
@@ -1139,6 +1141,10 @@ void* ResourceService::LoadResource(std::string_view typeName, const std::string
     {
         object = engine::Resources::LoadTexture(resourcePath);
     }
+    else if (typeName == AssetTypeName<engine::Sprite>::value)
+    {
+        object = LoadBuiltInSprite(resourcePath);
+    }
     if (!object)
     {
         Log::Error("could not load resource at path " + resourcePath);
@@ -1147,6 +1153,12 @@ void* ResourceService::LoadResource(std::string_view typeName, const std::string
     void* raw = object.get();
     mLoadedResources.emplace(resourcePath, LoadedResource{resourcePath, 1, std::move(object), std::string(typeName)});
     return raw;
+}
+
+std::shared_ptr<void> ResourceService::LoadBuiltInSprite(const std::string& resourcePath)
+{
+    // Sheet cells and standalone pictures alike; the record's reference keeps the sprite (and its sheet) alive.
+    return engine::SpriteLibrary::Find(resourcePath);
 }
 
 void ResourceService::ReleaseResourceInstance(const std::string& resourcePath)

@@ -280,6 +280,8 @@ private:
                                          std::vector<engine::AsyncOperation<IBundleDownloader::BundleResult>> localOps,
                                          LoadRun& run);
     engine::Task<bool> LoadOneScene(std::string name, int index, LoadRun& run);
+    /// A sprite of the built-in resources by path (see SpriteLibrary), or null.
+    static std::shared_ptr<void> LoadBuiltInSprite(const std::string& resourcePath);
     /// Downloads one bundle as LoadBundles' step 7 does; answers the bundle or null (logged, failed).
     engine::Task<std::shared_ptr<engine::AssetBundle>> DownloadOne(std::string fullName, std::string displayName,
                                                                    ProgressCallback progressCallback,

@@ -1,5 +1,9 @@
 #include "game/core/ResourceService.h"
 
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/SpriteLibrary.h"
+
 #include "CoreFixture.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/platform/Platform.h"
@@ -326,6 +330,34 @@ TEST_F(ResourceLoadingTest, BuiltInResourcesAreCounted)
     EXPECT_TRUE(log.HasLine(LogLevel::Error, "could not load resource at path nothing/here"));
     service->ReleaseResourceInstance("nothing/here");
     EXPECT_TRUE(service->LoadedResources().empty());
+}
+
+TEST_F(ResourceLoadingTest, BuiltInSpritesAreCountedAndLiveWhileHeld)
+{
+    engine::Texture2D picture(4, 2);
+    picture.Fill(engine::Color(0.0f, 1.0f, 0.0f, 1.0f));
+    const auto png = picture.EncodeToPNG();
+    ASSERT_TRUE(png);
+    std::filesystem::create_directories(mRoot / "builtin" / "icons");
+    (void)engine::AtomicFile::Write(mRoot / "builtin" / "icons" / "star.png",
+                                    std::string(png.Value().begin(), png.Value().end()), 0644);
+    engine::SpriteLibrary::Reset();
+    auto* service = StartService({});
+    IResourceLoader& loader = *service;
+    engine::Sprite* first = loader.LoadInstanceFromResource<engine::Sprite>("icons/star");
+    engine::Sprite* second = loader.LoadInstanceFromResource<engine::Sprite>("icons/star");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->GetRect().width, 4.0f);
+    const std::weak_ptr<engine::Sprite> watch = first->shared_from_this();
+    service->ReleaseResourceInstance("icons/star");
+    EXPECT_FALSE(watch.expired());
+    service->ReleaseResourceInstance("icons/star");
+    EXPECT_TRUE(watch.expired()); // the last reference is gone, and so is the sprite
+    LogCapture log;
+    EXPECT_EQ(loader.LoadInstanceFromResource<engine::Sprite>("icons/none"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    engine::SpriteLibrary::Reset();
 }
 
 TEST_F(ResourceLoadingTest, AssetFromAnUnloadedBundleAnswersNoneAndFreesTheLock)
