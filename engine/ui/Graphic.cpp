@@ -41,6 +41,7 @@ void UiMesh::AddFan(std::uint32_t first)
 Graphic::Graphic(const Graphic& other)
     : UiBehaviour(other), mColor(other.mColor), mRaycastTarget(other.mRaycastTarget)
 {
+    // The copy builds and places its own mesh.
 }
 
 void Graphic::SetColor(const Color& color)
@@ -98,6 +99,16 @@ const UiMesh& Graphic::GetMesh(const UiPopulateContext& context)
     {
         mMesh.Clear();
         OnPopulateMesh(mMesh, context);
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+        for (std::size_t i = 0; i < mMesh.vertices.size(); ++i)
+        {
+            const Vector2& p = mMesh.vertices[i].position;
+            x0 = i == 0 ? p.x : std::min(x0, p.x);
+            y0 = i == 0 ? p.y : std::min(y0, p.y);
+            x1 = i == 0 ? p.x : std::max(x1, p.x);
+            y1 = i == 0 ? p.y : std::max(y1, p.y);
+        }
+        mMeshBounds = Rect::MinMaxRect(x0, y0, x1, y1);
         mMeshRect = context.rect;
         mMeshPixelsPerUnit = context.pixelsPerUnit;
         mMeshDirty = false;

@@ -5,6 +5,7 @@
 #include "engine/math/Vector4.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/UiBehaviour.h"
+#include "engine/ui/UiMatrix.h"
 
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,21 @@ public:
     const UiMesh& GetMesh(const UiPopulateContext& context);
     /// Bumped whenever the mesh was rebuilt.
     std::uint32_t GetMeshVersion() const { return mMeshVersion; }
+    /// Bounds of the cached mesh's vertices, local coordinates (empty for an empty mesh).
+    const Rect& GetMeshBounds() const { return mMeshBounds; }
+
+    /// The mesh as last placed in the target (internal to the interface pass): reused while placement, colour and
+    /// mesh stay the same.
+    struct PlacedMesh
+    {
+        std::vector<UiVertex> vertices;
+        UiMatrix world;
+        Vector2 offset;
+        Color color;
+        std::uint32_t meshVersion = 0;
+        bool valid = false;
+    };
+    PlacedMesh& GetPlacedMesh() { return mPlaced; }
 
 protected:
     Graphic() = default;
@@ -102,9 +118,11 @@ private:
     float mTintDuration = 0.0f;
     UiMesh mMesh;
     Rect mMeshRect;
+    Rect mMeshBounds;
     float mMeshPixelsPerUnit = 0.0f;
     bool mMeshDirty = true;
     std::uint32_t mMeshVersion = 0;
+    PlacedMesh mPlaced;
 };
 
 } // namespace korveld::engine

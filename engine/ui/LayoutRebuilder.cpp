@@ -21,7 +21,7 @@ void CollectBelow(RectTransform& rt, int index, std::vector<LayoutRebuilder::Nod
         {
             continue;
         }
-        RectTransform* childRect = RectTransform::Of(*child);
+        RectTransform* childRect = rt.ChildRect(i, *transform->GetChild(i));
         if (childRect == nullptr)
         {
             continue;
@@ -65,11 +65,18 @@ void LayoutRebuilder::Run(const std::vector<Node>& nodes)
             }
         }
     };
-    const auto set = [&nodes](bool horizontal)
+    const auto refresh = [&nodes](const Node& node)
+    {
+        if (node.parent < 0)
+            node.rt->RefreshPassRect();
+        else
+            node.rt->RefreshPassRect(nodes[static_cast<std::size_t>(node.parent)].rt);
+    };
+    const auto set = [&nodes, &refresh](bool horizontal)
     {
         for (const Node& node : nodes)
         {
-            node.rt->RefreshPassRect();
+            refresh(node);
             const RectTransform::Parts& parts = node.rt->GetParts();
             // Self-sizing first, then the children of a group.
             if (Running(parts.fitter))
@@ -90,7 +97,7 @@ void LayoutRebuilder::Run(const std::vector<Node>& nodes)
     };
     for (const Node& node : nodes)
     {
-        node.rt->RefreshPassRect();
+        refresh(node);
     }
     calculate(true);
     set(true);

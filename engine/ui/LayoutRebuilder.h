@@ -24,7 +24,7 @@ public:
         int parent;
     };
     /// Appends `root` and its active descendants that have rect transforms, in hierarchy order. Objects without a
-    /// rect transform end their branch.
+    /// rect transform end their branch. The root's own parent counts as outside the pass.
     static void Collect(RectTransform& root, std::vector<Node>& nodes);
     /// Runs the pass over collected nodes; a pass must be open (RectTransform::BeginPass).
     static void Run(const std::vector<Node>& nodes);

@@ -29,9 +29,33 @@ void RectTransform::EndPass()
 
 const Rect& RectTransform::RefreshPassRect()
 {
-    mPassRect = ComputeRect(ParentRect());
+    return RefreshPassRect(mParts.canvas != nullptr && mParts.canvas->IsRootCanvas() ? nullptr : GetParentRect());
+}
+
+const Rect& RectTransform::RefreshPassRect(const RectTransform* parent)
+{
+    mPassParent = parent;
     mPassStamp = gActivePass;
+    mPassRect = ComputeRect(parent != nullptr ? parent->GetRect() : Rect());
     return mPassRect;
+}
+
+RectTransform* RectTransform::ChildRect(std::size_t index, const Transform& child)
+{
+    if (index < mChildLinks.size() && mChildLinks[index].transform == &child)
+    {
+        if (RectTransform* cached = mChildLinks[index].rect.Get())
+        {
+            return cached;
+        }
+    }
+    RectTransform* rect = Of(*child.GetGameObject());
+    if (mChildLinks.size() <= index)
+    {
+        mChildLinks.resize(index + 1, ChildLink{nullptr, {}});
+    }
+    mChildLinks[index] = ChildLink{&child, Handle<RectTransform>(rect)};
+    return rect;
 }
 
 RectTransform::RectTransform(const RectTransform& other)
@@ -70,7 +94,7 @@ void RectTransform::Changed()
     ++mChangeCount;
     if (gActivePass != 0 && mPassStamp == gActivePass)
     {
-        mPassRect = ComputeRect(ParentRect());
+        mPassRect = ComputeRect(mPassParent != nullptr ? mPassParent->GetRect() : Rect());
     }
 }
 
@@ -194,6 +218,10 @@ RectTransform* RectTransform::GetParentRect() const
 
 Rect RectTransform::ParentRect() const
 {
+    if (gActivePass != 0 && mPassStamp == gActivePass)
+    {
+        return mPassParent != nullptr ? mPassParent->GetRect() : Rect();
+    }
     if (mParts.canvas != nullptr && mParts.canvas->IsRootCanvas())
     {
         return Rect();

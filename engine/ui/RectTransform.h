@@ -4,6 +4,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 #include "engine/ui/UiMatrix.h"
 
 #include <array>
@@ -144,6 +145,11 @@ public:
     static void EndPass();
     /// Recomputes this element's rectangle from its parent's for the running pass (and marks it visited).
     const Rect& RefreshPassRect();
+    /// The same with the parent's rect transform given (null for a root or a canvas root), saving the lookup.
+    const Rect& RefreshPassRect(const RectTransform* parent);
+    /// The rect transform of child `index` (of this object's transform), cached between calls while the child
+    /// stays the same; null when it has none. Internal to the toolkit's passes.
+    RectTransform* ChildRect(std::size_t index, const Transform& child);
 
 protected:
     void Awake() override;
@@ -163,6 +169,14 @@ private:
     Parts mParts;
     Rect mPassRect;
     std::uint32_t mPassStamp = 0;
+    /// The parent as the running pass found it.
+    const RectTransform* mPassParent = nullptr;
+    struct ChildLink
+    {
+        const Transform* transform;
+        Handle<RectTransform> rect;
+    };
+    std::vector<ChildLink> mChildLinks;
 
     friend class UiSystem;
 };

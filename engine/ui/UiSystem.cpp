@@ -22,6 +22,9 @@ namespace
 {
 /// Alpha below which a graphic is not drawn (it may still be hit).
 constexpr float MIN_VISIBLE_ALPHA = 0.001f;
+/// Side of the cells of the batching grid, target pixels, and the most cells along one side.
+constexpr float GRID_CELL = 64.0f;
+constexpr int MAX_GRID_SIDE = 64;
 
 Rect Intersect(const Rect& a, const Rect& b)
 {
@@ -157,7 +160,8 @@ void UiSystem::Geometry(CanvasState& state)
         Element& e = state.elements[i];
         e.rt = rt;
         e.parent = node.parent;
-        e.rect = rt->RefreshPassRect();
+        e.rect = node.parent < 0 ? rt->RefreshPassRect()
+                                 : rt->RefreshPassRect(state.nodes[static_cast<std::size_t>(node.parent)].rt);
         if (node.parent < 0)
         {
             e.world = rootMatrix;
@@ -208,6 +212,9 @@ void UiSystem::Geometry(CanvasState& state)
 
 void UiSystem::Emit(CanvasState& state)
 {
+    // Slightly larger than the target, so elements on its edge are kept.
+    Rect target = state.canvas->GetTargetRect();
+    target = Rect(target.x - 1.0f, target.y - 1.0f, target.width + 2.0f, target.height + 2.0f);
     state.vertices.clear();
     state.indices.clear();
     state.items.clear();
@@ -248,35 +255,57 @@ void UiSystem::Emit(CanvasState& state)
             const Vector2 origin = e.world.Apply(e.rect.Min());
             offset = Vector2(std::round(origin.x) - origin.x, std::round(origin.y) - origin.y);
         }
-        const auto firstVertex = static_cast<std::uint32_t>(state.vertices.size());
-        const float r = color.r, g = color.g, b = color.b;
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (const UiVertex& v : mesh.vertices)
+        Rect bounds = e.world.MapBounds(graphic->GetMeshBounds());
+        bounds.x += offset.x;
+        bounds.y += offset.y;
+        // Nothing of it shows: outside its masks or outside the canvas's target.
+        if ((e.clipped && !bounds.Overlaps(e.clip)) || !bounds.Overlaps(target))
         {
-            UiVertex out;
-            out.position = e.world.Apply(v.position) + offset;
-            out.uv = v.uv;
-            out.color = Color32(Scale(v.color.r, r), Scale(v.color.g, g), Scale(v.color.b, b), Scale(v.color.a, alpha));
-            x0 = std::min(x0, out.position.x);
-            y0 = std::min(y0, out.position.y);
-            x1 = std::max(x1, out.position.x);
-            y1 = std::max(y1, out.position.y);
-            state.vertices.push_back(out);
-        }
-        const Rect bounds = Rect::MinMaxRect(x0, y0, x1, y1);
-        if (e.clipped && !bounds.Overlaps(e.clip))
-        {
-            state.vertices.resize(firstVertex);
             continue;
         }
+        // Wholly inside its masks: drawn unclipped, so it can share a batch with elements outside any mask.
+        const bool needsClip = e.clipped && !(bounds.XMin() >= e.clip.XMin() && bounds.YMin() >= e.clip.YMin() &&
+                                              bounds.XMax() <= e.clip.XMax() && bounds.YMax() <= e.clip.YMax());
+        const auto firstVertex = static_cast<std::uint32_t>(state.vertices.size());
+        const Color drawn(color.r, color.g, color.b, alpha);
+        Graphic::PlacedMesh& placed = graphic->GetPlacedMesh();
+        const UiMatrix& w = e.world;
+        const UiMatrix& pw = placed.world;
+        const bool samePlace = placed.valid && placed.meshVersion == graphic->GetMeshVersion() && pw.m00 == w.m00 &&
+                               pw.m01 == w.m01 && pw.m10 == w.m10 && pw.m11 == w.m11 && pw.tx == w.tx &&
+                               pw.ty == w.ty && placed.offset.x == offset.x && placed.offset.y == offset.y &&
+                               placed.color.r == drawn.r && placed.color.g == drawn.g && placed.color.b == drawn.b &&
+                               placed.color.a == drawn.a;
+        if (!samePlace)
+        {
+            // Placed anew only when the element moved, its colour changed or its mesh was rebuilt.
+            placed.vertices.resize(mesh.vertices.size());
+            UiVertex* out = placed.vertices.data();
+            for (const UiVertex& v : mesh.vertices)
+            {
+                out->position = w.Apply(v.position) + offset;
+                out->uv = v.uv;
+                out->color = Color32(Scale(v.color.r, drawn.r), Scale(v.color.g, drawn.g), Scale(v.color.b, drawn.b),
+                                     Scale(v.color.a, drawn.a));
+                ++out;
+            }
+            placed.world = w;
+            placed.offset = offset;
+            placed.color = drawn;
+            placed.meshVersion = graphic->GetMeshVersion();
+            placed.valid = true;
+        }
+        state.vertices.insert(state.vertices.end(), placed.vertices.begin(), placed.vertices.end());
         const auto firstIndex = static_cast<std::uint32_t>(state.indices.size());
+        state.indices.resize(firstIndex + mesh.indices.size());
+        std::uint32_t* writeIndex = state.indices.data() + firstIndex;
         for (std::uint32_t index : mesh.indices)
         {
-            state.indices.push_back(firstVertex + index);
+            *writeIndex++ = firstVertex + index;
         }
         state.items.push_back(Item{graphic, graphic->GetMainTexture(), firstIndex,
-                                   static_cast<std::uint32_t>(mesh.indices.size()), bounds, e.clipped, e.clip,
-                                   e.sortingOrder, 0, static_cast<int>(state.items.size())});
+                                   static_cast<std::uint32_t>(mesh.indices.size()), bounds, needsClip,
+                                   needsClip ? e.clip : Rect(), e.sortingOrder, 0, static_cast<int>(state.items.size())});
     }
 }
 
@@ -293,8 +322,32 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
         return a.texture == b.texture && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
     };
     // Keys numbered by first appearance, so batches come out in a stable order.
-    std::vector<int> keys(n, 0);
+    std::vector<int>& keys = mKeys;
+    keys.assign(n, 0);
     std::vector<std::size_t> firstOfKey;
+    // Overlap tests go through a coarse grid over all the elements, so each element meets only its neighbours.
+    float ux0 = items[0].bounds.XMin(), uy0 = items[0].bounds.YMin();
+    float ux1 = items[0].bounds.XMax(), uy1 = items[0].bounds.YMax();
+    for (const Item& item : items)
+    {
+        ux0 = std::min(ux0, item.bounds.XMin());
+        uy0 = std::min(uy0, item.bounds.YMin());
+        ux1 = std::max(ux1, item.bounds.XMax());
+        uy1 = std::max(uy1, item.bounds.YMax());
+    }
+    const Rect area = Rect::MinMaxRect(ux0, uy0, ux1, uy1);
+    const float cellSize = std::max(GRID_CELL, std::max(area.width, area.height) / static_cast<float>(MAX_GRID_SIDE));
+    const int columns = std::clamp(static_cast<int>(std::ceil(area.width / cellSize)), 1, MAX_GRID_SIDE);
+    const int rows = std::clamp(static_cast<int>(std::ceil(area.height / cellSize)), 1, MAX_GRID_SIDE);
+    mGrid.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (std::vector<int>& cell : mGrid)
+    {
+        cell.clear();
+    }
+    std::vector<int>& seen = mSeen;
+    seen.assign(n, -1);
+    const auto cellOf = [cellSize](float v, float origin, int count)
+    { return std::clamp(static_cast<int>(std::floor((v - origin) / cellSize)), 0, count - 1); };
     for (std::size_t i = 0; i < n; ++i)
     {
         int key = -1;
@@ -314,13 +367,30 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
         keys[i] = key;
         // An element lies above every earlier one it overlaps: at the same depth when they batch together (their
         // order is then kept inside the batch), one deeper otherwise.
+        const Rect& b = items[i].bounds;
+        const int cx0 = cellOf(b.XMin(), area.x, columns), cx1 = cellOf(b.XMax(), area.x, columns);
+        const int cy0 = cellOf(b.YMin(), area.y, rows), cy1 = cellOf(b.YMax(), area.y, rows);
         int depth = 0;
-        for (std::size_t j = 0; j < i; ++j)
+        for (int cy = cy0; cy <= cy1; ++cy)
         {
-            const Item& other = items[j];
-            if (other.sortingOrder == items[i].sortingOrder && other.bounds.Overlaps(items[i].bounds))
+            for (int cx = cx0; cx <= cx1; ++cx)
             {
-                depth = std::max(depth, other.depth + (keys[j] == key ? 0 : 1));
+                std::vector<int>& cell = mGrid[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) +
+                                               static_cast<std::size_t>(cx)];
+                for (int j : cell)
+                {
+                    if (seen[static_cast<std::size_t>(j)] == static_cast<int>(i))
+                    {
+                        continue;
+                    }
+                    seen[static_cast<std::size_t>(j)] = static_cast<int>(i);
+                    const Item& other = items[static_cast<std::size_t>(j)];
+                    if (other.sortingOrder == items[i].sortingOrder && other.bounds.Overlaps(b))
+                    {
+                        depth = std::max(depth, other.depth + (keys[static_cast<std::size_t>(j)] == key ? 0 : 1));
+                    }
+                }
+                cell.push_back(static_cast<int>(i));
             }
         }
         items[i].depth = depth;
@@ -360,9 +430,13 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
             out.batches.push_back(std::move(batch));
         }
         UiDrawBatch& batch = out.batches.back();
+        const std::size_t at = out.indices.size();
+        out.indices.resize(at + item.indexCount);
+        std::uint32_t* write = out.indices.data() + at;
+        const std::uint32_t* read = state.indices.data() + item.firstIndex;
         for (std::uint32_t k = 0; k < item.indexCount; ++k)
         {
-            out.indices.push_back(base + state.indices[item.firstIndex + k]);
+            write[k] = base + read[k];
         }
         batch.indexCount += item.indexCount;
         previous = &item;

@@ -151,6 +151,9 @@ private:
     Stats mStats;
     bool mAttached = false;
     std::vector<int> mSortScratch;
+    std::vector<int> mKeys;
+    std::vector<int> mSeen;
+    std::vector<std::vector<int>> mGrid;
     UiDrawList mScratchList;
 };
 
