@@ -44,7 +44,7 @@ void BuildDressLogo(Scene& scene, UiLayout& ui)
     canvas->SetWorldCamera(camera);
     canvas->SetScaleMode(CanvasScaleMode::ConstantPixelSize);
     canvas->SetScaleFactor(1.0f);
-    renderer->RenderCanvasRoot = canvasRect;
+    renderer->RenderCanvasRoot = canvasRect->GetTransform();
 
     // The bib: a white plate with the flag, the start number and the name in dark print.
     RectTransform& logo = UiLayout::Rect(*canvasRect, "RtDressLogo");

@@ -213,8 +213,9 @@ void RegisterCoreComponents()
     registry.Register<TextureRenderer>("TextureRenderer",
                                        [](TextureRenderer& c, SceneArchive& a)
                                        {
-                                           a.Ref("RtCamera", c.RtCamera);
-                                           a.Ref("RenderCanvasRoot", c.RenderCanvasRoot);
+                                           // The same fields as the world's registration, whichever comes first.
+                                           a.Ref("rtCamera", c.RtCamera);
+                                           a.Ref("renderCanvasRoot", c.RenderCanvasRoot);
                                        });
     registry.Register<RtDressLogo>("RtDressLogo",
                                    [](RtDressLogo& c, SceneArchive& a)

@@ -5,6 +5,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/CloneContext.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 
@@ -54,9 +55,10 @@ void TextureRenderer::Render(engine::Texture2D& texture, bool setOrthographicSiz
         RtCamera->SetOrthographicSize(static_cast<float>(width) * 0.5f);
     }
     mCanvasSize = engine::Vector2(static_cast<float>(width), static_cast<float>(height));
-    if (RenderCanvasRoot != nullptr)
+    if (engine::RectTransform* root =
+            RenderCanvasRoot != nullptr ? engine::RectTransform::Of(*RenderCanvasRoot->GetGameObject()) : nullptr)
     {
-        RenderCanvasRoot->SetSizeDelta(mCanvasSize);
+        root->SetSizeDelta(mCanvasSize);
     }
 
     engine::RenderTexture::SetActive(target.get());

@@ -8,8 +8,8 @@
 namespace korveld::engine
 {
 class Camera;
-class RectTransform;
 class Texture2D;
+class Transform;
 } // namespace korveld::engine
 
 namespace korveld
@@ -43,8 +43,8 @@ public:
 
     /// The camera that sees the canvas.
     engine::Camera* RtCamera = nullptr;
-    /// Root rectangle of the interface canvas the camera sees.
-    engine::RectTransform* RenderCanvasRoot = nullptr;
+    /// Root of the interface canvas the camera sees (its rect transform, when it has one, is sized to the texture).
+    engine::Transform* RenderCanvasRoot = nullptr;
 
 private:
     void Render(engine::Texture2D& texture, bool setOrthographicSize);

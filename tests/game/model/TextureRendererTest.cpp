@@ -36,7 +36,8 @@ protected:
         mCamera = root->CreateChild("RtCamera")->AddComponent<engine::Camera>();
         mRenderer->RtCamera = mCamera;
         engine::GameObject* canvasObject = root->CreateChild("Canvas");
-        mRenderer->RenderCanvasRoot = canvasObject->AddComponent<engine::RectTransform>();
+        canvasObject->AddComponent<engine::RectTransform>();
+        mRenderer->RenderCanvasRoot = canvasObject->GetTransform();
         auto* canvas = canvasObject->AddComponent<engine::Canvas>();
         canvas->SetRenderMode(engine::CanvasRenderMode::ScreenSpaceCamera);
         canvas->SetWorldCamera(mCamera);
