@@ -2,6 +2,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneArchive.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "game/core/AreaDB.h"
 #include "game/core/AudioService.h"
 #include "game/core/CoreSceneSetup.h"
@@ -207,6 +209,20 @@ void SetRaceSceneWorldFields(std::function<void(RaceSceneSetup&, SceneArchive&)>
     RaceSceneWorldFields() = std::move(fields);
 }
 
+namespace
+{
+std::function<void(CoreSceneSetup&, SceneArchive&)>& CoreSceneWorldFields()
+{
+    static std::function<void(CoreSceneSetup&, SceneArchive&)> fields;
+    return fields;
+}
+} // namespace
+
+void SetCoreSceneWorldFields(std::function<void(CoreSceneSetup&, SceneArchive&)> fields)
+{
+    CoreSceneWorldFields() = std::move(fields);
+}
+
 void RegisterCoreComponents()
 {
     auto& registry = engine::ComponentRegistry::Get();
@@ -275,7 +291,22 @@ void RegisterCoreComponents()
                                              a.Field("Height", c.Height);
                                              a.Ref("FrameTimer", c.Timer);
                                          });
-    registry.Register<CoreSceneSetup>("CoreSceneSetup");
+    registry.Register<CoreSceneSetup>("CoreSceneSetup",
+                                      [](CoreSceneSetup& s, SceneArchive& a)
+                                      {
+                                          a.Ref("PreviewRendererDefaultPrefab", s.PreviewRendererDefaultPrefab);
+                                          a.Ref("PreviewRendererSlalomPrefab", s.PreviewRendererSlalomPrefab);
+                                          a.Ref("PreviewRendererFreePrefab", s.PreviewRendererFreePrefab);
+                                          a.Ref("GameplayRoot", s.GameplayRoot);
+                                          a.Ref("TrackRoot", s.TrackRoot);
+                                          WeatherSettingFields look{s.WeatherSetting};
+                                          a.Field("WeatherSetting", look);
+                                          if (a.IsReading())
+                                              s.WeatherSetting = std::move(look.setting);
+                                          a.Asset("TerrainDefaultMaterial", s.TerrainDefaultMaterial);
+                                          if (const auto& world = CoreSceneWorldFields())
+                                              world(s, a);
+                                      });
     registry.Register<EditorSceneSetup>("EditorSceneSetup");
     registry.Register<RaceSceneSetup>("RaceSceneSetup",
                                       [](RaceSceneSetup& s, SceneArchive& a)

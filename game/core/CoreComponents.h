@@ -10,6 +10,7 @@ class SceneArchive;
 namespace korveld
 {
 
+class CoreSceneSetup;
 class RaceSceneSetup;
 
 /// Registers the application core's scene components (and their fields) with the scene loader, so scene files
@@ -21,5 +22,8 @@ void RegisterCoreComponents();
 /// sequence and the weather looks' particle templates): the world registers them here, and they are stored after
 /// the core's own fields, whichever registration ran first.
 void SetRaceSceneWorldFields(std::function<void(RaceSceneSetup&, engine::SceneArchive&)> fields);
+/// The core scene setup's references to the ski-area world's managers (camera, segments, terrain), registered by the
+/// world in the same way.
+void SetCoreSceneWorldFields(std::function<void(CoreSceneSetup&, engine::SceneArchive&)> fields);
 
 } // namespace korveld

@@ -52,6 +52,72 @@ FlagPair* SlalomBaseRenderer::GetFlagPair(int idx)
     return CourseParts::GateAt(mFlagPairs, idx);
 }
 
+const SlalomBaseRenderer::SupportPoint* SlalomBaseRenderer::SupportPointAt(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(mSupportPoints.size()))
+    {
+        return nullptr;
+    }
+    return &mSupportPoints[static_cast<std::size_t>(index)];
+}
+
+TrackDefinition::ControlPoint* SlalomBaseRenderer::ControlPointOfSupport(int index) const
+{
+    const SupportPoint* sp = SupportPointAt(index);
+    if (sp == nullptr || mTrackDefinition == nullptr || sp->ControlPointIndex < 0 ||
+        sp->ControlPointIndex >= static_cast<int>(mTrackDefinition->ControlPoints().size()))
+    {
+        return nullptr;
+    }
+    return mTrackDefinition->ControlPoints()[static_cast<std::size_t>(sp->ControlPointIndex)].get();
+}
+
+void SlalomBaseRenderer::FitSegmentsToSupportPoints(const std::function<std::unique_ptr<TrackSegment>()>& create)
+{
+    const int spans = static_cast<int>(mSupportPoints.size()) - 1;
+    while (!mTrackSegments.empty() && static_cast<int>(mTrackSegments.size()) > spans)
+    {
+        mTrackSegments.back()->Remove();
+        mTrackSegments.pop_back();
+    }
+    while (static_cast<int>(mTrackSegments.size()) < spans)
+    {
+        mTrackSegments.push_back(create());
+    }
+}
+
+Task<Result<void>> SlalomBaseRenderer::IndexAndRefreshSegments()
+{
+    engine::Handle<SlalomBaseRenderer> self(this);
+    engine::FrameBudget budget(BudgetClock(), MAX_TIME_PER_FRAME);
+    budget.Start();
+    const std::size_t count = mTrackSegments.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        mTrackSegments[i]->SetControlPointIndex(static_cast<int>(i));
+        co_await budget.YieldIfOverBudget();
+        if (!self)
+        {
+            co_return Destroyed();
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i >= mTrackSegments.size())
+        {
+            co_return Result<void>::Fail("course changed during the segment pass");
+        }
+        mTrackSegments[i]->Refresh();
+        co_await budget.YieldIfOverBudget();
+        if (!self)
+        {
+            co_return Destroyed();
+        }
+    }
+    CountBudgetWaits(budget.WaitCount());
+    co_return Result<void>::Ok();
+}
+
 void SlalomBaseRenderer::UpdateVisibility(const Vector3& /*cameraPosition*/, const Vector3& /*cameraDirection*/) {}
 
 void SlalomBaseRenderer::Release()

@@ -5,6 +5,8 @@
 #include "game/course/SlalomGateLayout.h"
 #include "game/course/TrackRenderer.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace korveld
@@ -68,11 +70,22 @@ public:
 
     const std::vector<FlagData>& GetFlagData() const { return mFlagData; }
     const std::vector<SupportPoint>& SupportPoints() const { return mSupportPoints; }
+    /// Support point `index`, or null outside the list.
+    const SupportPoint* SupportPointAt(int index) const;
+    /// The control point support point `index` belongs to, or null.
+    TrackDefinition::ControlPoint* ControlPointOfSupport(int index) const;
     const std::vector<FlagPair>& FlagPairs() const { return mFlagPairs; }
 
 protected:
     SlalomBaseRenderer() = default;
     SlalomBaseRenderer(const SlalomBaseRenderer& other) : TrackRenderer(other) {}
+
+    /// One segment per span between the support points (rebuilt first, since segments refer to them by index):
+    /// segments beyond the span count are removed from the end, missing ones made with `create` (index -1).
+    void FitSegmentsToSupportPoints(const std::function<std::unique_ptr<TrackSegment>()>& create);
+    /// Two time-sliced passes over the segments in order: first every segment takes its index, then every segment
+    /// is refreshed. Fails when the renderer goes away or the segment list changes meanwhile.
+    engine::Task<engine::Result<void>> IndexAndRefreshSegments();
 
     /// Destroys every gate's pole objects.
     void ReleaseFlags();

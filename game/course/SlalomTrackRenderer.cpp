@@ -59,19 +59,7 @@ Task<Result<void>> SlalomTrackRenderer::Refresh()
     UpdateFlagData();
     UpdateSupportPoints();
 
-    // One segment per span between support points. The support points are rebuilt before the segments are
-    // resized, since segments refer to them by index.
-    const int spans = static_cast<int>(mSupportPoints.size()) - 1;
-    while (!mTrackSegments.empty() && static_cast<int>(mTrackSegments.size()) > spans)
-    {
-        mTrackSegments.back()->Remove();
-        mTrackSegments.pop_back();
-    }
-    while (static_cast<int>(mTrackSegments.size()) < spans)
-    {
-        mTrackSegments.push_back(std::make_unique<Segment>(*this, -1));
-    }
-
+    FitSegmentsToSupportPoints([this] { return std::make_unique<Segment>(*this, -1); });
     UpdateFlagVisuals(1.0f, 0.0f);
 
     if (auto spline = co_await RecalculateSpline(); !spline)
@@ -91,34 +79,7 @@ Task<Result<void>> SlalomTrackRenderer::Refresh()
         co_return Destroyed();
     }
     BuildRacePath();
-
-    engine::FrameBudget budget(BudgetClock(), MAX_TIME_PER_FRAME);
-    budget.Start();
-    const std::size_t count = mTrackSegments.size();
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        mTrackSegments[i]->SetControlPointIndex(static_cast<int>(i));
-        co_await budget.YieldIfOverBudget();
-        if (!self)
-        {
-            co_return Destroyed();
-        }
-    }
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        if (i >= mTrackSegments.size())
-        {
-            co_return Result<void>::Fail("course changed during the segment pass");
-        }
-        mTrackSegments[i]->Refresh();
-        co_await budget.YieldIfOverBudget();
-        if (!self)
-        {
-            co_return Destroyed();
-        }
-    }
-    CountBudgetWaits(budget.WaitCount());
-    co_return Result<void>::Ok();
+    co_return co_await IndexAndRefreshSegments();
 }
 
 Task<Result<void>> SlalomTrackRenderer::RefreshSinglePoint(TrackDefinition::ControlPoint* controlPoint)
@@ -255,46 +216,22 @@ SlalomTrackRenderer::Segment::~Segment() = default;
 
 const SlalomTrackRenderer::SupportPoint* SlalomTrackRenderer::Segment::SpStart() const
 {
-    const auto& points = mSlalomTrackRenderer->SupportPoints();
-    if (mControlPointIndex < 0 || mControlPointIndex >= static_cast<int>(points.size()))
-    {
-        return nullptr;
-    }
-    return &points[static_cast<std::size_t>(mControlPointIndex)];
+    return mSlalomTrackRenderer->SupportPointAt(mControlPointIndex);
 }
 
 const SlalomTrackRenderer::SupportPoint* SlalomTrackRenderer::Segment::SpEnd() const
 {
-    const auto& points = mSlalomTrackRenderer->SupportPoints();
-    if (mControlPointIndex < 0 || mControlPointIndex + 1 >= static_cast<int>(points.size()))
-    {
-        return nullptr;
-    }
-    return &points[static_cast<std::size_t>(mControlPointIndex + 1)];
+    return mControlPointIndex < 0 ? nullptr : mSlalomTrackRenderer->SupportPointAt(mControlPointIndex + 1);
 }
-
-namespace
-{
-TrackDefinition::ControlPoint* ControlPointOf(const TrackRenderer& renderer, const SlalomSupportPoint* sp)
-{
-    const TrackDefinition* track = renderer.GetTrackDefinition();
-    if (sp == nullptr || track == nullptr || sp->ControlPointIndex < 0 ||
-        sp->ControlPointIndex >= static_cast<int>(track->ControlPoints().size()))
-    {
-        return nullptr;
-    }
-    return track->ControlPoints()[static_cast<std::size_t>(sp->ControlPointIndex)].get();
-}
-} // namespace
 
 TrackDefinition::ControlPoint* SlalomTrackRenderer::Segment::PointStart() const
 {
-    return ControlPointOf(*mSlalomTrackRenderer, SpStart());
+    return mSlalomTrackRenderer->ControlPointOfSupport(mControlPointIndex);
 }
 
 TrackDefinition::ControlPoint* SlalomTrackRenderer::Segment::PointEnd() const
 {
-    return ControlPointOf(*mSlalomTrackRenderer, SpEnd());
+    return mControlPointIndex < 0 ? nullptr : mSlalomTrackRenderer->ControlPointOfSupport(mControlPointIndex + 1);
 }
 
 SurfaceSpan SlalomTrackRenderer::Segment::MakeSpan() const

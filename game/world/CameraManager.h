@@ -4,20 +4,136 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 
+#include <cstdint>
+#include <memory>
+
+namespace korveld::engine
+{
+class Camera;
+class RenderTexture;
+} // namespace korveld::engine
+
 namespace korveld
 {
 
 /// The scene's game camera. Its object carries the camera the race is watched through; the world's level of detail
-/// (trees, crowds) follows its transform. The camera modes and their follow logic are added by the race cameras.
+/// (trees, crowds) follows its transform.
+///
+/// The camera has one internal mode at a time. This class holds the mode switch and the views of the menus: the
+/// `Preview` mode is an orthographic top view that renders into `PreviewTargetTexture` (the course list draws its
+/// map previews with it), kept inside the editor bounds. The race views (start, towers, fly-through, follow, free,
+/// sequences) and the interactive editor view are added with the race and editor screens; until then those modes
+/// only switch the camera back to a perspective view of the screen.
 class CameraManager : public engine::Component
 {
 public:
     KV_COMPONENT_CLONE(CameraManager)
 
+    /// The camera's internal modes; stored numbers.
+    enum class Mode : std::int32_t
+    {
+        StartPosition = 0,
+        FinishArea = 1,
+        TrackSpline = 2,
+        FollowPlayer = 3,
+        ReplayPlayer = 4,
+        Editor = 5,
+        Preview = 6,
+        Free = 7,
+        Sequence = 8,
+        Off = 9,
+    };
+
+    /// Editor zoom range until SetEditorZoomMinMax: orthographic half height or camera distance, metres.
+    static constexpr float EDITOR_DEFAULT_ZOOM_MIN = 50.0f;
+    static constexpr float EDITOR_DEFAULT_ZOOM_MAX = 1000.0f;
+    /// Vertical field of view of the perspective views, degrees.
+    static constexpr float FOV_STANDARD = 60.0f;
+    /// How far above the bounds the orthographic views stay, metres.
+    static constexpr float ORTHO_HEIGHT_ABOVE_BOUNDS = 100.0f;
+    /// Side of the preview texture made when the scene sets none, pixels.
+    static constexpr int DEFAULT_PREVIEW_TEXTURE_SIZE = 512;
+
+    // ---- Scene values ----
+
+    /// Target of the Preview mode; a square texture of PreviewTextureSize is made on first use when none is set.
+    std::shared_ptr<engine::RenderTexture> PreviewTargetTexture;
+    /// Side of the preview texture made on first use, pixels.
+    int PreviewTextureSize = DEFAULT_PREVIEW_TEXTURE_SIZE;
+    /// Euler angles (degrees) of the orthographic views: straight down.
+    engine::Vector3 CameraEditorRotation{90.0f, 0.0f, 0.0f};
+    /// Euler angles (degrees) of the default perspective editor view.
+    engine::Vector3 CameraEditor3dRotation{60.0f, 0.0f, 0.0f};
+    /// Layers of the ground (picking in the editor).
+    std::uint32_t GroundLayerMask = ~0u;
+
     /// The camera's world position.
     engine::Vector3 GetPosition() const;
     /// The camera's world rotation.
     engine::Quaternion Rotation() const;
+    /// The camera component on this object, or null.
+    engine::Camera* GetCamera() const;
+
+    // ---- Modes ----
+
+    /// Switches to `mode` (nothing when unchanged): Preview renders orthographically into the preview texture
+    /// (looking along CameraEditorRotation, zoomed to the middle of the range); Off disables the camera; every
+    /// other mode renders the screen in perspective with a field of view of FOV_STANDARD.
+    void SetMode(Mode mode);
+    Mode GetCurrentMode() const { return mMode; }
+
+    // ---- Editor and preview views ----
+
+    /// The world box the editor and preview views keep to (the terrain's bounds).
+    void SetEditorBounds(const engine::Vector3& min, const engine::Vector3& max);
+    /// The zoom range (orthographic half height or camera distance, metres).
+    void SetEditorZoomMinMax(float min, float max);
+    /// Zoom to `fraction` (0 closest .. 1 farthest) of the range. Orthographic: the size is first reduced so the
+    /// view never shows more than the bounds, then set as SetEditorOrthoSize does. Perspective: the distance target.
+    void SetEditorZoom(float fraction, bool immediate);
+    /// Target size clamped to the range; in Preview or when immediate it is applied at once and the camera is
+    /// placed inside the bounds, ORTHO_HEIGHT_ABOVE_BOUNDS above them. Answers the target as a fraction of the
+    /// range.
+    float SetEditorOrthoSize(float size, bool immediate);
+    /// In Preview only: orthographic size, zoom and zoom target become `size` at once, unclamped.
+    void SetPreviewOrthoSize(float size);
+    /// Where the view goes. Orthographic: the position target (placed there at once when immediate). Perspective:
+    /// the focus point (and the position at the zoom distance behind it when immediate).
+    void SetEditorPosition(const engine::Vector3& position, bool immediate);
+    /// Renders one frame of the camera now (into the preview texture in Preview).
+    void RenderFrame();
+
+    /// The zoom as a fraction of the range.
+    float ZoomValue() const;
+    /// The current zoom: orthographic half height, or the camera distance in a perspective view.
+    float OrthoZoomFactor() const { return mEditorZoomFactor; }
+    /// Orthographic half width: the zoom times the camera's aspect.
+    float OrthoWidth() const;
+    bool IsOrthographic() const;
+    const engine::Vector3& EditorBoundsMin() const { return mBoundsMin; }
+    const engine::Vector3& EditorBoundsMax() const { return mBoundsMax; }
+    const engine::Vector3& EditorPositionTarget() const { return mEditorPositionTarget; }
+
+    /// Per-frame update of the current mode's view (the Preview glide), after every per-frame update.
+    void LateUpdate() override;
+
+private:
+    void EnterPreview();
+    /// Keeps an orthographic view of half width `halfWidth` and half height `halfHeight` inside the bounds: x and z
+    /// clamped so the view's edges stay within them (centred when the view is larger than the bounds).
+    engine::Vector3 ClampToBounds(const engine::Vector3& position, float halfWidth, float halfHeight) const;
+    const std::shared_ptr<engine::RenderTexture>& PreviewTexture();
+
+    Mode mMode = Mode::StartPosition;
+    float mEditorZoomFactor = 0.0f;
+    float mEditorZoomTarget = 0.0f;
+    float mEditorZoomMin = EDITOR_DEFAULT_ZOOM_MIN;
+    float mEditorZoomMax = EDITOR_DEFAULT_ZOOM_MAX;
+    engine::Vector3 mEditorPositionTarget;
+    engine::Vector3 mEditorFocusTarget;
+    engine::Vector3 mEditorFocusCurrent;
+    engine::Vector3 mBoundsMin;
+    engine::Vector3 mBoundsMax;
 };
 
 } // namespace korveld

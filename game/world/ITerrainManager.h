@@ -4,6 +4,7 @@
 #include "engine/math/Vector3.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace korveld::engine
 {
@@ -13,6 +14,7 @@ class Terrain;
 namespace korveld
 {
 
+class FinishPosition;
 class StartPosition;
 
 /// What the course renderers and the skiers use of the ski area's terrain holder: the main terrain (its light map is
@@ -34,6 +36,8 @@ public:
     virtual engine::Vector2 WorldToLightmapUv(const engine::Vector3& /*worldCoordinate*/) const { return {}; }
     /// The first start anchor of the manager's list whose Id equals `id`; null when none has it.
     virtual StartPosition* GetStartPosition(std::int32_t id) const = 0;
+    /// The finish anchors of the area in registration order.
+    virtual const std::vector<FinishPosition*>& FinishAreas() const = 0;
 };
 
 } // namespace korveld

@@ -21,24 +21,30 @@ Vector2 RightNormal(const Vector2& d)
 
 const std::vector<Vector2>& PolyBorderArea::GetInnerPoly()
 {
-    const std::size_t n = Points.size();
-    mInnerPoly.assign(n, Vector2::Zero());
+    mInnerPoly = InsetPolygon(Points, Border, Border);
+    return mInnerPoly;
+}
+
+std::vector<Vector2> PolyBorderArea::InsetPolygon(const std::vector<Vector2>& points, float width, float lengthen)
+{
+    const std::size_t n = points.size();
+    std::vector<Vector2> inner(n, Vector2::Zero());
     for (std::size_t i = 0; i < n; ++i)
     {
-        const Vector2& before = Points[(i + n - 1) % n];
-        const Vector2& corner = Points[i];
-        const Vector2& after = Points[(i + 1) % n];
+        const Vector2& before = points[(i + n - 1) % n];
+        const Vector2& corner = points[i];
+        const Vector2& after = points[(i + 1) % n];
         const Vector2 dPrev = (corner - before).Normalized();
         const Vector2 dNext = (after - corner).Normalized();
         const Vector2 nPrev = RightNormal(dPrev);
         const Vector2 nNext = RightNormal(dNext);
-        const Vector2 a1 = before + nPrev * Border;
-        const Vector2 a2 = corner + nPrev * Border + dPrev * Border;
-        const Vector2 b1 = corner + nNext * Border - dNext * Border;
-        const Vector2 b2 = after + nNext * Border;
+        const Vector2 a1 = before + nPrev * width;
+        const Vector2 a2 = corner + nPrev * width + dPrev * lengthen;
+        const Vector2 b1 = corner + nNext * width - dNext * lengthen;
+        const Vector2 b2 = after + nNext * width;
         if (auto crossing = PolyArea::TryIntersect(a1, a2, b1, b2))
         {
-            mInnerPoly[i] = *crossing;
+            inner[i] = *crossing;
             continue;
         }
         // The moved edges miss each other (collinear corners, a spike): step inward along the bisector instead of
@@ -48,9 +54,9 @@ const std::vector<Vector2>& PolyBorderArea::GetInnerPoly()
         {
             bisector = nPrev;
         }
-        mInnerPoly[i] = corner + bisector * Border;
+        inner[i] = corner + bisector * width;
     }
-    return mInnerPoly;
+    return inner;
 }
 
 std::vector<Vector2> PolyBorderArea::GetBorderPoly(int idx)

@@ -23,6 +23,11 @@ public:
     /// corner moved by Border along the bisector of the two edge normals. Also kept as InnerPoly(). Empty for an
     /// empty polygon.
     const std::vector<engine::Vector2>& GetInnerPoly();
+    /// The polygon `points` moved inward by `width`: point i is where the previous edge and edge i cross after each
+    /// was moved by `width` along the normal (d.y, -d.x) of its unit direction d and lengthened by `lengthen` at
+    /// their shared corner; where they do not cross, the corner moved by `width` along the bisector of the normals.
+    static std::vector<engine::Vector2> InsetPolygon(const std::vector<engine::Vector2>& points, float width,
+                                                     float lengthen);
     /// The inner polygon of the last GetInnerPoly or GetBorderPoly.
     const std::vector<engine::Vector2>& InnerPoly() const { return mInnerPoly; }
     /// The quad of the border strip along edge idx: outer point idx, outer point idx + 1 (the last edge wraps to

@@ -93,6 +93,7 @@ public:
     engine::Vector3 Min = engine::Vector3(-10000.0f, 0.0f, -10000.0f);
     engine::Vector3 Max = engine::Vector3(10000.0f, 0.0f, 10000.0f);
     std::vector<StartPosition*> Starts;
+    std::vector<FinishPosition*> Finishes;
     /// Id of each entry of Starts (kept here so the fake does not need the anchor's definition).
     std::vector<std::int32_t> StartIds;
     /// Light-map mapping of world positions; none: (0, 0) everywhere.
@@ -116,18 +117,37 @@ public:
         }
         return nullptr;
     }
+    const std::vector<FinishPosition*>& FinishAreas() const override { return Finishes; }
+};
+
+/// A segment manager with no segments: every query answers nothing and every search succeeds without effect. Tests
+/// derive from it to record or answer what they need.
+class SegmentManagerStub : public ISegmentManager
+{
+public:
+    void LodUpdate(const engine::Vector3&) override {}
+    CameraTower* GetCameraTower(const engine::Vector2&, std::int32_t) override { return nullptr; }
+    CameraTower* GetCameraTowerGlobal(const engine::Vector2&) override { return nullptr; }
+    bool IsNearbyTreeArea(const TreePolyArea*) const override { return true; }
+    const std::vector<SlopeSegment*>& GetSegments() const override { return mNoSegments; }
+    std::int32_t GetSegmentId(const engine::Vector2&, std::int32_t) override { return -1; }
+    engine::Task<engine::Result<void>> FindActiveSegmentsFromSegment(std::int32_t, bool) override
+    {
+        co_return engine::Result<void>::Ok();
+    }
+    engine::Bounds GetActiveSegmentBounds() override { return {}; }
+
+private:
+    std::vector<SlopeSegment*> mNoSegments;
 };
 
 /// Segment manager that records the camera positions of LodUpdate.
-class FakeSegmentManager final : public ISegmentManager
+class FakeSegmentManager final : public SegmentManagerStub
 {
 public:
     std::vector<engine::Vector3> LodCalls;
 
     void LodUpdate(const engine::Vector3& cameraPosition) override { LodCalls.push_back(cameraPosition); }
-    CameraTower* GetCameraTower(const engine::Vector2&, std::int32_t) override { return nullptr; }
-    CameraTower* GetCameraTowerGlobal(const engine::Vector2&) override { return nullptr; }
-    bool IsNearbyTreeArea(const TreePolyArea*) const override { return true; }
 };
 
 /// A millisecond clock that moves forward by `step` on every reading (a slow device: every unit of work "takes"

@@ -69,7 +69,7 @@ public:
     SegmentObjectGroup* GetSegmentObjectGroup(std::int32_t id);
     /// Id of a segment holding the point, or -1: the hinted segment, then its neighbours in link order, then every
     /// segment in list order.
-    std::int32_t GetSegmentId(const engine::Vector2& point, std::int32_t lastSegmentId);
+    std::int32_t GetSegmentId(const engine::Vector2& point, std::int32_t lastSegmentId) override;
 
     void LodUpdate(const engine::Vector3& cameraPosition) override;
     /// The first in-use start area of the active segments' groups (logged; null and an error when none).
@@ -79,9 +79,10 @@ public:
     CameraTower* GetCameraTower(const engine::Vector2& position, std::int32_t lastSegmentId) override;
     CameraTower* GetCameraTowerGlobal(const engine::Vector2& position) override;
     bool IsNearbyTreeArea(const TreePolyArea* treePolyArea) const override;
+    const std::vector<SlopeSegment*>& GetSegments() const override { return Segments; }
     /// Box over the active segments' bounds at height 0 (recomputed first); an empty box at the origin when no
     /// segment is active.
-    engine::Bounds GetActiveSegmentBounds();
+    engine::Bounds GetActiveSegmentBounds() override;
     /// Every segment active unless Disabled; forgets the nearby forests.
     void ActivateAllSegments();
     /// Every segment inactive; forgets the nearby forests.
@@ -98,7 +99,7 @@ public:
     engine::Task<engine::Result<void>> FindActiveSegments(korveld::TrackRenderer* trackRenderer);
     /// Free search: the segment and everything downhill of it; `block` never waits for the frame. An unknown id
     /// is logged, answered as a failure and leaves flags and objects unchanged.
-    engine::Task<engine::Result<void>> FindActiveSegmentsFromSegment(std::int32_t segmentId, bool block);
+    engine::Task<engine::Result<void>> FindActiveSegmentsFromSegment(std::int32_t segmentId, bool block) override;
     /// Free search from the segment whose group holds the start area `startAreaId`; an unknown id is logged,
     /// answered as a failure and changes nothing.
     engine::Task<engine::Result<void>> FindActiveSegmentsFromStart(std::int32_t startAreaId, bool block);

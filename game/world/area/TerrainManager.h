@@ -67,7 +67,7 @@ public:
     const engine::Vector3& MaxBounds() const { return mMaxBounds; }
     const std::vector<engine::Terrain*>& TerrainTiles() const { return mTerrainTiles; }
     const std::vector<StartPosition*>& StartPositions() const { return mStartPositions; }
-    const std::vector<FinishPosition*>& FinishAreas() const { return mFinishAreas; }
+    const std::vector<FinishPosition*>& FinishAreas() const override { return mFinishAreas; }
     const std::vector<PoiPosition*>& PoiPositions() const { return mPoiPositions; }
     const WeatherSetting* CurrentWeather() const { return mWeatherSetting; }
     const engine::Vector2& LightmapUVMinBounds() const { return mLightmapUVMinBounds; }

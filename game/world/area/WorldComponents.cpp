@@ -8,6 +8,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/terrain/Terrain.h"
 #include "game/core/CoreComponents.h"
+#include "game/core/CoreSceneSetup.h"
 #include "game/core/RaceSceneSetup.h"
 #include "game/course/FinishArea.h"
 #include "game/course/StartArea.h"
@@ -368,7 +369,14 @@ void RegisterWorldComponents()
                                             { a.Ref("treePolyArea", r.TreePolyArea); });
     registry.Register<SpriteTreeRenderer>("SpriteTreeRenderer", [](SpriteTreeRenderer& r, SceneArchive& a)
                                           { a.Ref("treePolyArea", r.TreePolyArea); });
-    registry.Register<CameraManager>("CameraManager");
+    registry.Register<CameraManager>("CameraManager",
+                                     [](CameraManager& c, SceneArchive& a)
+                                     {
+                                         a.Field("PreviewTextureSize", c.PreviewTextureSize);
+                                         a.Field("CameraEditorRotation", c.CameraEditorRotation);
+                                         a.Field("CameraEditor3dRotation", c.CameraEditor3dRotation);
+                                         a.Field("GroundLayerMask", c.GroundLayerMask);
+                                     });
     registry.Register<BillboardCreator>("BillboardCreator",
                                         [](BillboardCreator& c, SceneArchive& a)
                                         {
@@ -445,6 +453,13 @@ void RegisterWorldComponents()
                                      });
     registry.Register<MovingParticleSystem>("MovingParticleSystem",
                                             [](MovingParticleSystem& m, SceneArchive& a) { a.Field("size", m.Size); });
+    SetCoreSceneWorldFields(
+        [](CoreSceneSetup& s, SceneArchive& a)
+        {
+            a.Ref("CameraManager", s.CameraManager);
+            a.Ref("SegmentManager", s.SegmentManager);
+            a.Ref("TerrainManager", s.TerrainManager);
+        });
     SetRaceSceneWorldFields(
         [](RaceSceneSetup& s, SceneArchive& a)
         {

@@ -10,6 +10,7 @@
 #include "game/world/ISegmentManager.h"
 #include "game/world/TreeMeshTools.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/CourseFakes.h"
 #include "tests/support/ForestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,10 @@ using engine::Vector3;
 using Quality = ConfigData::EQualityLevel;
 
 /// Forests listed as near the course; any other is far.
-class NearbySegments final : public ISegmentManager
+class NearbySegments final : public test_support::SegmentManagerStub
 {
 public:
     std::set<const TreePolyArea*> Near;
-    void LodUpdate(const Vector3&) override {}
-    CameraTower* GetCameraTower(const Vector2&, std::int32_t) override { return nullptr; }
-    CameraTower* GetCameraTowerGlobal(const Vector2&) override { return nullptr; }
     bool IsNearbyTreeArea(const TreePolyArea* area) const override { return Near.count(area) != 0; }
 };
 

@@ -1,0 +1,105 @@
+// The game camera's preview view: entering it, zoom and position inside the editor bounds, the per-frame glide and
+// the orthographic sizes the course list sets.
+#include "game/world/CameraManager.h"
+
+#include "engine/null/HeadlessHost.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+
+#include <gtest/gtest.h>
+
+namespace korveld
+{
+namespace
+{
+
+using engine::Vector3;
+using Mode = CameraManager::Mode;
+
+class CameraManagerTest : public ::testing::Test
+{
+protected:
+    CameraManagerTest()
+    {
+        engine::GameObject* object = mHost.GetScenes().CreateScene("Area").CreateGameObject("Main Camera");
+        mCamera = object->AddComponent<engine::Camera>();
+        mManager = object->AddComponent<CameraManager>();
+        object->GetTransform()->SetPosition(Vector3(300.0f, 400.0f, 200.0f));
+        mHost.Step(0.02);
+    }
+
+    engine::HeadlessHost mHost;
+    engine::Camera* mCamera = nullptr;
+    CameraManager* mManager = nullptr;
+};
+
+TEST_F(CameraManagerTest, PreviewModeIsAnOrthographicTopViewIntoItsTexture)
+{
+    mManager->SetEditorBounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(2000.0f, 700.0f, 2600.0f));
+    mManager->SetMode(Mode::Preview);
+    EXPECT_EQ(mManager->GetCurrentMode(), Mode::Preview);
+    EXPECT_TRUE(mCamera->IsOrthographic());
+    EXPECT_EQ(mCamera->GetAspect(), 1.0f);
+    ASSERT_NE(mCamera->GetTargetTexture(), nullptr);
+    EXPECT_EQ(mCamera->GetTargetTexture(), mManager->PreviewTargetTexture);
+    EXPECT_EQ(mCamera->GetTargetTexture()->GetWidth(), CameraManager::DEFAULT_PREVIEW_TEXTURE_SIZE);
+    EXPECT_NEAR(mManager->GetTransform()->Forward().y, -1.0f, 1e-5f) << "looking straight down";
+    // Zoomed to the middle of 50 .. 1000 at once, and placed inside the bounds above them.
+    EXPECT_FLOAT_EQ(mManager->OrthoZoomFactor(), 525.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetOrthographicSize(), 525.0f);
+    EXPECT_EQ(mManager->GetPosition(), Vector3(525.0f, 800.0f, 525.0f));
+
+    // Leaving the mode gives the screen back in perspective.
+    mManager->SetMode(Mode::StartPosition);
+    EXPECT_FALSE(mCamera->IsOrthographic());
+    EXPECT_EQ(mCamera->GetTargetTexture(), nullptr);
+    EXPECT_EQ(mCamera->GetFieldOfView(), CameraManager::FOV_STANDARD);
+    mManager->SetMode(Mode::Off);
+    EXPECT_FALSE(mCamera->IsEnabled());
+}
+
+TEST_F(CameraManagerTest, OrthographicZoomNeverShowsMoreThanTheBounds)
+{
+    mCamera->SetOrthographic(true);
+    mCamera->SetAspect(1.5f);
+    mManager->SetEditorBounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(800.0f, 100.0f, 600.0f));
+    mManager->SetEditorZoom(1.0f, true);
+    EXPECT_NEAR(mManager->OrthoZoomFactor(), 400.0f / 1.5f, 1e-3f);
+    EXPECT_NEAR(mManager->ZoomValue(), (400.0f / 1.5f - 50.0f) / 950.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(mManager->SetEditorOrthoSize(5000.0f, true), 1.0f) << "clamped to the range";
+    EXPECT_FLOAT_EQ(mManager->SetEditorOrthoSize(10.0f, true), 0.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetOrthographicSize(), 50.0f);
+
+    // Outside the preview the preview size changes nothing.
+    mManager->SetPreviewOrthoSize(123.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetOrthographicSize(), 50.0f);
+}
+
+TEST_F(CameraManagerTest, PreviewGlidesToItsTargetAndStaysInsideTheBounds)
+{
+    mManager->SetEditorBounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(2000.0f, 700.0f, 2600.0f));
+    mManager->SetMode(Mode::Preview);
+    mManager->SetPreviewOrthoSize(300.0f);
+    EXPECT_FLOAT_EQ(mCamera->GetOrthographicSize(), 300.0f) << "unclamped, at once";
+    mManager->SetEditorPosition(Vector3(1000.0f, 900.0f, 1300.0f), false);
+    EXPECT_EQ(mManager->EditorPositionTarget(), Vector3(1000.0f, 900.0f, 1300.0f));
+    mHost.StepFrames(200, 0.02);
+    EXPECT_NEAR((mManager->GetPosition() - Vector3(1000.0f, 900.0f, 1300.0f)).Magnitude(), 0.0f, 0.5f);
+
+    // A target near the edge is kept a half view inside; a view wider than the bounds is centred on them.
+    mManager->SetEditorPosition(Vector3(50.0f, 900.0f, 2590.0f), true);
+    mHost.Step(0.02);
+    EXPECT_NEAR(mManager->GetPosition().x, 300.0f, 1e-3f);
+    EXPECT_NEAR(mManager->GetPosition().z, 2300.0f, 1e-3f);
+    mManager->SetPreviewOrthoSize(1200.0f);
+    mHost.Step(0.02);
+    EXPECT_NEAR(mManager->GetPosition().x, 1000.0f, 1e-3f);
+    EXPECT_NEAR(mManager->GetPosition().z, 1400.0f, 1e-3f);
+    EXPECT_GE(mManager->GetPosition().y, 800.0f) << "at least 100 m above the bounds";
+}
+
+} // namespace
+} // namespace korveld
