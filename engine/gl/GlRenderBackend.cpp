@@ -534,12 +534,12 @@ void GlRenderBackend::UploadFrameBlock(const CameraRenderInfo& camera, const Ren
             1.0f / std::max(span, 1e-4f));
     }
     const float exposure = settings && std::isfinite(settings->exposure) ? std::max(settings->exposure, 0.0f) : 1.0f;
-    // Ground error per metre of distance: the terrain's pixel error over the viewport's pixels per
-    // metre at 1 m (perspective only: projection(1, 1) is 1 / tan(half the vertical view angle)).
+    // The terrain's pixel error in metres over the viewport's pixels per metre: per metre of distance
+    // in perspective (projection(1, 1) is 1 / tan(half the vertical view angle)), and the same for
+    // the whole view when orthographic (projection(1, 1) is 1 / the orthographic half height).
     const float viewportHeight = camera.pixelRect.height > 0.0f ? camera.pixelRect.height : 720.0f;
-    const float groundError = camera.orthographic || camera.projection(1, 1) <= 0.0f
-                                  ? 0.0f
-                                  : mTerrainPixelError * 2.0f / (camera.projection(1, 1) * viewportHeight);
+    const float groundError =
+        camera.projection(1, 1) <= 0.0f ? 0.0f : mTerrainPixelError * 2.0f / (camera.projection(1, 1) * viewportHeight);
     // The bias is a depth in the map's range (4 x the shadow distance deep).
     Put(block.shade, mShadowStrength, exposure, SHADOW_BIAS_METRES / (mShadowDistance * 4.0f), groundError);
     Put(block.shadowRight, mShadowRight.x, mShadowRight.y, mShadowRight.z);

@@ -127,11 +127,14 @@ void main()
 #ifdef DECAL
     // Pulled toward the camera by as much as the terrain drawn at a coarser level may be off at
     // this distance (more where it is seen at a grazing angle), so it stays on top of the ground.
+    // An orthographic view (its projection's w row is (0, 0, 0, 1)) looks along -z everywhere and
+    // allows the same error across the whole view.
+    bool orthographic = uProj[3][3] > 0.5;
     float dist = max(length(view.xyz), 1e-4);
-    vec3 toEye = -view.xyz / dist;
+    vec3 toEye = orthographic ? vec3(0.0, 0.0, 1.0) : -view.xyz / dist;
     vec3 facingNormal = mat3(uView) * normal;
     float facing = max(abs(dot(facingNormal, toEye)) / max(length(facingNormal), 1e-5), 0.1);
-    view.xyz += toEye * min(uShade.w * dist / facing, 0.05 * dist);
+    view.xyz += toEye * min(uShade.w * (orthographic ? 1.0 : dist) / facing, 0.05 * dist);
 #endif
     vFog = FogFactor(-view.z);
     gl_Position = uProj * view;
