@@ -5,6 +5,7 @@
 #include "apps/contentbuilder/BundleBuilder.h"
 #include "apps/contentbuilder/CoreContent.h"
 #include "apps/contentbuilder/CourseContent.h"
+#include "apps/contentbuilder/PreviewContent.h"
 #include "apps/contentbuilder/SourceJson.h"
 #include "apps/contentbuilder/UiContent.h"
 #include "apps/contentbuilder/WorldContent.h"
@@ -22,11 +23,16 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/core/CoreComponents.h"
+#include "game/course/CourseComponents.h"
+#include "game/editor/EditorComponents.h"
 #include "game/world/area/TerrainNeighbors.h"
 #include "game/world/area/TiledTextureInfo.h"
 #include "game/world/area/WorldComponents.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace korveld::content
 {
@@ -131,7 +137,8 @@ Result<void> AddAreaCamera(Scene& scene, const json& area)
     return Result<void>::Ok();
 }
 
-Result<std::string> BuildArea(const json& area, const fs::path& bundles, SourceJson& source)
+Result<std::string> BuildArea(const json& area, const fs::path& courseSource, const fs::path& bundles,
+                              SourceJson& source)
 {
     std::string bundleName = source.Value(area, "bundle", std::string());
     std::string sceneName = source.Value(area, "scene", std::string());
@@ -160,6 +167,17 @@ Result<std::string> BuildArea(const json& area, const fs::path& bundles, SourceJ
         return Result<std::string>::Fail(world.Error());
     AddBackdrop(settings, scene);
     AddCourseAnchors(areaId, settings, scene);
+    auto looks = ReadWeatherLooks(courseSource);
+    auto layers = ReadCourseLayers(courseSource);
+    if (!looks || !layers)
+        return Result<std::string>::Fail(!looks ? looks.Error() : layers.Error());
+    // The area's default look is its sunny one.
+    const auto sunny = std::find_if(looks.Value().begin(), looks.Value().end(),
+                                    [](const WeatherSetting& look) { return look.Weather == WeatherType::Sun; });
+    if (sunny == looks.Value().end())
+        return Result<std::string>::Fail("weather.json has no sunny look");
+    if (auto setup = AddCoreSceneSetup(scene, *sunny, {layers.Value().terrainMask, layers.Value().trackLayer}); !setup)
+        return Result<std::string>::Fail(setup.Error());
     builder.AddScene(scene);
     return builder.Write(bundles);
 }
@@ -171,6 +189,8 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
     RegisterUiComponents();
     RegisterCoreComponents();
     RegisterWorldComponents();
+    RegisterCourseComponents();
+    RegisterEditorComponents();
     auto areas = ReadJson(source / "areas.json");
     if (!areas)
         return Result<BuiltContent>::Fail(areas.Error());
@@ -192,7 +212,7 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
     {
         if (!areaSource.IsObject(area, "areas[]"))
             return Result<BuiltContent>::Fail(areaSource.Check().Error());
-        auto name = BuildArea(WithWorld(area, source / "world"), bundles, areaSource);
+        auto name = BuildArea(WithWorld(area, source / "world"), source / "course", bundles, areaSource);
         if (!name)
             return Result<BuiltContent>::Fail(name.Error());
         built.bundles.push_back(name.Value());

@@ -782,21 +782,45 @@ Result<std::string> BuildRaceScene(const fs::path& courseSource, const Scene& te
     return builder.Write(bundles);
 }
 
+namespace
+{
+/// race_renderers.json of the course source folder, parsed.
+Result<json> ReadRenderersDocument(const fs::path& courseSource)
+{
+    fs::path path = courseSource / "race_renderers.json";
+    auto contents = AtomicFile::Read(path, MAX_RENDERERS_SIZE);
+    if (!contents || !contents.Value().exists)
+        return Result<json>::Fail("cannot read " + path.string());
+    json doc = json::parse(contents.Value().bytes, nullptr, false);
+    if (doc.is_discarded())
+        return Result<json>::Fail(path.string() + " is not valid JSON");
+    return Result<json>::Ok(std::move(doc));
+}
+} // namespace
+
+Result<CourseLayers> ReadCourseLayers(const fs::path& courseSource)
+{
+    auto doc = ReadRenderersDocument(courseSource);
+    if (!doc)
+        return Result<CourseLayers>::Fail(doc.Error());
+    SourceJson source((courseSource / "race_renderers.json").string());
+    auto sources = ReadSources(doc.Value(), source);
+    if (!sources)
+        return Result<CourseLayers>::Fail(sources.Error());
+    return Result<CourseLayers>::Ok(CourseLayers{sources.Value().terrainMask, sources.Value().trackLayer});
+}
+
 Result<void> BuildCourseContent(const fs::path& courseSource, const fs::path& bundles,
                                 std::vector<std::string>& bundleNames)
 {
     RegisterCourseComponents();
-    fs::path path = courseSource / "race_renderers.json";
-    auto contents = AtomicFile::Read(path, MAX_RENDERERS_SIZE);
-    if (!contents || !contents.Value().exists)
-        return Result<void>::Fail("cannot read " + path.string());
-    json doc = json::parse(contents.Value().bytes, nullptr, false);
-    if (doc.is_discarded())
-        return Result<void>::Fail(path.string() + " is not valid JSON");
+    auto doc = ReadRenderersDocument(courseSource);
+    if (!doc)
+        return Result<void>::Fail(doc.Error());
     BundleBuilder builder("course_shared");
     Scene templateScene("course_shared_templates");
-    SourceJson source(path.string());
-    if (auto templates = AddRendererTemplates(doc, builder, templateScene, source); !templates)
+    SourceJson source((courseSource / "race_renderers.json").string());
+    if (auto templates = AddRendererTemplates(doc.Value(), builder, templateScene, source); !templates)
         return templates;
 
     auto courses = ReadCourseIndex(courseSource);

@@ -4,6 +4,7 @@
 #include "engine/core/Result.h"
 #include "game/model/ModelEnums.h"
 #include "game/model/TrackDefinition.h"
+#include "game/model/WeatherSetting.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -80,6 +81,17 @@ engine::Result<void> WriteSampleCourses(const std::vector<SampleCourse>& courses
 /// Adds the start, finish and point-of-interest anchors of area `areaId` to its scene (only area 0 has them;
 /// other areas are left unchanged).
 void AddCourseAnchors(int areaId, const AreaTerrainSettings& settings, engine::Scene& scene);
+
+/// The weather looks of weather.json in the course source folder.
+engine::Result<std::vector<WeatherSetting>> ReadWeatherLooks(const std::filesystem::path& courseSource);
+
+/// The terrain layer mask and the course layer number of race_renderers.json in the course source folder.
+struct CourseLayers
+{
+    std::uint32_t terrainMask = 0;
+    int trackLayer = 0;
+};
+engine::Result<CourseLayers> ReadCourseLayers(const std::filesystem::path& courseSource);
 
 /// Builds the "course_shared" bundle: one template per race renderer with its materials per weather and pole
 /// templates (from race_renderers.json) and the sample course texts. Appends the bundle's file name to
