@@ -11,7 +11,7 @@ namespace korveld::testing
 /// A backend service that reaches no server: every asynchronous call answers (false, "no backend") at once, every
 /// callback is called at once with that failure, and the calls are recorded by name. For tests of code that only
 /// needs some backend (registries, controllers' offline paths).
-class NullBackendService final : public IBackendService
+class NullBackendService : public IBackendService
 {
 public:
     static constexpr const char* FAILURE = "no backend";
