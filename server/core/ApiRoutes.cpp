@@ -636,7 +636,7 @@ Reply ApiRoutes::Routes::Rpc(const httplib::Request& req, WorkerContext& worker,
     {
         return Reply::Text(std::move(outcome.Payload), "application/json");
     }
-    return Reply::Json({{"payload", outcome.Payload}});
+    return Reply::Payload(outcome.Payload);
 }
 
 Reply ApiRoutes::Routes::StorageWriteObjects(const httplib::Request& req, WorkerContext& worker)

@@ -1,5 +1,7 @@
 #include "server/core/Reply.h"
 
+#include "server/store/TextUtil.h"
+
 namespace korveld::server
 {
 
@@ -36,6 +38,71 @@ std::string Reply::GoJson(const nlohmann::json& value)
         }
     }
     return out;
+}
+
+Reply Reply::Payload(std::string_view payload)
+{
+    if (!TextUtil::IsValidUtf8(payload))
+    {
+        return Json({{"payload", std::string(payload)}});
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    Reply reply;
+    std::string& out = reply.Body;
+    out.reserve(payload.size() + payload.size() / 8 + 16);
+    out = "{\"payload\":\"";
+    for (std::size_t i = 0; i < payload.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(payload[i]);
+        switch (c)
+        {
+        case '"':
+            out += "\\\"";
+            continue;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '\n':
+            out += "\\n";
+            continue;
+        case '\r':
+            out += "\\r";
+            continue;
+        case '\t':
+            out += "\\t";
+            continue;
+        case '<':
+            out += "\\u003c";
+            continue;
+        case '>':
+            out += "\\u003e";
+            continue;
+        case '&':
+            out += "\\u0026";
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20)
+        {
+            out += "\\u00";
+            out.push_back(HEX[c >> 4]);
+            out.push_back(HEX[c & 15]);
+        }
+        else if (c == 0xe2 && i + 2 < payload.size() && static_cast<unsigned char>(payload[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(payload[i + 2]) == 0xa8 ||
+                  static_cast<unsigned char>(payload[i + 2]) == 0xa9))
+        {
+            out += static_cast<unsigned char>(payload[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        }
+        else
+        {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    out += "\"}";
+    return reply;
 }
 
 Reply Reply::Json(const nlohmann::json& body, int status)

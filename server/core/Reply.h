@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct Reply
     /// The RPC endpoint's error body {"error":...,"message":...,"code":N}. An error raised by a module carries
     /// "error" as an object {"Message","Code"}; the endpoint's own refusals carry it as text.
     static Reply RpcError(const ApiError& error, bool fromModule);
+    /// The RPC reply {"payload": text}, written in one pass.
+    static Reply Payload(std::string_view payload);
     /// JSON text as Go writes it: "<", ">", "&", U+2028 and U+2029 escaped.
     static std::string GoJson(const nlohmann::json& value);
 };

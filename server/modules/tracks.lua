@@ -14,8 +14,11 @@ local MAX_SEARCH = 50
 -- Known course flags: bit 0, a valid trial run on the unpublished course.
 local KNOWN_FLAGS = 1
 
-local COLUMNS = [[t.id, t.creator_id, t.creator_name, t.area_id, t.race_type, t.name, t.description, t.version,
-  t.flags, t.hash, t.published, t.race_count, t.rating_sum, t.rating_count]]
+-- Whole numbers the reply writes as text come out of the query as text already.
+local COLUMNS = [[t.id, t.creator_id, t.creator_name, CAST(t.area_id AS TEXT) AS area_id,
+  CAST(t.race_type AS TEXT) AS race_type, t.name, t.description, CAST(t.version AS TEXT) AS version,
+  CAST(t.flags AS TEXT) AS flags, t.hash, t.published, CAST(t.race_count AS TEXT) AS race_count, t.rating_sum,
+  t.rating_count]]
 
 function M.rating_text(row)
   if row.rating_count == nil or row.rating_count == 0 then
@@ -143,18 +146,49 @@ local function getlist(context, payload)
   return U.array(ids_of(nk.sql_query(sql, {area, race_type, count, offset, extra})))
 end
 
+-- Statement texts of "track_getlistdata" by the number of ids asked for (one statement for the whole batch).
+local LISTDATA_SQL = {}
+
+local function listdata_sql(count)
+  local sql = LISTDATA_SQL[count]
+  if sql == nil then
+    local marks = {}
+    for i = 1, count do
+      marks[i] = "$" .. (i + 1)
+    end
+    sql = "SELECT " .. COLUMNS .. [[, b.track_id AS bookmarked FROM korveld_track t
+        LEFT JOIN korveld_bookmark b ON b.track_id = t.id AND b.user_id = $1
+        WHERE (t.published = 1 OR t.creator_id = $1) AND t.id IN (]] .. table.concat(marks, ", ") .. ")"
+    LISTDATA_SQL[count] = sql
+  end
+  return sql
+end
+
 -- "track_getlistdata": the listing records of the given ids, in their order; ids not visible are left out.
 local function getlistdata(context, payload)
   local user = U.user(context)
   local p = U.payload(payload)
   local ids = U.list(p, "ids", {max = 100})
-  local records = {}
+  local params = {user}
   for _, id in ipairs(ids) do
     if U.is_uuid(id) then
-      local row = M.visible(string.lower(id), user, false)
-      if row then
-        records[#records + 1] = M.record(row, false)
-      end
+      params[#params + 1] = string.lower(id)
+    end
+  end
+  if #params == 1 then
+    return "[]"
+  end
+  local by_id = {}
+  for _, row in ipairs(nk.sql_query(listdata_sql(#params - 1), params)) do
+    by_id[row.id] = row
+  end
+  local records = {}
+  for i = 2, #params do
+    local row = by_id[params[i]]
+    if row then
+      records[#records + 1] = M.record(row, false)
+      -- An id asked for twice is answered once.
+      by_id[params[i]] = nil
     end
   end
   return U.array(records)

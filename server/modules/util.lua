@@ -96,8 +96,12 @@ function U.int(p, key, opts)
 end
 
 function U.is_uuid(text)
-  return type(text) == "string" and #text == 36 and
-    text:match("^%x%x%x%x%x%x%x%x%-%x%x%x%x%-%x%x%x%x%-%x%x%x%x%-%x%x%x%x%x%x%x%x%x%x%x%x$") ~= nil
+  if type(text) ~= "string" or #text ~= 36 or string.find(text, "[^%x%-]") then
+    return false
+  end
+  local a, b, c, d = string.byte(text, 9), string.byte(text, 14), string.byte(text, 19), string.byte(text, 24)
+  local _, dashes = string.gsub(text, "%-", "")
+  return a == 45 and b == 45 and c == 45 and d == 45 and dashes == 4
 end
 
 -- An id field that must be a UUID. opts.nil_ok: "" and the nil UUID give nil; opts.optional likewise when missing.
@@ -184,6 +188,9 @@ end
 
 -- Decimal text of a number: whole numbers without a fraction, at any size a millisecond time reaches.
 function U.s(value)
+  if type(value) == "string" then
+    return value
+  end
   if type(value) ~= "number" then
     return tostring(value or "")
   end

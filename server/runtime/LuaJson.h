@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct lua_State;
 
@@ -23,6 +24,12 @@ public:
 
     /// The value at `index`; none with `error` set when it cannot be written as JSON.
     static std::optional<nlohmann::json> ToJson(lua_State* L, int index, std::string& error, bool emptyAsObject = false);
+    /// The value at `index` written straight to JSON text (the same rules as ToJson; object members in the table's
+    /// iteration order), without building a JSON tree first; false with `error` set when it cannot be written.
+    static bool ToText(lua_State* L, int index, std::string& out, std::string& error, bool emptyAsObject = false);
+    /// Appends `text` as a JSON string literal; false for text that is not UTF-8.
+    static bool AppendString(std::string& out, std::string_view text);
+
     /// Pushes the Lua form of `value` (null becomes nil). False (with nil pushed) when the value nests deeper than
     /// MAX_DEPTH or the Lua stack cannot grow; never raises a Lua error.
     static bool Push(lua_State* L, const nlohmann::json& value, int depth = 0);

@@ -140,13 +140,12 @@ int FieldInt(lua_State* L, int index, const char* name, int fallback)
 bool JsonTextOf(lua_State* L, int index, bool asObject, std::string& out, std::string& error)
 {
     std::string problem;
-    auto json = LuaJson::ToJson(L, index, problem, asObject);
-    if (!json)
+    out.clear();
+    if (!LuaJson::ToText(L, index, out, problem, asObject))
     {
         error = "could not encode value as JSON: " + problem;
         return false;
     }
-    out = json->dump();
     return true;
 }
 
@@ -1033,13 +1032,20 @@ int SqlQuery(lua_State* L, std::string& error)
         return 0;
     }
     const int columns = statement.ColumnCount();
-    std::vector<std::string> names;
-    names.reserve(columns);
+    if (!lua_checkstack(L, columns + 8))
+    {
+        error = "sql query has too many columns";
+        return 0;
+    }
+    // The column names go on the stack once and are reused for every row.
+    const int names = lua_gettop(L) + 1;
     for (int c = 0; c < columns; ++c)
     {
-        names.push_back(statement.ColumnName(c));
+        const std::string name = statement.ColumnName(c);
+        lua_pushlstring(L, name.data(), name.size());
     }
     lua_newtable(L);
+    const int rows = lua_gettop(L);
     int row = 0;
     StepResult result = statement.Step();
     while (result == StepResult::Row)
@@ -1057,6 +1063,7 @@ int SqlQuery(lua_State* L, std::string& error)
             {
                 continue;
             }
+            lua_pushvalue(L, names + c);
             if (type == SQLITE_INTEGER)
             {
                 lua_pushnumber(L, static_cast<double>(statement.Int(c)));
@@ -1067,12 +1074,12 @@ int SqlQuery(lua_State* L, std::string& error)
             }
             else
             {
-                const std::string text = statement.Text(c);
+                const std::string_view text = statement.TextView(c);
                 lua_pushlstring(L, text.data(), text.size());
             }
-            lua_setfield(L, -2, names[c].c_str());
+            lua_rawset(L, -3);
         }
-        lua_rawseti(L, -2, row);
+        lua_rawseti(L, rows, row);
         result = statement.Step();
     }
     if (result != StepResult::Done)

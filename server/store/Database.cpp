@@ -161,6 +161,14 @@ std::string Statement::Text(int column) const
                            : std::string();
 }
 
+std::string_view Statement::TextView(int column) const
+{
+    const unsigned char* text = sqlite3_column_text(mStmt, column);
+    const int size = sqlite3_column_bytes(mStmt, column);
+    return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                           : std::string_view();
+}
+
 Database::~Database()
 {
     for (auto& entry : mCache)

@@ -73,6 +73,8 @@ public:
     std::int64_t Int(int column) const;
     double Real(int column) const;
     std::string Text(int column) const;
+    /// The column's text without a copy; valid until the next step or reset.
+    std::string_view TextView(int column) const;
 
 private:
     void Release();

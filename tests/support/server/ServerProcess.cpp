@@ -11,7 +11,7 @@
 #include <fstream>
 #include <future>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,17 +149,10 @@ bool ServerProcess::Start()
         return true;
     }
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
     {
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mLogFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-
     // The server sees only folders inside the test's root: its defaults never reach the real user folders.
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -193,14 +186,37 @@ bool ServerProcess::Start()
     argv.push_back(nullptr);
 
     const auto started = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int logFd = open(mLogFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // fork and exec rather than posix_spawn: the child asks to die with its parent, so a test process that is
+    // killed or crashes leaves no server behind. Only async-signal-safe calls happen in the child.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+        {
+            _exit(127);
+        }
+        dup2(pipeFds[1], STDOUT_FILENO);
+        if (logFd >= 0)
+        {
+            dup2(logFd, STDERR_FILENO);
+        }
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (logFd >= 0)
+    {
+        close(logFd);
+    }
     close(pipeFds[1]);
-    if (spawned != 0)
+    if (pid < 0)
     {
         close(pipeFds[0]);
-        std::ofstream(mLogFile, std::ios::app) << "could not spawn " << exe << ": " << std::strerror(spawned) << "\n";
+        std::ofstream(mLogFile, std::ios::app) << "could not start " << exe << ": " << std::strerror(errno) << "\n";
         return false;
     }
     mPid = pid;
@@ -284,6 +300,38 @@ void ServerProcess::Kill()
     }
     kill(mPid, SIGKILL);
     Reap();
+}
+
+double ServerProcess::CpuSeconds() const
+{
+    if (mPid <= 0)
+    {
+        return 0.0;
+    }
+    // Fields 14 and 15 of /proc/<pid>/stat are user and system time in clock ticks; the name before them is in
+    // parentheses and may hold blanks.
+    std::ifstream in("/proc/" + std::to_string(mPid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+    {
+        return 0.0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field; ++index)
+    {
+        if (index == 14 || index == 15)
+        {
+            ticks += std::stod(field);
+        }
+        if (index == 15)
+        {
+            break;
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string ServerProcess::BaseUrl() const

@@ -25,7 +25,8 @@ struct HttpResult
 
 /// A korveld-server process for one test: its own temporary folder (configuration, SQLite data file, the user
 /// folders it sees through XDG_*), an ephemeral loopback port and, by default, test mode. The process is stopped
-/// (SIGTERM, then SIGKILL) and the folder removed when the object dies. Never touches the real user folders.
+/// (SIGTERM, then SIGKILL) and the folder removed when the object dies, and it dies with the thread that started it
+/// when that ends first (a killed test leaves no server behind). Never touches the real user folders.
 ///
 ///     ServerProcess server;               // starts at once; ASSERT_TRUE(server.IsRunning()) << server.Log();
 ///     auto token = server.Login("anna.berg@example.com", "s3cretpass", true, "skier42");
@@ -61,6 +62,10 @@ public:
     /// SIGKILL and wait: the server dies without any chance to clean up.
     void Kill();
     bool IsRunning() const { return mPid > 0; }
+    /// The server's process id (-1 when not running).
+    pid_t Pid() const { return mPid; }
+    /// CPU time the server process has used so far (user and system), seconds; 0 when not running.
+    double CpuSeconds() const;
 
     int Port() const { return mPort; }
     /// "http://127.0.0.1:<port>".
