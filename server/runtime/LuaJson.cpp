@@ -16,29 +16,30 @@ namespace korveld::server
 namespace
 {
 
-bool Convert(lua_State* L, int index, int depth, bool emptyAsObject, nlohmann::json& out, std::string& error);
+bool Write(lua_State* L, int index, int depth, bool emptyAsObject, std::string& out, std::string& error);
 
-bool ConvertTable(lua_State* L, int index, int depth, bool emptyAsObject, nlohmann::json& out, std::string& error)
+struct TableShape
 {
-    if (depth > LuaJson::MAX_DEPTH)
-    {
-        error = "value nested too deeply";
-        return false;
-    }
-    // First pass: is it a sequence 1..n?
-    std::size_t count = 0;
-    bool sequence = true;
+    std::size_t Count = 0;
+    /// The keys are exactly 1..Count.
+    bool Sequence = false;
+};
+
+TableShape ShapeOf(lua_State* L, int index)
+{
+    TableShape shape;
+    bool integral = true;
     double maxKey = 0;
     lua_pushnil(L);
     while (lua_next(L, index) != 0)
     {
-        ++count;
+        ++shape.Count;
         if (lua_type(L, -2) == LUA_TNUMBER)
         {
             const double key = lua_tonumber(L, -2);
             if (key < 1 || std::floor(key) != key)
             {
-                sequence = false;
+                integral = false;
             }
             else if (key > maxKey)
             {
@@ -47,129 +48,13 @@ bool ConvertTable(lua_State* L, int index, int depth, bool emptyAsObject, nlohma
         }
         else
         {
-            sequence = false;
+            integral = false;
         }
         lua_pop(L, 1);
     }
-    if (sequence && static_cast<double>(count) != maxKey)
-    {
-        sequence = false;
-    }
-    if (count == 0)
-    {
-        out = emptyAsObject ? nlohmann::json::object() : nlohmann::json::array();
-        return true;
-    }
-    if (sequence)
-    {
-        out = nlohmann::json::array();
-        for (std::size_t i = 1; i <= count; ++i)
-        {
-            lua_rawgeti(L, index, static_cast<int>(i));
-            nlohmann::json element;
-            const bool ok = Convert(L, lua_gettop(L), depth + 1, false, element, error);
-            lua_pop(L, 1);
-            if (!ok)
-            {
-                return false;
-            }
-            out.push_back(std::move(element));
-        }
-        return true;
-    }
-    out = nlohmann::json::object();
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0)
-    {
-        std::string key;
-        if (lua_type(L, -2) == LUA_TSTRING)
-        {
-            std::size_t size = 0;
-            const char* text = lua_tolstring(L, -2, &size);
-            key.assign(text, size);
-        }
-        else if (lua_type(L, -2) == LUA_TNUMBER)
-        {
-            // lua_tostring would change the key in place and upset lua_next: convert a copy.
-            lua_pushvalue(L, -2);
-            key = lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        else
-        {
-            lua_pop(L, 2);
-            error = "table keys must be strings or numbers";
-            return false;
-        }
-        nlohmann::json element;
-        if (!Convert(L, lua_gettop(L), depth + 1, false, element, error))
-        {
-            lua_pop(L, 2);
-            return false;
-        }
-        if (!TextUtil::IsValidUtf8(key))
-        {
-            lua_pop(L, 2);
-            error = "table key is not UTF-8";
-            return false;
-        }
-        out[key] = std::move(element);
-        lua_pop(L, 1);
-    }
-    return true;
+    shape.Sequence = integral && shape.Count > 0 && static_cast<double>(shape.Count) == maxKey;
+    return shape;
 }
-
-bool Convert(lua_State* L, int index, int depth, bool emptyAsObject, nlohmann::json& out, std::string& error)
-{
-    switch (lua_type(L, index))
-    {
-    case LUA_TNIL:
-    case LUA_TNONE:
-        out = nullptr;
-        return true;
-    case LUA_TBOOLEAN:
-        out = lua_toboolean(L, index) != 0;
-        return true;
-    case LUA_TNUMBER:
-    {
-        const double number = lua_tonumber(L, index);
-        if (!std::isfinite(number))
-        {
-            error = "numbers must be finite";
-            return false;
-        }
-        if (std::floor(number) == number && std::fabs(number) < 9.0e15)
-        {
-            out = static_cast<std::int64_t>(number);
-        }
-        else
-        {
-            out = number;
-        }
-        return true;
-    }
-    case LUA_TSTRING:
-    {
-        std::size_t size = 0;
-        const char* text = lua_tolstring(L, index, &size);
-        std::string value(text, size);
-        if (!TextUtil::IsValidUtf8(value))
-        {
-            error = "text is not UTF-8";
-            return false;
-        }
-        out = std::move(value);
-        return true;
-    }
-    case LUA_TTABLE:
-        return ConvertTable(L, index, depth, emptyAsObject, out, error);
-    default:
-        error = std::string("cannot convert a ") + lua_typename(L, lua_type(L, index)) + " to JSON";
-        return false;
-    }
-}
-
-bool Write(lua_State* L, int index, int depth, bool emptyAsObject, std::string& out, std::string& error);
 
 void AppendNumber(std::string& out, double number)
 {
@@ -192,37 +77,14 @@ bool WriteTable(lua_State* L, int index, int depth, bool emptyAsObject, std::str
         error = "value nested too deeply";
         return false;
     }
-    std::size_t count = 0;
-    bool sequence = true;
-    double maxKey = 0;
-    lua_pushnil(L);
-    while (lua_next(L, index) != 0)
-    {
-        ++count;
-        if (lua_type(L, -2) == LUA_TNUMBER)
-        {
-            const double key = lua_tonumber(L, -2);
-            if (key < 1 || std::floor(key) != key)
-            {
-                sequence = false;
-            }
-            else if (key > maxKey)
-            {
-                maxKey = key;
-            }
-        }
-        else
-        {
-            sequence = false;
-        }
-        lua_pop(L, 1);
-    }
+    const TableShape shape = ShapeOf(L, index);
+    const std::size_t count = shape.Count;
     if (count == 0)
     {
         out += emptyAsObject ? "{}" : "[]";
         return true;
     }
-    if (sequence && static_cast<double>(count) == maxKey)
+    if (shape.Sequence)
     {
         out.push_back('[');
         for (std::size_t i = 1; i <= count; ++i)
@@ -393,25 +255,6 @@ bool LuaJson::ToText(lua_State* L, int index, std::string& out, std::string& err
         return false;
     }
     return Write(L, index, 0, emptyAsObject, out, error);
-}
-
-std::optional<nlohmann::json> LuaJson::ToJson(lua_State* L, int index, std::string& error, bool emptyAsObject)
-{
-    if (index < 0 && index > LUA_REGISTRYINDEX)
-    {
-        index = lua_gettop(L) + index + 1;
-    }
-    if (!lua_checkstack(L, 2 * MAX_DEPTH + 8))
-    {
-        error = "out of stack";
-        return std::nullopt;
-    }
-    nlohmann::json out;
-    if (!Convert(L, index, 0, emptyAsObject, out, error))
-    {
-        return std::nullopt;
-    }
-    return out;
 }
 
 bool LuaJson::Push(lua_State* L, const nlohmann::json& value, int depth)

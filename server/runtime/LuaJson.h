@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +21,8 @@ class LuaJson
 public:
     static constexpr int MAX_DEPTH = 64;
 
-    /// The value at `index`; none with `error` set when it cannot be written as JSON.
-    static std::optional<nlohmann::json> ToJson(lua_State* L, int index, std::string& error, bool emptyAsObject = false);
-    /// The value at `index` written straight to JSON text (the same rules as ToJson; object members in the table's
-    /// iteration order), without building a JSON tree first; false with `error` set when it cannot be written.
+    /// The value at `index` written as JSON text by the rules above (object members in the table's iteration
+    /// order); false with `error` set when it cannot be written.
     static bool ToText(lua_State* L, int index, std::string& out, std::string& error, bool emptyAsObject = false);
     /// Appends `text` as a JSON string literal; false for text that is not UTF-8.
     static bool AppendString(std::string& out, std::string_view text);
