@@ -292,14 +292,16 @@ std::optional<Reply> ReadObjectIds(const httplib::Request& req, std::vector<Stor
 
 } // namespace
 
-Reply ApiRoutes::InTransaction(WorkerContext& worker, const std::function<Reply(WorkerContext&)>& work)
+Reply ApiRoutes::InTransaction(WorkerContext& worker, const std::function<Reply(WorkerContext&)>& work,
+                               bool immediate, bool* wrote)
 {
     Database& db = *worker.Db;
     for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt)
     {
         // The first attempt reads in a deferred transaction; a busy lock or a snapshot gone stale on its first
         // write sends the request round again, holding the write lock from the start.
-        if (db.Begin(attempt > 0) != StepResult::Done)
+        const std::int64_t changesBefore = db.TotalChanges();
+        if (db.Begin(immediate || attempt > 0) != StepResult::Done)
         {
             db.Rollback();
             continue;
@@ -319,6 +321,10 @@ Reply ApiRoutes::InTransaction(WorkerContext& worker, const std::function<Reply(
         {
             db.Rollback();
             continue;
+        }
+        if (wrote != nullptr)
+        {
+            *wrote = db.TotalChanges() != changesBefore;
         }
         return reply;
     }
@@ -378,8 +384,15 @@ void ApiRoutes::Routes::Serve(const std::string& target, const std::string& rpcI
         {
             mServices.Test->Stall(fault->StallMs);
         }
+        const bool writes = !rpcId.empty() && mServices.RpcWrites(rpcId);
+        bool wrote = false;
         WorkerPool::Lease worker = mServices.Pool->Acquire();
-        reply = ApiRoutes::InTransaction(*worker, [&](WorkerContext& context) { return handler(req, context, payload); });
+        reply = ApiRoutes::InTransaction(
+            *worker, [&](WorkerContext& context) { return handler(req, context, payload); }, writes, &wrote);
+        if (!rpcId.empty() && reply.IsSuccess())
+        {
+            mServices.RecordRpc(rpcId, wrote);
+        }
         if (fault && fault->What == Fault::Kind::Truncated)
         {
             reply.Body = reply.Body.substr(0, reply.Body.size() / 2);

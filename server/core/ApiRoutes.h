@@ -35,8 +35,11 @@ public:
     /// Adds the routes; they refer to this object, which must outlive the server.
     void Register(httplib::Server& server);
 
-    /// Runs `work` in a transaction with the retry described above; a failed reply rolls back.
-    static Reply InTransaction(WorkerContext& worker, const std::function<Reply(WorkerContext&)>& work);
+    /// Runs `work` in a transaction with the retry described above; a failed reply rolls back. `immediate` takes
+    /// the write lock from the start (for work known to write); `wrote` tells whether the committed work changed
+    /// anything.
+    static Reply InTransaction(WorkerContext& worker, const std::function<Reply(WorkerContext&)>& work,
+                               bool immediate = false, bool* wrote = nullptr);
 
 private:
     class Routes;

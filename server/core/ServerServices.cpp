@@ -29,6 +29,27 @@ std::int64_t ServerServices::ServerGeneration(Database& db) const
     return std::stoll(query.Text(0));
 }
 
+bool ServerServices::RpcWrites(const std::string& id) const
+{
+    std::lock_guard<std::mutex> lock(mHabitMutex);
+    auto found = mHabits.find(id);
+    return found != mHabits.end() && found->second.Calls >= 4 && found->second.Writes * 2 > found->second.Calls;
+}
+
+void ServerServices::RecordRpc(const std::string& id, bool wrote)
+{
+    std::lock_guard<std::mutex> lock(mHabitMutex);
+    RpcHabit& habit = mHabits[id];
+    if (habit.Calls >= HABIT_WINDOW)
+    {
+        // Keep the leaning of the last window, at a quarter of its weight.
+        habit.Calls /= 4;
+        habit.Writes /= 4;
+    }
+    ++habit.Calls;
+    habit.Writes += wrote ? 1 : 0;
+}
+
 bool ServerServices::BumpServerGeneration(Database& db)
 {
     Statement bump = db.Prepare(

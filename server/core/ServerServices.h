@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace korveld::server
 {
@@ -37,6 +40,22 @@ struct ServerServices
     std::int64_t ServerGeneration(Database& db) const;
     /// Bumps the server-wide generation (test mode).
     static bool BumpServerGeneration(Database& db);
+
+    /// RPCs that changed data in most of their recent calls take the write lock at the start of their transaction,
+    /// so they wait for it instead of doing their work twice. Reading RPCs that write now and then stay deferred.
+    bool RpcWrites(const std::string& id) const;
+    void RecordRpc(const std::string& id, bool wrote);
+
+private:
+    struct RpcHabit
+    {
+        int Calls = 0;
+        int Writes = 0;
+    };
+    /// Calls after which an RPC's count starts again, so habits follow what the RPC does now.
+    static constexpr int HABIT_WINDOW = 64;
+    mutable std::mutex mHabitMutex;
+    std::unordered_map<std::string, RpcHabit> mHabits;
 };
 
 } // namespace korveld::server

@@ -60,11 +60,12 @@ function U.str(p, key, opts)
   if type(value) ~= "string" then
     U.fail("field " .. key .. " must be a string")
   end
-  local length = U.length(value)
-  if opts.max and length > opts.max then
+  -- Characters are counted only where the byte length leaves a doubt (a character is 1 to 4 bytes): long texts
+  -- such as replays are checked by their size alone.
+  if opts.max and #value > opts.max and U.length(value) > opts.max then
     U.fail("field " .. key .. " is longer than " .. opts.max .. " characters")
   end
-  if opts.min and length < opts.min then
+  if opts.min and (#value < opts.min or (#value < 4 * opts.min and U.length(value) < opts.min)) then
     U.fail("field " .. key .. " is shorter than " .. opts.min .. " characters")
   end
   return value

@@ -321,6 +321,11 @@ std::int64_t Database::Changes() const
     return sqlite3_changes64(mDb);
 }
 
+std::int64_t Database::TotalChanges() const
+{
+    return sqlite3_total_changes64(mDb);
+}
+
 std::string Database::LastError() const
 {
     return sqlite3_errmsg(mDb);

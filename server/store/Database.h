@@ -117,6 +117,8 @@ public:
 
     /// Rows changed by the last statement.
     std::int64_t Changes() const;
+    /// Rows changed since the connection opened.
+    std::int64_t TotalChanges() const;
     /// Text of the last failure.
     std::string LastError() const;
     /// True when a statement met a busy lock or a stale snapshot since the last `Begin`: the request's work must
