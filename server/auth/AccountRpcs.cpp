@@ -15,6 +15,13 @@ namespace
 
 constexpr std::string_view GUEST_NAME = "Guest";
 
+// A text member of the payload; "" when it is missing or not a text.
+std::string TextMember(const nlohmann::json& body, const char* key)
+{
+    auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 int CostOf(std::string_view hash)
 {
     return (hash[4] - '0') * 10 + (hash[5] - '0');
@@ -46,8 +53,8 @@ std::variant<std::string, ApiError> AccountRpcs::ChangePassword(Database& db, co
     {
         return ApiError{ApiCode::PermissionDenied, "please log in again before changing the password"};
     }
-    const std::string oldHash = body.value("oldHash", "");
-    const std::string newHash = body.value("newHash", "");
+    const std::string oldHash = TextMember(body, "oldHash");
+    const std::string newHash = TextMember(body, "newHash");
     if (!PasswordHash::IsWellFormed(oldHash) || !PasswordHash::IsWellFormed(newHash) ||
         CostOf(newHash) < MIN_CLIENT_COST)
     {

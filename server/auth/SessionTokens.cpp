@@ -70,7 +70,8 @@ std::optional<TokenClaims> SessionTokens::Decode(std::string_view token)
         return std::nullopt;
     }
     nlohmann::json headerJson = nlohmann::json::parse(*header, nullptr, false);
-    if (!headerJson.is_object() || headerJson.value("alg", "") != "HS256")
+    auto alg = headerJson.is_object() ? headerJson.find("alg") : headerJson.end();
+    if (!headerJson.is_object() || alg == headerJson.end() || !alg->is_string() || alg->get<std::string>() != "HS256")
     {
         return std::nullopt;
     }

@@ -43,6 +43,7 @@ std::string InstallationWriter::Text(const ServerConfig& config, const SeedAccou
     server["tls"] = false;
     server["live"] = true;
     server["serverKey"] = config.ServerKey;
+    server["httpKey"] = config.HttpKey;
     server["passwordResetUrl"] = url + "/account/reset?mail={0}&hash={1}&server={2}";
     server["userNameCheckUrl"] = url + "/account/usernamecheck?name={0}&server={1}";
     server["newsUrl"] = url + "/news/rss";

@@ -12,7 +12,7 @@ struct ServerConfig;
 struct SeedAccounts;
 
 /// Writes the game's installation settings for this server when the file is missing: one server entry (host,
-/// port, server key, page addresses), the content host, the guest account, the trainer's id and fresh
+/// port, server and HTTP keys, page addresses), the content host, the guest account, the trainer's id and fresh
 /// credential-encryption values. Owner-only; nothing of it is logged.
 class InstallationWriter
 {

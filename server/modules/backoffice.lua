@@ -1,4 +1,4 @@
--- Back-office RPCs, for the admin role only (accounts the configuration names, or calls with the HTTP key): the
+-- Back-office RPCs, for the admin role only (accounts the configuration names, and the server's own seed call): the
 -- player list and player actions, inventories, item codes, competition options, ranking status, and the seed
 -- of a new installation.
 local nk = require("nakama")

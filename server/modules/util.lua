@@ -264,11 +264,15 @@ function U.is_confirmed(user_id)
   return U.account(user_id).verify_time ~= nil
 end
 
--- Admins: calls made with the HTTP key or by the server itself (no user), and the accounts whose e-mail
--- address the configuration lists.
+-- Admins: the accounts whose e-mail address the configuration lists, and the server's own start-up calls
+-- (execution mode "run_once"). A call with the HTTP key has no user and no right: the game's installation
+-- settings carry that key.
 function U.is_admin(context)
-  if not present(context.user_id) then
+  if context.execution_mode == "run_once" then
     return true
+  end
+  if not present(context.user_id) then
+    return false
   end
   local admins = context.env and context.env.KORVELD_ADMINS or ""
   if admins == "" then

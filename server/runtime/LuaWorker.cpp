@@ -279,7 +279,7 @@ void LuaWorker::PushContext(const RpcContext& ctx)
     lua_setfield(mL, -2, "username");
     lua_pushlstring(mL, ctx.SessionId.data(), ctx.SessionId.size());
     lua_setfield(mL, -2, "session_id");
-    lua_pushstring(mL, "rpc");
+    lua_pushstring(mL, ctx.ServerCall ? "run_once" : "rpc");
     lua_setfield(mL, -2, "execution_mode");
     LuaJson::Push(mL, ctx.Vars.is_object() ? ctx.Vars : nlohmann::json::object());
     lua_setfield(mL, -2, "vars");

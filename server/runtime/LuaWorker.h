@@ -27,6 +27,9 @@ struct RpcContext
 {
     /// Empty for a call made with the HTTP key (or by the server itself).
     std::string UserId;
+    /// A call the server makes itself (the first-start seed), never one that arrives over HTTP: the modules see
+    /// the execution mode "run_once" and grant it the admin role.
+    bool ServerCall = false;
     std::string Username;
     std::string SessionId;
     nlohmann::json Vars = nlohmann::json::object();

@@ -128,7 +128,9 @@ R RunInTransaction(Database& db, LuaWorker& lua, const std::filesystem::path& so
     {
         return R::Fail("could not store the news: " + error->Message);
     }
-    RpcOutcome seeded = lua.CallRpc("bo_seed", RpcContext{}, doc.Value().Game.dump());
+    RpcContext self;
+    self.ServerCall = true;
+    RpcOutcome seeded = lua.CallRpc("bo_seed", self, doc.Value().Game.dump());
     if (!seeded.Ok)
     {
         return R::Fail("the modules refused the seed data: " + seeded.Error.Message);

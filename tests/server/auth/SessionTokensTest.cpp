@@ -63,6 +63,8 @@ TEST(SessionTokensTest, MalformedTokensAreRefused)
         // no exp
         "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJ1aWQiOiJ1In0.sig",
         "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.!!!.sig",
+        // alg not a text: {"alg":5}
+        "eyJhbGciOjV9.eyJ1aWQiOiJ1IiwiZXhwIjo5fQ.sig",
     };
     for (const char* token : malformed)
     {

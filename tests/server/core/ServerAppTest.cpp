@@ -55,9 +55,10 @@ TEST(ServerAppTest, FirstStartWritesKeysAndInstallationSettings)
     EXPECT_EQ(entry["hosts"][0], "127.0.0.1");
     EXPECT_EQ(entry["port"], server.Port());
     EXPECT_EQ(entry["serverKey"], config["server_key"]);
+    EXPECT_EQ(entry["httpKey"], config["http_key"]);
     EXPECT_EQ(settings["contentHost"], server.BaseUrl() + "/bundles/");
     EXPECT_EQ(settings["encryptionIv"].get<std::string>().size(), 16u);
-    EXPECT_FALSE(settings.contains("httpKey")) << "the game ships no HTTP key";
+    EXPECT_EQ(server.Log().find(config.value("http_key", "")), std::string::npos) << "a key reached the log";
     EXPECT_EQ(server.Log().find(settings.value("guestPass", "")), std::string::npos);
 
     // The guest account logs in with what the settings hold; the trainer is the one the game configuration names.

@@ -49,9 +49,10 @@ TEST_F(BackofficeTest, EveryActionNeedsTheAdminRole)
         EXPECT_EQ(answer.Status, 403) << id;
         EXPECT_EQ(answer.Message, "admin role required") << id;
     }
-    // The HTTP key acts as the server itself.
+    // The game's installation settings carry the HTTP key: it grants no back-office right.
     HttpResult keyed = sServer->Post("/v2/rpc/bo_code_list?http_key=" + sServer->HttpKey(), R"("{}")");
-    EXPECT_EQ(keyed.Status, 200) << keyed.Body;
+    EXPECT_EQ(keyed.Status, 403) << keyed.Body;
+    EXPECT_EQ(keyed.Json.value("message", ""), "admin role required") << keyed.Body;
 }
 
 TEST_F(BackofficeTest, PlayerListAndActions)

@@ -4,14 +4,12 @@
 #include "server/runtime/LuaWorker.h"
 #include "server/runtime/ModuleSources.h"
 #include "server/store/Database.h"
-#include "server/store/Migrations.h"
 #include "server/store/WallClock.h"
+#include "tests/support/server/TempDatabase.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <filesystem>
 
 namespace korveld::server
 {
@@ -23,29 +21,14 @@ using Json = nlohmann::json;
 class LuaWorkerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korveld-lua-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mFolder = pattern;
-        auto db = Database::Open(mFolder / "test.sqlite", 1000);
-        ASSERT_TRUE(db) << db.Error();
-        mDb = std::move(db).Value();
-        ASSERT_TRUE(Migrations::Apply(*mDb));
-    }
-    void TearDown() override
-    {
-        mWorker.reset();
-        mDb.reset();
-        std::filesystem::remove_all(mFolder);
-    }
+    void TearDown() override { mWorker.reset(); }
 
     /// Loads `modules` (name to source) into a new worker.
     engine::Result<void> Load(std::map<std::string, std::string> modules, LuaLimits limits = {})
     {
         mSources = ModuleSources::FromTexts(std::move(modules));
         mWorker = std::make_unique<LuaWorker>(mSources, std::map<std::string, std::string>{{"KORVELD_ADMINS", "a@b.cd"}},
-                                              *mDb, mClock, limits);
+                                              mDb.Db(), mClock, limits);
         return mWorker->Load();
     }
 
@@ -57,8 +40,7 @@ protected:
         return mWorker->CallRpc(id, ctx, payload);
     }
 
-    std::filesystem::path mFolder;
-    std::unique_ptr<Database> mDb;
+    test::TempDatabase mDb;
     WallClock mClock;
     ModuleSources mSources = ModuleSources::FromTexts({});
     std::unique_ptr<LuaWorker> mWorker;
@@ -96,6 +78,10 @@ TEST_F(LuaWorkerTest, ModulesSeeOnlyTheSafeLibraries)
     EXPECT_EQ(seen["user"], "u1");
     EXPECT_EQ(seen["mode"], "rpc");
     EXPECT_EQ(mWorker->RpcIds(), std::vector<std::string>({"probe"}));
+    // Only the server's own calls run as "run_once" (the mode the modules grant the admin role).
+    RpcContext self;
+    self.ServerCall = true;
+    EXPECT_EQ(Json::parse(mWorker->CallRpc("probe", self, "").Payload)["mode"], "run_once");
 }
 
 TEST_F(LuaWorkerTest, RequireLoadsEachModuleOnce)
@@ -296,7 +282,7 @@ TEST_F(LuaWorkerTest, StorageLeaderboardsAndNotifications)
                                                  {"count", 2}}));
     // An empty subject is refused, so only one notification is stored.
     EXPECT_EQ(Call("notify").Payload, "false");
-    Statement count = mDb->Prepare("SELECT COUNT(*) FROM notification WHERE user_id = 'u1'");
+    Statement count = mDb.Db().Prepare("SELECT COUNT(*) FROM notification WHERE user_id = 'u1'");
     ASSERT_EQ(count.Step(), StepResult::Row);
     EXPECT_EQ(count.Int(0), 1);
 }
