@@ -327,6 +327,7 @@ end
 -- "challenge_createcheck": how many of the caller's competitions still run.
 local function createcheck(context, payload)
   local user = U.user(context)
+  U.payload(payload)
   return U.array({{openchallenges = U.s(open_count(user))}})
 end
 

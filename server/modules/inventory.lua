@@ -94,6 +94,7 @@ end
 -- "inventory_get": the caller's items; a new player gets the starter items first.
 local function inventory_get(context, payload)
   local user = U.user(context)
+  U.payload(payload)
   M.ensure_starter(user)
   return U.array(M.list(user))
 end
@@ -121,6 +122,7 @@ end
 -- "creationpoint_consume": spends one creation point.
 local function creationpoint_consume(context, payload)
   local user = U.player(context, "guest players have no creation points")
+  U.payload(payload)
   M.ensure_starter(user)
   if not M.take(user, M.ITEMID_CREATIONPOINT, 1) then
     U.fail("no creation points left", U.PRECONDITION)
@@ -131,6 +133,7 @@ end
 -- "watched_ad": a few start points for a watched advert, at most once in a while.
 local function watched_ad(context, payload)
   local user = U.user(context)
+  U.payload(payload)
   M.ensure_starter(user)
   local now = U.now_ms()
   local player = U.one("SELECT last_ad_ms FROM korveld_player WHERE user_id = $1", {user})
