@@ -11,6 +11,7 @@
 #include "server/store/UserStore.h"
 
 #include <httplib.h>
+#include <mutex>
 #include <openssl/crypto.h>
 
 namespace korveld::server
@@ -301,7 +302,13 @@ Reply ApiRoutes::InTransaction(WorkerContext& worker, const std::function<Reply(
         // The first attempt reads in a deferred transaction; a busy lock or a snapshot gone stale on its first
         // write sends the request round again, holding the write lock from the start.
         const std::int64_t changesBefore = db.TotalChanges();
-        if (db.Begin(immediate || attempt > 0) != StepResult::Done)
+        const bool writing = immediate || attempt > 0;
+        std::unique_lock<std::mutex> writer;
+        if (writing && worker.WriteLock != nullptr)
+        {
+            writer = std::unique_lock<std::mutex>(*worker.WriteLock);
+        }
+        if (db.Begin(writing) != StepResult::Done)
         {
             db.Rollback();
             continue;

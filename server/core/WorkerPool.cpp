@@ -30,6 +30,7 @@ engine::Result<std::unique_ptr<WorkerPool>> WorkerPool::Create(int count, const 
         auto context = std::make_unique<WorkerContext>();
         context->Db = std::move(db).Value();
         context->Lua = std::make_unique<LuaWorker>(sources, env, *context->Db, clock);
+        context->WriteLock = &pool->mWriteLock;
         // Module top-level code may create and migrate the modules' tables: all of it or none.
         if (context->Db->Begin(true) != StepResult::Done)
         {

@@ -23,6 +23,9 @@ struct WorkerContext
 {
     std::unique_ptr<Database> Db;
     std::unique_ptr<LuaWorker> Lua;
+    /// Shared by the pool's contexts: writing transactions of this process queue on it before they ask SQLite
+    /// for the write lock, instead of sleeping in SQLite's busy handler.
+    std::mutex* WriteLock = nullptr;
 };
 
 /// A fixed set of worker contexts, one per HTTP thread, handed out for the length of one request.
@@ -61,6 +64,7 @@ private:
     WorkerPool() = default;
     void Release(WorkerContext* context);
 
+    std::mutex mWriteLock;
     std::vector<std::unique_ptr<WorkerContext>> mContexts;
     std::vector<WorkerContext*> mFree;
     std::mutex mMutex;
