@@ -38,7 +38,7 @@ std::string InstallationWriter::Text(const ServerConfig& config, const SeedAccou
     const std::string& url = config.PublicUrl;
     nlohmann::ordered_json server;
     server["description"] = "local";
-    server["hosts"] = {host};
+    server["hosts"] = nlohmann::ordered_json::array({host});
     server["port"] = std::stoi(url.substr(url.rfind(':') + 1));
     server["tls"] = false;
     server["live"] = true;
@@ -49,7 +49,8 @@ std::string InstallationWriter::Text(const ServerConfig& config, const SeedAccou
     server["newsUrl"] = url + "/news/rss";
     nlohmann::ordered_json root;
     root["comment"] = "Installation settings written by korveld-server for its local game. Keep this file private.";
-    root["servers"] = {server};
+    // array() spelled out: a braced single json would copy it rather than wrap it, depending on the compiler.
+    root["servers"] = nlohmann::ordered_json::array({server});
     root["contentHost"] = url + "/bundles/";
     root["guestUser"] = accounts.GuestEmail;
     root["guestPass"] = accounts.GuestPassword;
