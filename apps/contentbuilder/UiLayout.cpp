@@ -38,7 +38,6 @@ constexpr const char* KNOB_SPRITE = "ui/widgets/knob";
 constexpr const char* TAB_SPRITE = "ui/widgets/tab";
 constexpr const char* ROW_SPRITE = "ui/widgets/row";
 constexpr const char* SHADOW_SPRITE = "ui/widgets/shadow";
-constexpr const char* WHITE_SPRITE = "ui/widgets/white";
 /// How far a panel's shadow reaches past it, canvas units.
 constexpr float SHADOW_REACH = 14.0f;
 

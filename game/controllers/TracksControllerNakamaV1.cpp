@@ -591,13 +591,13 @@ void TracksControllerNakamaV1::RestoreBookmarkChanges(BookmarkChanges sent)
     // Changes made while the sync was under way were taken against the values sent; as the server still holds the
     // values before them, a change back to those values cancels the one sent.
     BookmarkChanges merged;
-    for (auto& [id, value] : sent)
+    for (auto& sentChange : sent)
     {
         const auto later = std::find_if(mBookmarkChanges.begin(), mBookmarkChanges.end(),
-                                        [&](const auto& change) { return change.first == id; });
+                                        [&](const auto& change) { return change.first == sentChange.first; });
         if (later == mBookmarkChanges.end())
         {
-            merged.emplace_back(std::move(id), value);
+            merged.push_back(std::move(sentChange));
         }
         else
         {
