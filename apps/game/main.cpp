@@ -32,6 +32,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/ApplicationWindow.h"
 #include "game/backend/BackendComponents.h"
+#include "game/backend/controllers/BackendControllers.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/Text.h"
@@ -262,6 +263,7 @@ int main(int argc, char** argv)
         physics.Detach();
         return code;
     }
+    korveld::RegisterBackendControllers();
     UseContent(ContentFolder(content));
     if (quality >= 0)
         QualitySettings::Get().SetQualityLevel(quality);

@@ -51,6 +51,21 @@ DeviceInfo DeviceInfo::QuerySystem()
     {
         info.operatingSystem = std::string(names.sysname) + " " + names.release;
     }
+    {
+        std::ifstream product("/sys/class/dmi/id/product_name");
+        std::string model;
+        if (std::getline(product, model))
+        {
+            while (!model.empty() && (model.back() == ' ' || model.back() == '\r'))
+            {
+                model.pop_back();
+            }
+            if (!model.empty())
+            {
+                info.deviceModel = model;
+            }
+        }
+    }
     const unsigned cores = std::thread::hardware_concurrency();
     info.processorCount = cores > 0 ? static_cast<int>(cores) : 1;
 

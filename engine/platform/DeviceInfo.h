@@ -61,6 +61,8 @@ struct DeviceInfo
 
     // Machine.
     std::string operatingSystem = "Linux";
+    /// The machine's model name as its firmware reports it ("unknown" when it does not).
+    std::string deviceModel = "unknown";
     std::string processorType = "unknown";
     int processorCount = 1;
     /// Megabytes of physical memory.

@@ -2,6 +2,7 @@
 
 #include "engine/async/Scheduler.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/TimedTransfer.h"
 #include "engine/net/UrlEncoding.h"
 #include "game/backend/api/RpcParams.h"
 #include "game/model/util/Base64.h"
@@ -143,20 +144,6 @@ NakamaResult<std::vector<nlohmann::json>> ListMember(std::string_view body, cons
     return ObjectsOf(root.Value(), key);
 }
 
-/// Aborts a transfer still running when the waiting task goes away (its frame is destroyed).
-struct TransferGuard
-{
-    std::shared_ptr<engine::HttpClient> http;
-    std::uint64_t id = 0;
-    bool active = true;
-    ~TransferGuard()
-    {
-        if (active && http)
-        {
-            http->Abort(id);
-        }
-    }
-};
 } // namespace
 
 std::string_view NakamaErrorKindName(ENakamaErrorKind kind)
@@ -234,30 +221,15 @@ engine::HttpRequest NakamaClient::MakeRequest(std::string method, std::string pa
 engine::Task<NakamaResult<NakamaClient::Answer>> NakamaClient::Exchange(engine::HttpRequest request) const
 {
     using R = NakamaResult<Answer>;
-    const std::shared_ptr<engine::HttpClient> http = mTransport.Http;
-    const std::function<double()> now = mTransport.Now;
     const double timeout = mTransport.TimeoutSeconds;
-    const double deadline = now() + timeout;
-    engine::HttpClient::Transfer transfer = http->Send(std::move(request));
-    TransferGuard guard{http, transfer.id};
-    while (!transfer.operation.IsDone())
+    const std::optional<engine::HttpClient::ResponseResult> finished =
+        co_await engine::SendWithTimeout(mTransport.Http, std::move(request), mTransport.Now, timeout);
+    if (!finished)
     {
-        http->Poll(0);
-        if (transfer.operation.IsDone())
-        {
-            break;
-        }
-        if (now() >= deadline)
-        {
-            http->Abort(transfer.id);
-            guard.active = false;
-            co_return R::Fail(ENakamaErrorKind::Transport,
-                              "request timed out after " + std::to_string(static_cast<int>(std::ceil(timeout))) + " s");
-        }
-        co_await engine::NextFrame();
+        co_return R::Fail(ENakamaErrorKind::Transport,
+                          "request timed out after " + std::to_string(static_cast<int>(std::ceil(timeout))) + " s");
     }
-    guard.active = false;
-    const engine::HttpClient::ResponseResult& result = transfer.operation.GetResult();
+    const engine::HttpClient::ResponseResult& result = *finished;
     if (!result)
     {
         co_return R::Fail(ENakamaErrorKind::Transport, result.Error());
@@ -410,6 +382,7 @@ engine::Task<NakamaResult<NakamaAccount>> NakamaClient::GetAccount(NakamaSession
     }
     NakamaAccount account;
     account.VerifyTime = TextOf(root.Value(), "verify_time");
+    account.Email = TextOf(root.Value(), "email");
     if (auto user = root.Value().find("user"); user != root.Value().end() && user->is_object())
     {
         account.UserId = TextOf(*user, "id");

@@ -89,6 +89,8 @@ struct NakamaAccount
 {
     std::string UserId;
     std::string Username;
+    /// The account's e-mail address (personal data: kept in memory only, never logged).
+    std::string Email;
     /// When the e-mail address was verified; empty while it is not.
     std::string VerifyTime;
 };

@@ -325,6 +325,7 @@ engine::Task<NakamaResult<NakamaDone>> NakamaV2Core::AdoptSession(NakamaSession 
     {
         player->IsConfirmed = !account.Value().VerifyTime.empty();
     }
+    mAccountEmail = account.Value().Email;
     co_return R::Ok(NakamaDone{});
 }
 
@@ -619,6 +620,45 @@ engine::Task<BackendReply> NakamaV2Core::RegisterEmailPassword(std::string email
     co_return Reply(false, NO_CONNECTION);
 }
 
+engine::Task<BackendReply> NakamaV2Core::Reauthenticate(std::string password)
+{
+    Log::Info("confirming the player's password");
+    const std::string email = !mLogin.empty() ? mLogin : mAccountEmail;
+    if (!mIsLoggedIn || email.empty())
+    {
+        co_return Reply(false, NO_SESSION);
+    }
+    if (password.empty())
+    {
+        co_return Reply(false, "Password is empty");
+    }
+    auto client = mClient;
+    if (!client)
+    {
+        co_return Reply(false, "Internal network error");
+    }
+    if (!mEnv.NetworkReachable())
+    {
+        co_return Reply(false, NO_INTERNET);
+    }
+    auto session = co_await client->AuthenticateEmail(email, password, std::nullopt, false);
+    if (!session)
+    {
+        // A wrong password must not cost the player the session they have.
+        Log::Info("password check failed: " + session.Error().Message);
+        co_return Reply(false, session.Error().Message);
+    }
+    auto adopted = co_await AdoptSession(session.Value());
+    if (!adopted)
+    {
+        Log::Warning("could not get account data after the password check: " + adopted.Error().Message);
+    }
+    mLogin = email;
+    mPass = password;
+    SetLoggedIn(true);
+    co_return Reply(true, "ok");
+}
+
 void NakamaV2Core::Logout(ResultCallback logoutResultCallback)
 {
     Log::Info("logging out");
@@ -626,6 +666,7 @@ void NakamaV2Core::Logout(ResultCallback logoutResultCallback)
     mIsAssertingSession = false;
     mLogin.clear();
     mPass.clear();
+    mAccountEmail.clear();
     DeleteToken();
     SetLoggedIn(false);
     if (logoutResultCallback)

@@ -124,6 +124,7 @@ public:
                                                      std::string username) override;
     void Logout(ResultCallback logoutResultCallback = {}) override;
     engine::Task<BackendReply> RefreshAccount() override;
+    engine::Task<BackendReply> Reauthenticate(std::string password) override;
     engine::Task<BackendReply> GetPlayerData(std::string key) override;
     engine::Task<BackendReply> SetPlayerData(std::string key, std::string jsonData) override;
     void CallRpc(std::string name, std::string payload, ResultCallback callback = {}) override;
@@ -208,6 +209,8 @@ private:
     bool mIsLoggedIn = false;
     std::string mLogin;
     std::string mPass;
+    /// The e-mail address of the account last read (a session restored from its token has no remembered login).
+    std::string mAccountEmail;
     StatsAggregator* mStatsAggregator = nullptr;
     bool mIsAssertingSession = false;
     engine::Semaphore mCallSemaphore;

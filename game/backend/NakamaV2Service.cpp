@@ -116,6 +116,11 @@ engine::Task<BackendReply> NakamaV2Service::RefreshAccount()
     return mNakamaCore->RefreshAccount();
 }
 
+engine::Task<BackendReply> NakamaV2Service::Reauthenticate(std::string password)
+{
+    return mNakamaCore->Reauthenticate(std::move(password));
+}
+
 engine::Task<BackendReply> NakamaV2Service::GetPlayerData(std::string key)
 {
     return mNakamaCore->GetPlayerData(std::move(key));

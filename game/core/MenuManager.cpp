@@ -5,8 +5,10 @@
 #include "game/core/AnalyticsService.h"
 #include "game/core/AudioService.h"
 #include "game/core/ConfigService.h"
+#include "game/core/ControllerCatalogue.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/InstallationSettings.h"
+#include "game/core/MenuSceneManager.h"
 #include "game/core/ResourceService.h"
 #include "game/core/SceneService.h"
 #include "game/core/ServiceManager.h"
@@ -45,9 +47,22 @@ void MenuManager::ResetInstance()
     gInstance.Reset();
 }
 
+void MenuManager::Awake()
+{
+    IMenuHost::SetInstance(this);
+}
+
 void MenuManager::Start()
 {
     StartTask(Initialize());
+}
+
+void MenuManager::OnDestroy()
+{
+    if (IMenuHost::Instance() == this)
+    {
+        IMenuHost::SetInstance(nullptr);
+    }
 }
 
 engine::Task<void> MenuManager::Initialize()
@@ -81,8 +96,12 @@ engine::Task<void> MenuManager::Initialize()
             state, serverConfig, [this](const std::string& reason) { OnCriticalError(reason); },
             [](const Notification&) {}, [this]() { return OnNoNetworkConnection(); });
     }
-    // The twelve controllers are registered by the menus once they exist; the registry is bound here.
+    // Controllers come after the backend: registering one initialises it with that service.
     ControllerManager::InitManager(this, backend, state, config);
+    if (backend != nullptr)
+    {
+        ControllerCatalogue::RegisterAll(ControllerManager::Instance());
+    }
 
     if (ResourceService* resources = ResourceService::Instance())
     {
@@ -122,6 +141,40 @@ engine::Task<bool> MenuManager::OnNoNetworkConnection()
     // Until the menus can ask the player, a lost network gives up at once (the call then reports it).
     engine::Log::Warning("no network connection: giving up");
     co_return false;
+}
+
+void MenuManager::TransitionTo(const RaceMenuStartParameters& parameters)
+{
+    engine::Log::Warning("page RaceMenuStart is not available, area " + std::to_string(parameters.AreaId));
+}
+
+void MenuManager::OpenPopup(const ScoreboardParameters&)
+{
+    engine::Log::Warning("popup Scoreboard is not available");
+}
+
+void MenuManager::QueuePopupMessage(const std::string& message, bool critical)
+{
+    if (critical)
+    {
+        mMessageQueue.clear();
+    }
+    mMessageQueue.push_back(message);
+    engine::Log::Info("message queued: " + message);
+}
+
+void MenuManager::OnRemoteConfigChanged()
+{
+    // The open pages refresh themselves here once they exist.
+}
+
+IMenuSkier* MenuManager::GetMenuSkier()
+{
+    if (MenuSceneManager == nullptr || !MenuSceneManager->IsRegistered())
+    {
+        return nullptr;
+    }
+    return MenuSceneManager->Skier;
 }
 
 void MenuManager::OnCriticalError(const std::string& message)

@@ -5,6 +5,7 @@
 namespace korveld
 {
 
+class IMenuSkier;
 class MenuManager;
 
 /// Manager of the 3D scene behind the menus. Each frame until it has registered, it looks for an initialised
@@ -21,6 +22,9 @@ public:
     /// The scene's root object and camera object (scene references; may be null).
     engine::GameObject* SceneRoot = nullptr;
     engine::GameObject* CameraObject = nullptr;
+    /// The scene's skier model, set by that model when it starts (not stored in scene files; not owned); null
+    /// while the scene has none.
+    IMenuSkier* Skier = nullptr;
 
     bool IsRegistered() const { return mRegistered; }
 

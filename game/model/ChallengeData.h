@@ -37,6 +37,7 @@ public:
     /// When the next event starts (the current time while an event runs).
     DateTime NextTournament;
     bool IsPublished = true;
+    bool IsClosed = false;
     /// The player is admitted.
     bool Allowed = false;
     /// Registration code of a competition entered by code.
@@ -47,6 +48,8 @@ public:
     std::int32_t Rank = 0;
     std::int32_t Participants = 0;
     std::int32_t TotalScore = 0;
+    /// The competition opens its ski areas to the player while it runs.
+    bool AreaAccess = false;
 };
 
 } // namespace korveld

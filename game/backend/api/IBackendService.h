@@ -67,6 +67,10 @@ public:
     virtual void Logout(ResultCallback logoutResultCallback = {}) = 0;
     /// Reads the account again (e-mail confirmation).
     virtual engine::Task<BackendReply> RefreshAccount() = 0;
+    /// Proves the logged-in player's password by a fresh login with the account's e-mail address: (true, "ok")
+    /// with the new session adopted and the remembered login updated, or (false, the reason) with the current
+    /// session kept as it was. (false, "no session") while nobody is logged in.
+    virtual engine::Task<BackendReply> Reauthenticate(std::string password) = 0;
     /// The player's stored value under `key` ("" when nothing is stored).
     virtual engine::Task<BackendReply> GetPlayerData(std::string key) = 0;
     virtual engine::Task<BackendReply> SetPlayerData(std::string key, std::string jsonData) = 0;

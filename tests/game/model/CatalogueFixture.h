@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeResourceLoader.h"
+#include "tests/support/FakeResourceLoader.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/scene/SceneManager.h"

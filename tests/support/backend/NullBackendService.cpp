@@ -58,6 +58,11 @@ engine::Task<BackendReply> NullBackendService::RefreshAccount()
     return Fail("RefreshAccount");
 }
 
+engine::Task<BackendReply> NullBackendService::Reauthenticate(std::string)
+{
+    return Fail("Reauthenticate");
+}
+
 engine::Task<BackendReply> NullBackendService::GetPlayerData(std::string key)
 {
     return Fail("GetPlayerData:" + key);

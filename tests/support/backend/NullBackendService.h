@@ -28,6 +28,7 @@ public:
                                                      std::string username) override;
     void Logout(ResultCallback callback = {}) override;
     engine::Task<BackendReply> RefreshAccount() override;
+    engine::Task<BackendReply> Reauthenticate(std::string password) override;
     engine::Task<BackendReply> GetPlayerData(std::string key) override;
     engine::Task<BackendReply> SetPlayerData(std::string key, std::string jsonData) override;
     void CallRpc(std::string name, std::string payload, ResultCallback callback = {}) override;

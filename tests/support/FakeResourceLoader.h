@@ -2,6 +2,7 @@
 
 #include "engine/async/Scheduler.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture2D.h"
 #include "game/model/IResourceLoader.h"
 
 #include <map>
@@ -13,8 +14,9 @@
 namespace korveld::testing
 {
 
-/// Resource service stand-in that counts references per built-in resource and bundle. Loads answer at once, or
-/// one frame later when `suspendLoads` is set (so the asynchronous paths are exercised).
+/// Resource service stand-in that counts references per built-in resource and bundle (it hands out materials,
+/// textures and, for any other type, a stable stand-in address). Loads answer at once, or one frame later when
+/// `suspendLoads` is set (so the asynchronous paths are exercised).
 class FakeResourceLoader final : public IResourceLoader
 {
 public:
@@ -111,6 +113,15 @@ protected:
         {
             return MaterialFor(resourcePath);
         }
+        if (typeName == "Texture2D")
+        {
+            auto& texture = textures[resourcePath];
+            if (!texture)
+            {
+                texture = std::make_unique<engine::Texture2D>(4, 4);
+            }
+            return texture.get();
+        }
         // Icons: the caller only compares the pointer, so any stable address stands for the sprite.
         return &spriteStandIns[resourcePath];
     }
@@ -132,6 +143,7 @@ protected:
 
 private:
     std::map<std::string, std::unique_ptr<engine::Material>> materials;
+    std::map<std::string, std::unique_ptr<engine::Texture2D>> textures;
     std::map<std::string, int> spriteStandIns;
 };
 
