@@ -10,8 +10,10 @@
 #include "game/core/AnalyticsService.h"
 #include "game/core/AreaDB.h"
 #include "game/core/AudioService.h"
+#include "game/core/ControllerCatalogue.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/HelpDB.h"
+#include "game/core/IMenuHost.h"
 #include "game/core/InstallationSettings.h"
 #include "game/core/MenuManager.h"
 #include "game/core/ResourceService.h"
@@ -62,6 +64,8 @@ void ResetProcessSingletons()
     StateService::ResetInstance();
     ServiceManager::Reset();
     ControllerManager::Reset();
+    ControllerCatalogue::Reset();
+    IMenuHost::SetInstance(nullptr);
     AreaDB::ResetInstance();
     TranslationDB::ResetInstance();
     HelpDB::ResetInstance();

@@ -2,6 +2,7 @@
 #include "game/backend/BackendComponents.h"
 #include "game/backend/NakamaV2Service.h"
 #include "game/core/ConfigService.h"
+#include "game/core/ControllerCatalogue.h"
 #include "game/core/CoreSceneSetup.h"
 #include "game/core/MenuSceneManager.h"
 #include "game/core/RaceSceneSetup.h"
@@ -88,9 +89,19 @@ protected:
     }
 };
 
+/// A controller that notes the backend it was bound to.
+class BoundController final : public IController
+{
+public:
+    void Init(IBackendService* backendService, StateService*) override { Backend = backendService; }
+    void OnConfigStateChanged() override {}
+    IBackendService* Backend = nullptr;
+};
+
 TEST_F(ApplicationFlowTest, StartsHeadlessAndSwitchesThroughTheAreaStates)
 {
     BuildContent();
+    ControllerCatalogue::SetFactory(EControllerSlot::Scoreboard, [] { return std::make_unique<BoundController>(); });
     StartApplication();
     ASSERT_TRUE(PumpUntilMenu(500));
     ResourceService* resources = ResourceService::Instance();
@@ -113,6 +124,13 @@ TEST_F(ApplicationFlowTest, StartsHeadlessAndSwitchesThroughTheAreaStates)
     EXPECT_EQ(backend->GetServerNode(), 0);
     EXPECT_FALSE(backend->IsLoggedIn());
     EXPECT_EQ(ControllerManager::Instance().GetBackendService(), backend);
+    // The catalogue's controllers are registered after the backend and bound to it; the menu serves the
+    // controllers' page requests.
+    auto* bound = ControllerManager::TryGetController<BoundController>();
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->Backend, backend);
+    ControllerCatalogue::Reset();
+    EXPECT_EQ(IMenuHost::Instance(), MenuManager::Find());
 
     using S = ESceneState;
     const struct

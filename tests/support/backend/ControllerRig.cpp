@@ -1,6 +1,7 @@
 #include "tests/support/backend/ControllerRig.h"
 
 #include "engine/net/HttpClient.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/ConfigService.h"
@@ -62,6 +63,13 @@ std::vector<PlayerItem> Catalogue()
     return items;
 }
 } // namespace
+
+std::string PngText(int width, int height)
+{
+    engine::Texture2D picture(width, height);
+    const auto bytes = picture.EncodeToPNG().Value();
+    return std::string(bytes.begin(), bytes.end());
+}
 
 void RecordingMenuSkier::SetOutfit(PlayerOutfitInstance& outfit)
 {

@@ -28,6 +28,19 @@ class StoreDB;
 namespace korveld::testing
 {
 
+/// Collects the (success, text) answers of the callbacks handed out by `Callback`.
+struct ResultRecorder
+{
+    std::vector<std::pair<bool, std::string>> calls;
+    std::function<void(bool, const std::string&)> Callback()
+    {
+        return [this](bool ok, const std::string& text) { calls.emplace_back(ok, text); };
+    }
+};
+
+/// The PNG bytes of a blank picture of that size, as a text body.
+std::string PngText(int width, int height);
+
 /// A menu skier that records what the controllers do to it.
 class RecordingMenuSkier final : public IMenuSkier
 {

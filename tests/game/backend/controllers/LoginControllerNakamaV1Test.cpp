@@ -38,14 +38,7 @@ constexpr const char* APPCONFIG = R"({"stats":[{"statid":"0","value":"12"},{"sta
                                   R"("challenges":[{"id":"c1","name":"Cup","running":"1","flags":"4","status":"0"}],)"
                                   R"("adplacements":[]})";
 
-struct Answers
-{
-    std::vector<std::pair<bool, std::string>> calls;
-    ILoginController::ResultCallback Callback()
-    {
-        return [this](bool ok, const std::string& text) { calls.emplace_back(ok, text); };
-    }
-};
+using Answers = testing::ResultRecorder;
 
 /// A bcrypt check of `text` against `hash`.
 bool HashMatches(const std::string& text, const std::string& hash)

@@ -19,14 +19,7 @@ using engine::LogLevel;
 using testing::ControllerRig;
 using T = EPlayerItemType;
 
-struct Answers
-{
-    std::vector<std::pair<bool, std::string>> calls;
-    IPlayerController::ResultCallback Callback()
-    {
-        return [this](bool ok, const std::string& text) { calls.emplace_back(ok, text); };
-    }
-};
+using Answers = testing::ResultRecorder;
 
 class PlayerControllerTest : public ::testing::Test
 {
