@@ -1,5 +1,7 @@
 #include "engine/net/UrlEncoding.h"
 
+#include "engine/core/HexDigits.h"
+
 namespace korveld::engine
 {
 
@@ -30,23 +32,6 @@ std::string UrlEncode(std::string_view text)
 
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool KeptAsIs(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' || c == '(' ||
@@ -94,8 +79,8 @@ std::string FormDecode(std::string_view text)
         }
         if (c == '%' && i + 2 < text.size())
         {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigitValue(text[i + 1]);
+            const int low = HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0)
             {
                 out.push_back(static_cast<char>(high * 16 + low));

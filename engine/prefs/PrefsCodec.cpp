@@ -1,5 +1,7 @@
 #include "engine/prefs/PrefsCodec.h"
 
+#include "engine/core/HexDigits.h"
+
 #include <charconv>
 #include <cstdio>
 #include <system_error>
@@ -11,23 +13,6 @@ namespace
 {
 
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool ParseInt(std::string_view text, std::int32_t& out)
 {
@@ -141,8 +126,8 @@ Result<std::string> PrefsCodec::UnescapeField(std::string_view field)
             {
                 return Result<std::string>::Fail("short hex escape");
             }
-            const int high = HexValue(field[i + 1]);
-            const int low = HexValue(field[i + 2]);
+            const int high = HexDigitValue(field[i + 1]);
+            const int low = HexDigitValue(field[i + 2]);
             if (high < 0 || low < 0)
             {
                 return Result<std::string>::Fail("bad hex escape");

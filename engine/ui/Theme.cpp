@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/HexDigits.h"
 #include "engine/core/Log.h"
 #include "engine/ui/FontLibrary.h"
 
@@ -21,16 +22,6 @@ std::unique_ptr<Theme>& Current()
     return theme;
 }
 
-int Hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 Theme& Theme::Get()
@@ -75,8 +66,8 @@ Result<Color> Theme::ParseColor(std::string_view text)
     float channels[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (std::size_t i = 1; i + 1 < text.size(); i += 2)
     {
-        const int hi = Hex(text[i]);
-        const int lo = Hex(text[i + 1]);
+        const int hi = HexDigitValue(text[i]);
+        const int lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
         {
             return Result<Color>::Fail("colour '" + std::string(text) + "' has a character that is not hexadecimal");

@@ -1,5 +1,7 @@
 #include "server/store/TextUtil.h"
 
+#include "engine/core/HexDigits.h"
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -82,23 +84,6 @@ void AppendNormalized(const nlohmann::json& value, std::string& out)
     out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::string TextUtil::NewUuid()
@@ -121,7 +106,7 @@ bool TextUtil::IsUuid(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : HexValue(text[i]) < 0)
+        if (dash ? text[i] != '-' : engine::HexDigitValue(text[i]) < 0)
         {
             return false;
         }
@@ -274,14 +259,15 @@ std::string TextUtil::UrlDecode(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
+        const int high = c == '%' && i + 2 < text.size() ? engine::HexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? engine::HexDigitValue(text[i + 2]) : -1;
         if (c == '+')
         {
             out.push_back(' ');
         }
-        else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                 HexValue(text[i + 2]) >= 0)
+        else if (low >= 0)
         {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            out.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         }
         else
