@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -953,13 +954,16 @@ bool PrepareModuleSql(lua_State* L, Statement& statement, std::string& error)
         error = "sql error: " + worker.Db().LastError();
         return false;
     }
-    // Parameters are $1, $2 ... bound by name, so their order in the text does not matter.
+    // Parameters are $1, $2 ... bound by name, so their order in the text does not matter, and a statement may
+    // leave some of the numbers out ($3 and $5 without $4): each parameter the text holds takes the value of its
+    // number.
     const int count = statement.ParameterCount();
-    for (int i = 1; i <= count; ++i)
+    for (int index = 1; index <= count; ++index)
     {
-        const std::string name = "$" + std::to_string(i);
-        const int index = statement.ParameterIndex(name.c_str());
-        if (index == 0)
+        const std::string name = statement.ParameterName(index);
+        int i = 0;
+        if (name.size() < 2 || name[0] != '$' ||
+            std::from_chars(name.data() + 1, name.data() + name.size(), i).ptr != name.data() + name.size() || i < 1)
         {
             continue;
         }

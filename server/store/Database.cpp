@@ -94,6 +94,12 @@ int Statement::ParameterCount() const
     return mStmt != nullptr ? sqlite3_bind_parameter_count(mStmt) : 0;
 }
 
+std::string Statement::ParameterName(int index) const
+{
+    const char* name = mStmt != nullptr ? sqlite3_bind_parameter_name(mStmt, index) : nullptr;
+    return name != nullptr ? name : "";
+}
+
 StepResult Statement::Step()
 {
     if (mStmt == nullptr)

@@ -58,6 +58,8 @@ public:
     /// The 1-based position of a named parameter ("$1", ":name"); 0 when the statement has none of that name.
     int ParameterIndex(const char* name) const;
     int ParameterCount() const;
+    /// Name of the parameter at `index` ("$3"), empty for a nameless one.
+    std::string ParameterName(int index) const;
 
     StepResult Step();
     /// Makes the statement ready to be bound and run again.

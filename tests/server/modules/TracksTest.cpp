@@ -107,6 +107,12 @@ TEST_F(TracksTest, SeededCoursesAreListedPerRaceType)
             }
         }
     }
+    // A competition's list holds its races' courses in race order (the statement leaves some numbers out).
+    RpcAnswer races = Client().Call(player, "track_getlist",
+                                    ListPayload("Challenge", 0, {{"challengeid", GameClient::SAMPLE_CLASSICS}}));
+    ASSERT_TRUE(races.Ok()) << races.Message;
+    ASSERT_FALSE(ListIds(races).empty());
+    EXPECT_EQ(ListIds(races)[0], GameClient::SAMPLE_DOWNHILL);
     // Free ride courses are never stored, and an unknown filter is refused.
     EXPECT_EQ(Client().Call(player, "track_getlist", ListPayload("Date", 3)).Payload, "[]");
     RpcAnswer unknown = Client().Call(player, "track_getlist", ListPayload("Sideways", 0));
