@@ -687,7 +687,12 @@ Task<void> TracksControllerNakamaV1::RunPublishTrack(std::string trackId, Result
     if (reply.Success() && !record->Id.empty())
     {
         record->IsPublished = true;
-        mState->TrackCache.Set(record->Id, record->Data, false);
+        // A listing record carries no course text until the course was opened: an empty text would replace a
+        // good cached one.
+        if (!record->Data.empty())
+        {
+            mState->TrackCache.Set(record->Id, record->Data, false);
+        }
     }
     Answer(callback, reply.Success(), reply.Message());
 }
