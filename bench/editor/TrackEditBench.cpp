@@ -1,5 +1,6 @@
-// One edit in the track editor on a 60-point downhill course on area 0, headless: a tap that inserts a gate (the
-// tool's checks, the course renderer's full refresh, symbols, the buildable search and the selection) followed by
+// One edit in the track editor on a 60-point downhill course on area 0, headless, with the downhill editor renderer:
+// a tap that inserts a gate (the tool's checks, the renderer's full refresh with meshes, outlines and validity,
+// symbols, the buildable search, the selection and the validity verdict) followed by
 // deleting that gate again (two edits), and one drag step (correction and the single-point refresh). Target: 16 ms an edit.
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
@@ -7,6 +8,7 @@
 #include "game/core/CoreSceneSetup.h"
 #include "game/core/StateService.h"
 #include "game/course/TrackRenderer.h"
+#include "game/editor/SpeedEditorRenderer.h"
 #include "game/editor/TrackEditorTool.h"
 #include "game/world/CameraManager.h"
 #include "game/world/area/SegmentManager.h"
@@ -73,7 +75,10 @@ public:
             mError = "no sample downhill or no course renderer";
             return;
         }
-        mRenderer = korveld::engine::Instantiate(*prefab->GetComponent<korveld::TrackRenderer>(), area.TrackRoot);
+        const auto* look = prefab->GetComponent<korveld::TrackRenderer>();
+        mRenderer = area.TrackRoot->GetGameObject()->CreateChild("EditorCourse")->AddComponent<korveld::DownhillEditorRenderer>();
+        mRenderer->TerrainLayer = look->TerrainLayer;
+        mRenderer->TrackLayer = look->TrackLayer;
         mApp.Run(mRenderer->Initialize(&mDefinition, &area.WeatherSetting, area.TerrainManager, area.SegmentManager));
         mTool = korveld::engine::SceneManager::Current()->CreateGameObject("Tool")->AddComponent<TrackEditorTool>();
         korveld::RaceTypeParams limits;
@@ -116,9 +121,11 @@ public:
         {
             return false;
         }
+        benchmark::DoNotOptimize(mRenderer->IsValid());
         mTool->DeleteControlPoint(at);
         auto refreshed = mApp.Run(mRenderer->Refresh());
         mTool->UpdateSegmentRenderer();
+        benchmark::DoNotOptimize(mRenderer->IsValid());
         return refreshed.has_value();
     }
     /// One drag step of a gate in the middle, to and fro by 3 m.
@@ -127,6 +134,7 @@ public:
         const int idx = POINTS / 2;
         const Vector3 at = mTool->ControlPoint(idx)->Position + Vector3(side, 0, 0);
         mApp.Run(mTool->MoveSelection(idx, at));
+        benchmark::DoNotOptimize(mRenderer->IsValid());
     }
 
 private:
@@ -134,7 +142,7 @@ private:
     korveld::testing::NullBackendService mBackend;
     korveld::TracksControllerNakamaV1 mAreas;
     TrackDefinition mDefinition;
-    korveld::TrackRenderer* mRenderer = nullptr;
+    korveld::DownhillEditorRenderer* mRenderer = nullptr;
     TrackEditorTool* mTool = nullptr;
     std::string mError;
 };

@@ -165,6 +165,23 @@ void CourseParts::DestroyFlagObject(engine::Handle<Flag>& flag)
     flag = nullptr;
 }
 
+FlagPair CourseParts::PlaceGate(Flag* left, Flag* right, const engine::Vector3& leftPos,
+                                const engine::Vector3& rightPos, const engine::Vector3& direction, float scale,
+                                TrackDefinition::ControlPoint* controlPoint)
+{
+    if (left != nullptr)
+    {
+        left->SetPosDirScale(leftPos, direction, scale);
+    }
+    if (right != nullptr)
+    {
+        right->SetPosDirScale(rightPos, direction, scale);
+    }
+    FlagPair pair;
+    pair.Set(right, left, rightPos, leftPos, controlPoint, false);
+    return pair;
+}
+
 Flag* CourseParts::MakeFlag(const Flag& prefab, engine::GameObject& parent, const std::string& name)
 {
     Flag* copy = engine::Instantiate(prefab, parent.GetTransform());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/Vector3.h"
 #include "engine/scene/Handle.h"
 #include "game/model/ModelEnums.h"
 #include "game/model/TrackDefinition.h"
@@ -75,6 +76,10 @@ public:
     static void DestroyObject(engine::Handle<engine::GameObject>& object);
     /// Destroys a pole's object at once; the handle is cleared.
     static void DestroyFlagObject(engine::Handle<Flag>& flag);
+    /// Stands the poles that exist at `leftPos` and `rightPos`, looking along `direction` at `scale`, and answers the
+    /// one-way gate of `controlPoint` between those positions.
+    static FlagPair PlaceGate(Flag* left, Flag* right, const engine::Vector3& leftPos, const engine::Vector3& rightPos,
+                              const engine::Vector3& direction, float scale, TrackDefinition::ControlPoint* controlPoint);
     /// A copy of the pole template under `parent`, named `name`; null when the copy fails.
     static Flag* MakeFlag(const Flag& prefab, engine::GameObject& parent, const std::string& name);
     /// Whether a segment between these control points can be built from the renderer's samples.

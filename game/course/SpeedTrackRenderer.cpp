@@ -279,17 +279,7 @@ void SpeedTrackRenderer::Segment::UpdateFlags()
     const float h = m == mControlPointIndex + 3 ? FINISH_GATE_HALF_WIDTH : p->Width * 0.5f + GATE_WIDTH * 0.5f;
     const Vector3 left = mSpeedTrackRenderer->ProjectToGround(c - r * h, FLAG_RAY_LENGTH).point;
     const Vector3 right = mSpeedTrackRenderer->ProjectToGround(c + r * h, FLAG_RAY_LENGTH).point;
-    if (Flag* flag = mFlagLeft.Get())
-    {
-        flag->SetPosDirScale(left, t, 1.0f);
-    }
-    if (Flag* flag = mFlagRight.Get())
-    {
-        flag->SetPosDirScale(right, t, 1.0f);
-    }
-    FlagPair pair;
-    pair.Set(mFlagRight.Get(), mFlagLeft.Get(), right, left, p, false);
-    mFlagPair = pair;
+    mFlagPair = CourseParts::PlaceGate(mFlagLeft.Get(), mFlagRight.Get(), left, right, t, 1.0f, p);
 }
 
 void SpeedTrackRenderer::Segment::Remove()

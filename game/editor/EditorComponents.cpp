@@ -10,6 +10,8 @@
 #include "game/editor/PreviewSlalomTrackRenderer.h"
 #include "game/editor/SegmentPartRenderer.h"
 #include "game/editor/SegmentRenderer.h"
+#include "game/editor/SpeedEditorRenderer.h"
+#include "game/editor/TrackEditorTool.h"
 #include "game/world/area/SegmentManager.h"
 
 namespace korveld
@@ -81,6 +83,23 @@ void RegisterEditorComponents()
                                            OverlayFields(r.Look, a);
                                            a.Ref("SegmentManager", r.SegmentManager);
                                        });
+    // The editor course renderers; their physics material is left to code (the editor course needs no contacts).
+    registry.Register<DownhillEditorRenderer>("DownhillEditorRenderer",
+                                              [](DownhillEditorRenderer& r, SceneArchive& a)
+                                              {
+                                                  LayerFields(r, a);
+                                                  a.Asset("Material", r.Material);
+                                                  a.Ref("FlagPrefab", r.FlagPrefab);
+                                              });
+    registry.Register<SuperGEditorRenderer>("SuperGEditorRenderer",
+                                            [](SuperGEditorRenderer& r, SceneArchive& a)
+                                            {
+                                                LayerFields(r, a);
+                                                a.Asset("Material", r.Material);
+                                                a.Ref("FlagPrefabRed", r.FlagPrefabRed);
+                                                a.Ref("FlagPrefabBlue", r.FlagPrefabBlue);
+                                            });
+    registry.Register<TrackEditorTool>("TrackEditorTool");
     // Parts are made at run time only; their type is registered so a scene saved with them reads back.
     registry.Register<SegmentPartRenderer>("SegmentPartRenderer");
 }

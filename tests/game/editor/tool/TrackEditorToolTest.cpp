@@ -4,7 +4,10 @@
 // back identical.
 #include "game/editor/TrackEditorTool.h"
 
+#include "game/editor/SpeedEditorRenderer.h"
+
 #include "engine/core/Log.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -135,7 +138,21 @@ protected:
         mDefinition = definition ? std::move(definition) : std::make_unique<TrackDefinition>();
         const engine::GameObject* prefab = Area().GetPreviewRendererPrefab(type);
         ASSERT_NE(prefab, nullptr);
-        mRenderer = engine::Instantiate(*prefab->GetComponent<TrackRenderer>(), Area().TrackRoot);
+        const TrackRenderer* look = prefab->GetComponent<TrackRenderer>();
+        if (type == TrackRaceType::Slalom)
+        {
+            // No slalom editor renderer yet: the map-preview one lays out the same course.
+            mRenderer = engine::Instantiate(*look, Area().TrackRoot);
+        }
+        else
+        {
+            engine::GameObject* object = Area().TrackRoot->GetGameObject()->CreateChild("EditorCourse");
+            mRenderer = type == TrackRaceType::Downhill
+                            ? static_cast<TrackRenderer*>(object->AddComponent<DownhillEditorRenderer>())
+                            : static_cast<TrackRenderer*>(object->AddComponent<SuperGEditorRenderer>());
+            mRenderer->TerrainLayer = look->TerrainLayer;
+            mRenderer->TrackLayer = look->TrackLayer;
+        }
         ASSERT_NE(mRenderer, nullptr);
         ASSERT_TRUE(Run(mRenderer->Initialize(mDefinition.get(), &Area().WeatherSetting, Area().TerrainManager,
                                               Area().SegmentManager)));
@@ -509,6 +526,75 @@ TEST_F(TrackEditorToolTest, EachDisciplineIsSavedAndLoadedBackIdentical)
             EXPECT_EQ(Cp(i).Position2d(), reread.Value().GetCp(i)->Position2d()) << i;
         }
         TearDown();
+    }
+}
+
+TEST_F(TrackEditorToolTest, SpeedEditorRenderersShowValidityAndGates)
+{
+    std::unique_ptr<TrackDefinition> sample;
+    StartLikeSample(TrackRaceType::Downhill, 0, sample);
+    const int gates = SampleGates(*sample);
+    for (int i = 1; i <= gates; ++i)
+    {
+        ASSERT_EQ(Tap(sample->GetCp(i)->Position), i + 1);
+    }
+    ASSERT_EQ(sApp->Run(mTool->CreateControlPointAtFinishArea(sample->EndAnchorId)).value_or(0),
+              Tool::CP_RESULT_TRACK_FINISHED);
+    auto* renderer = dynamic_cast<SpeedEditorRenderer*>(mRenderer);
+    ASSERT_NE(renderer, nullptr);
+    const int n = mTool->ControlPointCount();
+    ASSERT_EQ(static_cast<int>(renderer->TrackSegments().size()), n - 1);
+    EXPECT_TRUE(renderer->IsValid()) << "the sample's line lies on the slopes";
+    for (int i = 0; i < n - 1; ++i)
+    {
+        const SpeedEditorRenderer::Segment* segment = renderer->GetSegment(i);
+        const int samples = segment->PointEnd()->SampleIndex - segment->PointStart()->SampleIndex + 1;
+        EXPECT_EQ(static_cast<int>(segment->Mesh()->GetVertices().size()), 7 * samples) << i;
+        // Gates at visible end points only: none after the hidden start and finish points.
+        EXPECT_EQ(segment->FlagType() != 0, segment->PointEnd()->GateType != EGateType::Hidden) << i;
+        for (const engine::Color& c : segment->Mesh()->GetColors())
+        {
+            ASSERT_EQ(c.r, 1.0f) << "segment " << i << " shows a side off the slopes";
+        }
+    }
+
+    // A gate pulled far off the slopes makes its segments invalid (the verdict the controller reports as outside).
+    const int moved = n / 2;
+    const Vector3 kept = Cp(moved).Position;
+    mDefinition->GetCp(moved)->Position = Terrain().MinBounds() + Vector3(5, 0, 5);
+    ASSERT_TRUE(Run(mRenderer->Refresh()));
+    EXPECT_FALSE(renderer->IsValid());
+    EXPECT_FALSE(renderer->GetSegment(moved)->IsValid());
+    mDefinition->GetCp(moved)->Position = kept;
+    ASSERT_TRUE(Run(mRenderer->Refresh()));
+    EXPECT_TRUE(renderer->IsValid());
+
+    // A gate dragged back across the course: the segments overlap and become invalid.
+    mDefinition->GetCp(moved)->Position = Cp(moved - 3).Position;
+    ASSERT_TRUE(Run(mRenderer->Refresh()));
+    EXPECT_FALSE(renderer->IsValid());
+}
+
+TEST_F(TrackEditorToolTest, SuperGGatesAlternateRedAndBlue)
+{
+    std::unique_ptr<TrackDefinition> sample;
+    StartLikeSample(TrackRaceType::SuperG, 6, sample);
+    ASSERT_EQ(mTool->ControlPointCount(), 8);
+    mDefinition->GetCp(4)->GateType = EGateType::Hidden;
+    ASSERT_TRUE(Run(mRenderer->Refresh()));
+    auto* renderer = dynamic_cast<SpeedEditorRenderer*>(mRenderer);
+    ASSERT_NE(renderer, nullptr);
+    // Segment i ends at control point i + 1: gates at 2, 3, 5, 6 and 7, none at the hidden 1 and 4.
+    const int expected[] = {0,
+                            SuperGEditorRenderer::FLAG_RED,
+                            SuperGEditorRenderer::FLAG_BLUE,
+                            0,
+                            SuperGEditorRenderer::FLAG_RED,
+                            SuperGEditorRenderer::FLAG_BLUE,
+                            SuperGEditorRenderer::FLAG_RED};
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(renderer->GetSegment(i)->FlagType(), expected[i]) << i;
     }
 }
 
