@@ -81,6 +81,17 @@ TEST_P(HeadlessRaceTest, ScriptedRunFinishesCleanlyAndItsReplayRacesIdenticallyA
     EXPECT_EQ(ghost.CorrectedKeyframes, 0u) << "no keyframe changed a bit of the ghost";
     EXPECT_FALSE(ghost.ReplayErrorsLogged);
     EXPECT_FALSE(ghost.Crashed);
+
+    // Open loop at one step per frame, whatever the live run's frames were: the simulation alone reaches every
+    // recorded keyframe bit for bit, so nothing it computes depends on how often a frame was rendered.
+    const InputStream recorded(live.Replay->InputStreamData);
+    ASSERT_TRUE(recorded.IsValid());
+    const RaceOutcome openLoop = race.RunGhost(*live.Replay, 1, true);
+    EXPECT_EQ(openLoop.KeyframesChecked, static_cast<int>(recorded.Keyframes().size()));
+    EXPECT_GT(openLoop.KeyframesChecked, 10);
+    EXPECT_EQ(openLoop.KeyframesMissed, 0) << openLoop.FirstMissedKeyframe;
+    EXPECT_EQ(openLoop.RacerFinishTimeMsec, live.RacerFinishTimeMsec);
+    EXPECT_EQ(openLoop.SplitTimes, live.SplitTimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Area0, HeadlessRaceTest,
