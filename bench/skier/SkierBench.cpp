@@ -191,7 +191,8 @@ BENCHMARK(BM_ReplayResimulation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 /// Eight ghosts of the two-minute run spread over state.range(0) worker threads, each thread re-simulating its
 /// share in a world of its own (built beforehand, on this thread). Wall time: the speed-up over one thread is the
-/// scaling.
+/// scaling. CPU time is the whole process's, so a CPU time that grows with the threads shows contention between
+/// them, and one that stays while the wall time does not shrink shows a machine without free processors.
 void BM_ReplayResimulationThreads(benchmark::State& state)
 {
     constexpr int GHOSTS = 8;
@@ -221,6 +222,13 @@ void BM_ReplayResimulationThreads(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["drift_m"] = worlds.front()->drift;
 }
-BENCHMARK(BM_ReplayResimulationThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayResimulationThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
