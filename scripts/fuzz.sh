@@ -3,7 +3,8 @@
 # time, then prints each target's runs and coverage. A finding (crash, leak, time-out, out of memory) fails the run;
 # its input is kept under build/fuzz/findings/ and its log under build/fuzz/logs/.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target name filter]
-#        KORVELD_FUZZ_JOBS=N runs N targets at once (default: 4, or fewer on a smaller machine).
+#        KORVELD_FUZZ_JOBS=N runs N targets at once (default: 4, or fewer on a smaller machine);
+#        KORVELD_BUILD_JOBS=N builds with N jobs (default: every processor).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/setup.sh"
@@ -14,7 +15,7 @@ jobs=${KORVELD_FUZZ_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
 
 korveld_install_missing
 korveld_configure fuzz
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz --target fuzzers -j "${KORVELD_BUILD_JOBS:-$(nproc)}"
 
 logs=build/fuzz/logs
 findings=build/fuzz/findings
