@@ -506,7 +506,24 @@ Result<void> InputStream::ReadRecord(const std::vector<std::uint8_t>& bytes)
     BinaryReader reader(bytes);
     KV_READ(version, reader.ReadInt32());
     Log::Info("Got replay version " + std::to_string(version) + ", current version is " + std::to_string(VERSION));
+    Result<void> step = ReadPlayerSettings(reader, version);
+    if (step)
+    {
+        step = ReadInputs(reader);
+    }
+    if (step)
+    {
+        step = ReadRunSettings(reader, version);
+    }
+    if (step)
+    {
+        step = ReadKeyframes(reader, version);
+    }
+    return step;
+}
 
+Result<void> InputStream::ReadPlayerSettings(BinaryReader& reader, std::int32_t version)
+{
     mPlayerSettings = std::make_shared<TrackPlayerSettings>();
     TrackPlayerSettings& settings = *mPlayerSettings;
     PlayerOutfitDefinition& outfit = settings.PlayerOutfit;
@@ -553,7 +570,11 @@ Result<void> InputStream::ReadRecord(const std::vector<std::uint8_t>& bytes)
         outfit.StartNumber = startNumber;
         outfit.Sex = sex != 0 ? PlayerOutfitDefinition::ESex::Female : PlayerOutfitDefinition::ESex::Male;
     }
+    return Result<void>::Ok();
+}
 
+Result<void> InputStream::ReadInputs(BinaryReader& reader)
+{
     KV_READ(inputCount, reader.ReadInt32());
     if (inputCount < 0)
     {
@@ -573,7 +594,11 @@ Result<void> InputStream::ReadRecord(const std::vector<std::uint8_t>& bytes)
         KV_READ(jump, reader.ReadBool());
         mInputData.emplace_back(frame, x, y, jump);
     }
+    return Result<void>::Ok();
+}
 
+Result<void> InputStream::ReadRunSettings(BinaryReader& reader, std::int32_t version)
+{
     if (version >= 2)
     {
         KV_READ(interval, reader.ReadInt32());
@@ -622,7 +647,11 @@ Result<void> InputStream::ReadRecord(const std::vector<std::uint8_t>& bytes)
     }
     Log::Info("input stream physics version " + std::to_string(mPhysicsVersion) + " app version " +
               std::to_string(mAppVersion));
+    return Result<void>::Ok();
+}
 
+Result<void> InputStream::ReadKeyframes(BinaryReader& reader, std::int32_t version)
+{
     KV_READ(keyframeCount, reader.ReadInt32());
     if (keyframeCount < 0)
     {

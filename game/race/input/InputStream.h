@@ -12,6 +12,10 @@
 
 namespace korveld
 {
+namespace engine
+{
+class BinaryReader;
+}
 
 class TrackPlayerSettings;
 
@@ -206,6 +210,13 @@ private:
     struct ReplayTag
     {
     };
+
+    /// The steps of ReadRecord, in the record's order: ski settings and outfit, the input entries, the run's
+    /// settings (keyframe interval, fixed step, finish frame, start factor, physics and build versions), keyframes.
+    engine::Result<void> ReadPlayerSettings(engine::BinaryReader& reader, std::int32_t version);
+    engine::Result<void> ReadInputs(engine::BinaryReader& reader);
+    engine::Result<void> ReadRunSettings(engine::BinaryReader& reader, std::int32_t version);
+    engine::Result<void> ReadKeyframes(engine::BinaryReader& reader, std::int32_t version);
 
     std::int32_t mSimUpdateFrames = SIM_UPDATE_FRAMES;
     std::vector<Data> mInputData;
