@@ -86,6 +86,36 @@ void SlalomBaseRenderer::FitSegmentsToSupportPoints(const std::function<std::uni
     }
 }
 
+Task<Result<void>> SlalomBaseRenderer::RebuildCourseModel(std::function<std::unique_ptr<TrackSegment>()> create,
+                                                          float poleScale)
+{
+    engine::Handle<SlalomBaseRenderer> self(this);
+    UpdateFlagData();
+    UpdateSupportPoints();
+    if (create)
+    {
+        FitSegmentsToSupportPoints(create);
+    }
+    UpdateFlagVisuals(poleScale, 0.0f);
+    if (auto spline = co_await RecalculateSpline(); !spline)
+    {
+        co_return spline;
+    }
+    if (!self)
+    {
+        co_return Destroyed();
+    }
+    if (auto line = co_await RecalculateRaceLine(); !line)
+    {
+        co_return line;
+    }
+    if (!self)
+    {
+        co_return Destroyed();
+    }
+    co_return Result<void>::Ok();
+}
+
 Task<Result<void>> SlalomBaseRenderer::IndexAndRefreshSegments()
 {
     engine::Handle<SlalomBaseRenderer> self(this);

@@ -83,6 +83,10 @@ protected:
     /// One segment per span between the support points (rebuilt first, since segments refer to them by index):
     /// segments beyond the span count are removed from the end, missing ones made with `create` (index -1).
     void FitSegmentsToSupportPoints(const std::function<std::unique_ptr<TrackSegment>()>& create);
+    /// The course model again: gate data, support points, segments fitted to them (unless `create` is empty), the
+    /// poles at `poleScale`, then the spline and the race line. Fails when a pass fails or the renderer goes away.
+    engine::Task<engine::Result<void>> RebuildCourseModel(std::function<std::unique_ptr<TrackSegment>()> create,
+                                                          float poleScale);
     /// Two time-sliced passes over the segments in order: first every segment takes its index, then every segment
     /// is refreshed. Fails when the renderer goes away or the segment list changes meanwhile.
     engine::Task<engine::Result<void>> IndexAndRefreshSegments();

@@ -56,23 +56,10 @@ Task<Result<void>> SlalomTrackRenderer::Refresh()
 {
     engine::Handle<SlalomTrackRenderer> self(this);
     mLook.ApplyWeatherFloats(mWeatherSettings);
-    UpdateFlagData();
-    UpdateSupportPoints();
-
-    FitSegmentsToSupportPoints([this] { return std::make_unique<Segment>(*this, -1); });
-    UpdateFlagVisuals(1.0f, 0.0f);
-
-    if (auto spline = co_await RecalculateSpline(); !spline)
+    if (auto model = co_await RebuildCourseModel([this] { return std::make_unique<Segment>(*this, -1); }, 1.0f);
+        !model)
     {
-        co_return spline;
-    }
-    if (!self)
-    {
-        co_return Destroyed();
-    }
-    if (auto line = co_await RecalculateRaceLine(); !line)
-    {
-        co_return line;
+        co_return model;
     }
     if (!self)
     {

@@ -10,6 +10,7 @@
 #include "game/editor/PreviewSlalomTrackRenderer.h"
 #include "game/editor/SegmentPartRenderer.h"
 #include "game/editor/SegmentRenderer.h"
+#include "game/editor/SlalomEditorRenderer.h"
 #include "game/editor/SpeedEditorRenderer.h"
 #include "game/editor/TrackEditorTool.h"
 #include "game/world/area/SegmentManager.h"
@@ -98,6 +99,15 @@ void RegisterEditorComponents()
                                                 a.Asset("Material", r.Material);
                                                 a.Ref("FlagPrefabRed", r.FlagPrefabRed);
                                                 a.Ref("FlagPrefabBlue", r.FlagPrefabBlue);
+                                            });
+    registry.Register<SlalomEditorRenderer>("SlalomEditorRenderer",
+                                            [](SlalomEditorRenderer& r, SceneArchive& a)
+                                            {
+                                                LayerFields(r, a);
+                                                a.Asset("Material", r.Material);
+                                                a.Ref("FlagPrefabRed", r.FlagPrefabRed);
+                                                a.Ref("FlagPrefabBlue", r.FlagPrefabBlue);
+                                                a.Ref("FlagPrefabGrey", r.FlagPrefabGrey);
                                             });
     registry.Register<TrackEditorTool>("TrackEditorTool");
     // Parts are made at run time only; their type is registered so a scene saved with them reads back.

@@ -1,13 +1,8 @@
 #include "game/editor/SpeedEditorRenderer.h"
 
-#include "engine/async/FrameBudget.h"
 #include "engine/math/Mathf.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/scene/GameObject.h"
 #include "game/course/CourseParts.h"
 #include "game/course/Flag.h"
-#include "game/world/ISegmentManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +12,6 @@ namespace korveld
 
 using engine::Result;
 using engine::Task;
-using engine::Vector2;
 using engine::Vector3;
 
 namespace
@@ -29,28 +23,14 @@ Vector3 RightOf(const Vector3& tangent)
     return {tangent.z, 0.0f, -tangent.x};
 }
 
-/// +1 for zero and positive values, -1 for negative ones.
-float SignOf(float value)
-{
-    return value >= 0.0f ? 1.0f : -1.0f;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Segment
 
 SpeedEditorRenderer::Segment::Segment(SpeedEditorRenderer& renderer, int controlPointIndex)
-    : TrackSegment(renderer, controlPointIndex), mRenderer(&renderer),
-      mTrackMeshHigh(std::make_shared<engine::Mesh>("TrackHigh"))
+    : EditorCourseSegment(renderer, controlPointIndex, renderer.Material, renderer.PhysicsMaterial), mRenderer(&renderer)
 {
-    engine::GameObject* root = renderer.GetGameObject()->CreateChild("Segment");
-    mSegmentRoot = root;
-    engine::MeshRenderer* part =
-        CourseParts::CreatePart("TrackHigh", *root, renderer.Material, mTrackMeshHigh, renderer.GetTerrain(),
-                                renderer.PhysicsMaterial, renderer.PhysicsMaterial != nullptr, renderer.TrackLayer);
-    CourseParts::Show(part, true);
-    mHighresMeshObject = part;
 }
 
 SpeedEditorRenderer::Segment::~Segment() = default;
@@ -64,182 +44,28 @@ void SpeedEditorRenderer::Segment::Refresh()
 void SpeedEditorRenderer::Segment::Remove()
 {
     DestroyFlags();
-    CourseParts::RemovePart(mHighresMeshObject);
-    CourseParts::DestroyObject(mSegmentRoot);
+    EditorCourseSegment::Remove();
     mFlagPair.reset();
     mFlagType = 0;
 }
 
-void SpeedEditorRenderer::Segment::UpdateTrackPoly()
-{
-    mPolygon.clear();
-    const TrackDefinition::ControlPoint* a = PointStart();
-    const TrackDefinition::ControlPoint* b = PointEnd();
-    if (a == nullptr || b == nullptr)
-    {
-        return;
-    }
-    const auto& samples = mRenderer->SamplePoints();
-    const int s = a->SampleIndex;
-    const int e = b->SampleIndex;
-    std::vector<Vector2> left;
-    std::vector<Vector2> right;
-    for (int i = s; i <= e && i < static_cast<int>(samples.size()); ++i)
-    {
-        if (i != s && i != e && i % 2 != 0)
-        {
-            continue;
-        }
-        const float t = e > s ? static_cast<float>(i - s) / static_cast<float>(e - s) : 0.0f;
-        const float d = engine::Mathf::Lerp(a->Width, b->Width, t) / 2.0f;
-        const Vector3 p = samples[static_cast<std::size_t>(i)].Position;
-        const Vector3 n = RightOf(mRenderer->GetSamplePointTangent(i));
-        const Vector3 l = p - n * d;
-        const Vector3 r = p + n * d;
-        left.emplace_back(l.x, l.z);
-        right.emplace_back(r.x, r.z);
-    }
-    mPolygon = left;
-    mPolygon.insert(mPolygon.end(), right.rbegin(), right.rend());
-    if (mPolygon.empty())
-    {
-        return;
-    }
-    mBoundMin = mBoundMax = mPolygon.front();
-    for (const Vector2& point : mPolygon)
-    {
-        mBoundMin = {std::min(mBoundMin.x, point.x), std::min(mBoundMin.y, point.y)};
-        mBoundMax = {std::max(mBoundMax.x, point.x), std::max(mBoundMax.y, point.y)};
-    }
-}
-
-bool SpeedEditorRenderer::Segment::PointInTrackPoly(const Vector2& p) const
-{
-    if (mPolygon.empty() || p.x < mBoundMin.x || p.x > mBoundMax.x || p.y < mBoundMin.y || p.y > mBoundMax.y)
-    {
-        return false;
-    }
-    bool inside = false;
-    const std::size_t count = mPolygon.size();
-    for (std::size_t j = 0; j < count; ++j)
-    {
-        const Vector2& a = mPolygon[j];
-        const Vector2& b = mPolygon[(j + 1) % count];
-        if (SignOf(a.y - p.y) != SignOf(b.y - p.y) && p.x > a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y))
-        {
-            inside = !inside;
-        }
-    }
-    return inside;
-}
-
-void SpeedEditorRenderer::Segment::UpdateHighMesh()
+float SpeedEditorRenderer::Segment::OutlineHalfWidth(float t) const
 {
     const TrackDefinition::ControlPoint* a = PointStart();
     const TrackDefinition::ControlPoint* b = PointEnd();
-    const auto& samples = mRenderer->SamplePoints();
-    const int count = static_cast<int>(samples.size());
-    if (a == nullptr || b == nullptr || a->SampleIndex < 0 || b->SampleIndex >= count || b->SampleIndex < a->SampleIndex)
-    {
-        mIsValid = false;
-        return;
-    }
-    const int s = a->SampleIndex;
-    const int e = b->SampleIndex;
-    const int n = e - s;
-    const float repeats = std::max(1.0f, std::nearbyint(GetLength() * 0.1f));
+    return a != nullptr && b != nullptr ? engine::Mathf::Lerp(a->Width, b->Width, t) / 2.0f : 0.0f;
+}
+
+float SpeedEditorRenderer::Segment::Green(int f, float s, bool splitBand, const Vector3& /*position*/) const
+{
+    // No marker on the first piece, nor on the last once the course ends at a finish.
     const TrackDefinition* course = mRenderer->GetTrackDefinition();
-    const bool anchoredAtFinish = course != nullptr && course->EndAnchorId >= 0;
-    const float markerWeight = s == 0 || (anchoredAtFinish && e == count - 1) ? 0.0f : 1.0f;
-
-    std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;
-    std::vector<Vector2> uvs;
-    std::vector<engine::Color> colors;
-    std::vector<int> triangles;
-    const std::size_t vertexCount = static_cast<std::size_t>(VERTICES_PER_SAMPLE * (n + 1));
-    vertices.reserve(vertexCount);
-    normals.reserve(vertexCount);
-    uvs.reserve(vertexCount);
-    colors.reserve(vertexCount);
-    for (int r = 0; r < n; ++r)
+    const bool finished = course != nullptr && course->EndAnchorId >= 0;
+    if (IsFirst() || (finished && IsLast()))
     {
-        for (int k = 0; k < VERTICES_PER_SAMPLE - 1; ++k)
-        {
-            const int v = VERTICES_PER_SAMPLE * r + k;
-            triangles.insert(triangles.end(), {v, v + VERTICES_PER_SAMPLE, v + 1, v + 1, v + VERTICES_PER_SAMPLE,
-                                               v + VERTICES_PER_SAMPLE + 1});
-        }
+        return 0.0f;
     }
-
-    mIsValid = true;
-    std::int32_t hintLeft = -1;
-    std::int32_t hintRight = -1;
-    ISegmentManager* slopes = mRenderer->SegmentManager();
-    for (int f = s; f <= e; ++f)
-    {
-        const float t = n > 0 ? static_cast<float>(f - s) / static_cast<float>(n) : 0.0f;
-        const float width = engine::Mathf::Lerp(MESH_SCALE * a->Width, MESH_SCALE * b->Width, t);
-        const TrackRenderer::SamplePoint& sample = samples[static_cast<std::size_t>(f)];
-        const float q = engine::Mathf::Clamp((sample.RaceLineDist + width / 2.0f) / width, 0.0f, 1.0f);
-        const float ice = engine::Mathf::Lerp(a->IceStrength, b->IceStrength, t);
-        const float h = 0.3f + 0.5f * ice;
-        const bool splitBand = a->IsCheckpoint && f - s < 3;
-        const Vector3 p = sample.Position;
-        const Vector3 right = RightOf(mRenderer->GetSamplePointTangent(f));
-        const Vector3 l3 = p - right * (width / 2.0f);
-        const Vector3 r3 = p + right * (width / 2.0f);
-        const Vector2 l(l3.x, l3.z);
-        const Vector2 rr(r3.x, r3.z);
-        const std::int32_t idL = slopes != nullptr ? slopes->GetSegmentId(l, hintLeft) : 0;
-        const std::int32_t idR = slopes != nullptr ? slopes->GetSegmentId(rr, hintRight) : 0;
-        hintLeft = idL;
-        hintRight = idR;
-        float inL = idL == -1 ? 0.0f : 1.0f;
-        float inR = idR == -1 ? 0.0f : 1.0f;
-        if (s < f && f < e)
-        {
-            if (mRenderer->CheckForOverlaps(this, l))
-            {
-                mIsValid = false;
-                inL = 0.0f;
-            }
-            if (mRenderer->CheckForOverlaps(this, rr))
-            {
-                mIsValid = false;
-                inR = 0.0f;
-            }
-        }
-        if (s != 0 && e != count - 1 && (idL == -1 || idR == -1))
-        {
-            mIsValid = false;
-        }
-        for (int k = 0; k < VERTICES_PER_SAMPLE; ++k)
-        {
-            const float S = static_cast<float>(k) / static_cast<float>(VERTICES_PER_SAMPLE - 1);
-            const engine::RaycastHit hit =
-                mRenderer->ProjectToGround(p + right * (-width / 2.0f + width * S), 50.0f);
-            vertices.push_back(hit.point + Vector3::Up() * TrackElevation);
-            normals.push_back(hit.normal);
-            uvs.emplace_back(S, repeats * t);
-            const float w = k == 0 || k == VERTICES_PER_SAMPLE - 1
-                                ? 0.0f
-                                : ice * (1.0f - engine::Mathf::Clamp(6.0f * std::fabs(S - q) - h, 0.0f, 1.0f));
-            colors.emplace_back(inL + (inR - inL) * S, markerWeight * mRenderer->Green(f, S, splitBand),
-                                splitBand ? 1.0f : 0.0f, 0.5f + 0.5f * w);
-        }
-    }
-    mTrackMeshHigh->Clear();
-    mTrackMeshHigh->SetVertices(std::move(vertices));
-    (void)mTrackMeshHigh->SetNormals(std::move(normals));
-    (void)mTrackMeshHigh->SetUVs(0, uvs);
-    (void)mTrackMeshHigh->SetUVs(1, std::move(uvs));
-    (void)mTrackMeshHigh->SetTriangles(std::move(triangles));
-    (void)mTrackMeshHigh->SetColors(std::move(colors));
-    if (mHighresMeshObject)
-    {
-        CourseParts::RebuildCollider(mHighresMeshObject.Get(), mTrackMeshHigh);
-    }
+    return mRenderer->Green(f, s, splitBand);
 }
 
 void SpeedEditorRenderer::Segment::DestroyFlags()
@@ -273,7 +99,7 @@ void SpeedEditorRenderer::Segment::UpdateFlags()
         hasGate ? mRenderer->GateLook(mRenderer->mFlagCount) : std::pair<const Flag*, int>{};
     const Flag* prefab = look.first;
     const int wanted = look.second;
-    engine::GameObject* root = mSegmentRoot.Get();
+    engine::GameObject* root = Root();
     const auto makeMissing = [&]
     {
         if (prefab == nullptr || root == nullptr)
@@ -341,36 +167,14 @@ Task<Result<void>> SpeedEditorRenderer::Refresh()
         co_return Result<void>::Fail("course renderer destroyed during a pass");
     }
     mFlagCount = 0;
-
-    engine::FrameBudget budget(BudgetClock(), MAX_TIME_PER_FRAME);
-    budget.Start();
-    for (int pass = 0; pass < 3; ++pass)
+    int waits = 0;
+    Result<void> passes = co_await EditorCourseSegment::RefreshPasses(engine::Handle<TrackRenderer>(this),
+                                                                      BudgetClock(), waits);
+    if (self)
     {
-        // The list's length is read again before every item: another refresh may have shortened it.
-        for (std::size_t i = 0; i < mTrackSegments.size(); ++i)
-        {
-            auto* segment = static_cast<Segment*>(mTrackSegments[i].get());
-            if (pass == 0)
-            {
-                segment->SetControlPointIndex(static_cast<int>(i));
-            }
-            else if (pass == 1)
-            {
-                segment->UpdateTrackPoly();
-            }
-            else
-            {
-                segment->Refresh();
-            }
-            co_await budget.YieldIfOverBudget();
-            if (!self)
-            {
-                co_return Result<void>::Fail("course renderer destroyed during a pass");
-            }
-        }
+        CountBudgetWaits(waits);
     }
-    CountBudgetWaits(budget.WaitCount());
-    co_return Result<void>::Ok();
+    co_return passes;
 }
 
 Task<Result<void>> SpeedEditorRenderer::RefreshSinglePoint(TrackDefinition::ControlPoint* controlPoint)
@@ -392,26 +196,7 @@ Task<Result<void>> SpeedEditorRenderer::RefreshSinglePoint(TrackDefinition::Cont
     {
         co_return Result<void>::Ok();
     }
-    const int k = controlPoint->SampleIndex;
-    std::vector<Segment*> touched;
-    for (const auto& item : mTrackSegments)
-    {
-        auto* segment = static_cast<Segment*>(item.get());
-        const TrackDefinition::ControlPoint* a = segment->PointStart();
-        const TrackDefinition::ControlPoint* b = segment->PointEnd();
-        if ((a != nullptr && a->SampleIndex == k) || (b != nullptr && b->SampleIndex == k))
-        {
-            touched.push_back(segment);
-        }
-    }
-    for (Segment* segment : touched)
-    {
-        segment->UpdateTrackPoly();
-    }
-    for (Segment* segment : touched)
-    {
-        segment->Refresh();
-    }
+    EditorCourseSegment::RefreshAt(*this, controlPoint->SampleIndex);
     co_return Result<void>::Ok();
 }
 
@@ -419,19 +204,6 @@ bool SpeedEditorRenderer::IsValid() const
 {
     return std::all_of(mTrackSegments.begin(), mTrackSegments.end(),
                        [](const std::unique_ptr<TrackSegment>& segment) { return segment->IsValid(); });
-}
-
-bool SpeedEditorRenderer::CheckForOverlaps(const Segment* segment, const Vector2& point) const
-{
-    for (const auto& item : mTrackSegments)
-    {
-        const auto* other = static_cast<const Segment*>(item.get());
-        if (other != segment && other->PointInTrackPoly(point))
-        {
-            return true;
-        }
-    }
-    return false;
 }
 
 SpeedEditorRenderer::Segment* SpeedEditorRenderer::GetSegment(int i) const

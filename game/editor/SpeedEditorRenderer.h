@@ -4,6 +4,7 @@
 #include "engine/scene/Handle.h"
 #include "game/course/FlagPair.h"
 #include "game/course/TrackRenderer.h"
+#include "game/editor/EditorCourseSegment.h"
 
 #include <memory>
 #include <optional>
@@ -11,10 +12,7 @@
 
 namespace korveld::engine
 {
-class GameObject;
 class Material;
-class Mesh;
-class MeshRenderer;
 class PhysicMaterial;
 } // namespace korveld::engine
 
@@ -36,10 +34,9 @@ public:
     static constexpr float GATE_WIDTH = 1.0f;
     /// The mesh and its test points lie this much wider than the outline.
     static constexpr float MESH_SCALE = 1.05f;
-    static constexpr int VERTICES_PER_SAMPLE = 7;
 
-    /// One course piece between control points i and i + 1.
-    class Segment : public TrackSegment
+    /// One course piece between control points i and i + 1, with the gate at its end control point.
+    class Segment : public EditorCourseSegment
     {
     public:
         Segment(SpeedEditorRenderer& renderer, int controlPointIndex);
@@ -48,38 +45,27 @@ public:
         /// The mesh with its validity, then the gate.
         void Refresh() override;
         void Remove() override;
-        bool IsValid() const override { return mIsValid; }
-
-        /// The outline in the ground plane from the samples of the span (every second sample and both ends).
-        void UpdateTrackPoly();
-        /// Whether the ground point lies inside the outline (crossing rule, bounding box first).
-        bool PointInTrackPoly(const engine::Vector2& point) const;
-        void UpdateHighMesh();
         void UpdateFlags();
 
-        const std::vector<engine::Vector2>& Polygon() const { return mPolygon; }
-        const std::shared_ptr<engine::Mesh>& Mesh() const { return mTrackMeshHigh; }
         Flag* FlagLeft() const { return mFlagLeft.Get(); }
         Flag* FlagRight() const { return mFlagRight.Get(); }
         const std::optional<FlagPair>& GetFlagPair() const { return mFlagPair; }
         /// Colour type of the poles (super-G: 1 red, 2 blue; downhill 1 whenever there is a gate), 0 for none.
         int FlagType() const { return mFlagType; }
 
+    protected:
+        float OutlineHalfWidth(float t) const override;
+        float MeshWidth(float t) const override { return 2.0f * MESH_SCALE * OutlineHalfWidth(t); }
+        float Green(int f, float s, bool splitBand, const engine::Vector3& position) const override;
+
     private:
         void DestroyFlags();
         void PlaceFlags();
 
         SpeedEditorRenderer* mRenderer;
-        std::shared_ptr<engine::Mesh> mTrackMeshHigh;
-        engine::Handle<engine::GameObject> mSegmentRoot;
-        engine::Handle<engine::MeshRenderer> mHighresMeshObject;
         engine::Handle<Flag> mFlagLeft;
         engine::Handle<Flag> mFlagRight;
         std::optional<FlagPair> mFlagPair;
-        bool mIsValid = false;
-        std::vector<engine::Vector2> mPolygon;
-        engine::Vector2 mBoundMin;
-        engine::Vector2 mBoundMax;
         int mFlagType = 0;
     };
 
@@ -105,8 +91,6 @@ public:
     /// The editor keeps the gates in its segments.
     FlagPair* GetFlagPair(int /*idx*/) override { return nullptr; }
 
-    /// Whether the ground point lies inside the outline of any segment other than `segment`.
-    bool CheckForOverlaps(const Segment* segment, const engine::Vector2& point) const;
     /// Segment i (a Segment of this renderer), or null.
     Segment* GetSegment(int i) const;
 

@@ -4,6 +4,7 @@
 // back identical.
 #include "game/editor/TrackEditorTool.h"
 
+#include "game/editor/SlalomEditorRenderer.h"
 #include "game/editor/SpeedEditorRenderer.h"
 
 #include "engine/core/Log.h"
@@ -139,20 +140,21 @@ protected:
         const engine::GameObject* prefab = Area().GetPreviewRendererPrefab(type);
         ASSERT_NE(prefab, nullptr);
         const TrackRenderer* look = prefab->GetComponent<TrackRenderer>();
-        if (type == TrackRaceType::Slalom)
+        engine::GameObject* object = Area().TrackRoot->GetGameObject()->CreateChild("EditorCourse");
+        switch (type)
         {
-            // No slalom editor renderer yet: the map-preview one lays out the same course.
-            mRenderer = engine::Instantiate(*look, Area().TrackRoot);
+        case TrackRaceType::Downhill:
+            mRenderer = object->AddComponent<DownhillEditorRenderer>();
+            break;
+        case TrackRaceType::SuperG:
+            mRenderer = object->AddComponent<SuperGEditorRenderer>();
+            break;
+        default:
+            mRenderer = object->AddComponent<SlalomEditorRenderer>();
+            break;
         }
-        else
-        {
-            engine::GameObject* object = Area().TrackRoot->GetGameObject()->CreateChild("EditorCourse");
-            mRenderer = type == TrackRaceType::Downhill
-                            ? static_cast<TrackRenderer*>(object->AddComponent<DownhillEditorRenderer>())
-                            : static_cast<TrackRenderer*>(object->AddComponent<SuperGEditorRenderer>());
-            mRenderer->TerrainLayer = look->TerrainLayer;
-            mRenderer->TrackLayer = look->TrackLayer;
-        }
+        mRenderer->TerrainLayer = look->TerrainLayer;
+        mRenderer->TrackLayer = look->TrackLayer;
         ASSERT_NE(mRenderer, nullptr);
         ASSERT_TRUE(Run(mRenderer->Initialize(mDefinition.get(), &Area().WeatherSetting, Area().TerrainManager,
                                               Area().SegmentManager)));
@@ -596,6 +598,42 @@ TEST_F(TrackEditorToolTest, SuperGGatesAlternateRedAndBlue)
     {
         EXPECT_EQ(renderer->GetSegment(i)->FlagType(), expected[i]) << i;
     }
+}
+
+TEST_F(TrackEditorToolTest, SlalomEditorRendererDrawsOnePiecePerSupportSpan)
+{
+    std::unique_ptr<TrackDefinition> sample;
+    StartLikeSample(TrackRaceType::Slalom, 0, sample);
+    const int gates = SampleGates(*sample);
+    for (int i = 1; i <= gates; ++i)
+    {
+        ASSERT_EQ(Tap(sample->GetCp(i)->Position), i + 1) << i;
+    }
+    ASSERT_EQ(sApp->Run(mTool->CreateControlPointAtFinishArea(sample->EndAnchorId)).value_or(0),
+              Tool::CP_RESULT_TRACK_FINISHED);
+    auto* renderer = dynamic_cast<SlalomEditorRenderer*>(mRenderer);
+    ASSERT_NE(renderer, nullptr);
+    const auto spans = [&] { return static_cast<int>(renderer->SupportPoints().size()) - 1; };
+    ASSERT_EQ(static_cast<int>(renderer->TrackSegments().size()), spans());
+    EXPECT_TRUE(renderer->IsValid()) << "the sample's line lies in the bowl";
+    // Every piece is 3 m wide whatever the gate widths: its first and last vertex of a row lie 3 m apart
+    // (measured flat, where the slope is gentle).
+    for (int i = 0; i < spans(); ++i)
+    {
+        const auto& vertices = renderer->GetSegment(i)->Mesh()->GetVertices();
+        ASSERT_GE(vertices.size(), 7u) << i;
+        EXPECT_NEAR(Vector3::Distance(vertices[0], vertices[6]), SlalomEditorRenderer::TRACK_WIDTH, 0.5f) << i;
+    }
+    // A vertical gate gives two support points, one more piece.
+    const int before = spans();
+    mDefinition->GetCp(4)->GateType = EGateType::Vertical;
+    ASSERT_TRUE(Run(mRenderer->Refresh()));
+    EXPECT_EQ(spans(), before + 1);
+    EXPECT_EQ(static_cast<int>(renderer->TrackSegments().size()), spans());
+    // A gate pulled off the slopes: invalid.
+    mDefinition->GetCp(gates / 2)->Position = Terrain().MinBounds() + Vector3(5, 0, 5);
+    ASSERT_TRUE(Run(mRenderer->Refresh()));
+    EXPECT_FALSE(renderer->IsValid());
 }
 
 } // namespace
