@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/async/TaskScope.h"
+#include "game/backend/api/IBackendService.h"
+#include "game/backend/api/RpcParams.h"
+#include "game/controllers/TracksControllerNakamaV1.h"
+#include "game/model/ModelEnums.h"
+#include "game/model/ReplayData.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korveld::engine
+{
+class Scheduler;
+}
+
+namespace korveld
+{
+
+class StateService;
+
+/// The online steps of the test tools (the API harness and the load-test players), each reported through one
+/// callback, exactly once: the account calls of the backend service, the player's inventory and points, the course
+/// list through the course-list controller, course saving and publishing, replays, rankings, ratings and the
+/// competition check, each sent as the game's screens send it.
+///
+/// The player actions of the back office ("delete" and the like) are answered locally with failure "not allowed":
+/// the game never sends them for a player.
+class OnlineCalls
+{
+public:
+    using ResultCallback = std::function<void(bool, const std::string&)>;
+    using TrackCallback = ITracksController::TrackDataCallback;
+    /// The replay (null when there is none) and a text.
+    using ReplayCallback = std::function<void(std::shared_ptr<ReplayData>, const std::string&)>;
+    /// The ranking entries' player ids (none when the list could not be read) and a text.
+    using RankingCallback = std::function<void(const std::vector<std::string>*, const std::string&)>;
+
+    /// Answer of a back-office player action.
+    static constexpr const char* NOT_ALLOWED = "not allowed";
+    /// Item id of the start points in the player's inventory.
+    static constexpr int STARTPOINT_ITEM = 22;
+    /// bcrypt cost of the hashes a password change sends.
+    static constexpr int PASSWORD_HASH_COST = 10;
+
+    /// Calls go through `backend` (not owned); tasks run on `scheduler`.
+    OnlineCalls(IBackendService& backend, StateService& state, engine::Scheduler& scheduler);
+    /// Cancels the calls still running; their callbacks are not called.
+    ~OnlineCalls();
+    OnlineCalls(const OnlineCalls&) = delete;
+    OnlineCalls& operator=(const OnlineCalls&) = delete;
+
+    void Register(const std::string& email, const std::string& password, const std::string& nick,
+                  ResultCallback callback);
+    void Login(const std::string& email, const std::string& password, ResultCallback callback);
+    void Logout(ResultCallback callback);
+    /// Sends bcrypt hashes of both passwords ("change_password").
+    void ChangePassword(const std::string& oldPassword, const std::string& newPassword, ResultCallback callback);
+    /// "watched_ad"; the start points it grants are added to `Startpoints`.
+    void WatchedAdvertisement(ResultCallback callback);
+    /// "inventory_get"; `Startpoints` follows the reply.
+    void UpdatePlayerInventory(ResultCallback callback);
+    void UseCreationpoint(ResultCallback callback);
+    /// Builds a downhill course record of the player named `name` from `data` and makes it the race's course.
+    void NewTrack(const std::string& name, const std::string& data);
+    /// Saves the race's course as a new course named `name` ("track_update").
+    void SaveTrack(const std::string& name, ResultCallback callback);
+    void UpdateTrackList(TrackFilter filter, ResultCallback callback);
+    void GetTracks(int start, int count, ResultCallback callback);
+    void GetTrackData(int index, TrackCallback callback);
+    void PublishTrack(const std::string& trackId, ResultCallback callback);
+    void DeleteTrack(const std::string& trackId, ResultCallback callback);
+    /// A player's replay on a course, or the replay at `rank` when `playerId` is empty (open rankings, sun, season 0).
+    void LoadReplay(const std::string& trackId, const std::string& playerId, int rank, ReplayCallback callback);
+    void GetRankings(const std::string& trackId, int offset, int count, RankingCallback callback);
+    /// "track_rate" without waiting for the answer.
+    void RateTrack(const std::string& trackId, int score);
+    void CheckIfChallengeCreationIsAllowed(ResultCallback callback);
+    /// A back-office action on a player: always (false, "not allowed"), at once.
+    void ExecutePlayerAction(const std::string& playerId, const std::string& action, const std::string& reason,
+                             ResultCallback callback);
+
+    /// The logged-in player's id ("" before a login).
+    std::string PlayerId() const;
+    TrackList& Tracks();
+    int Startpoints = 0;
+
+private:
+    void Start(engine::Task<BackendReply> call, std::function<void(bool, const std::string&)> reply);
+    void Rpc(std::string name, RpcParams params, std::function<void(bool, const std::string&)> reply);
+
+    IBackendService& mBackend;
+    StateService& mState;
+    engine::Scheduler& mScheduler;
+    TracksControllerNakamaV1 mTracks;
+    engine::TaskScope mScope;
+};
+
+/// A course of version 3 with 13 control points, 15 m wide, checkpoints on points 7 and 11 (Base64 of the binary
+/// course encoding): the course the test tools save.
+extern const char* const TEST_TRACK_DATA;
+
+} // namespace korveld
