@@ -273,10 +273,10 @@ void BackendApiTests::IssueAction(ETestPhase phase)
         mCalls.SaveTrack(mTestTrackName, DefaultResultCallback());
         return;
     case P::GetTrackList:
-        mCalls.UpdateTrackList(TrackFilter::Popularity, DefaultResultCallback());
+        mCalls.UpdateTrackList(TrackFilter::Popularity, "", DefaultResultCallback());
         return;
     case P::GetTrackListSearchCreated:
-        mCalls.UpdateTrackList(TrackFilter::Own, DefaultResultCallback());
+        mCalls.UpdateTrackList(TrackFilter::Own, "", DefaultResultCallback());
         return;
     case P::GetTrackInfos:
         mCalls.GetTracks(0, 1, DefaultResultCallback());

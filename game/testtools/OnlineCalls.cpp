@@ -20,7 +20,6 @@ const char* const TEST_TRACK_DATA =
 
 namespace
 {
-constexpr const char* NO_COMPETITION = "00000000-0000-0000-0000-000000000000";
 
 using Json = nlohmann::json;
 
@@ -185,9 +184,9 @@ void OnlineCalls::SaveTrack(const std::string& name, ResultCallback callback)
         std::move(callback));
 }
 
-void OnlineCalls::UpdateTrackList(TrackFilter filter, ResultCallback callback)
+void OnlineCalls::UpdateTrackList(TrackFilter filter, const std::string& searchText, ResultCallback callback)
 {
-    mTracks.UpdateTrackList(0, filter, TrackRaceType::Downhill, "", std::move(callback));
+    mTracks.UpdateTrackList(0, filter, TrackRaceType::Downhill, searchText, std::move(callback));
 }
 
 void OnlineCalls::GetTracks(int start, int count, ResultCallback callback)
@@ -278,6 +277,12 @@ void OnlineCalls::GetRankings(const std::string& trackId, int offset, int count,
 
 void OnlineCalls::RateTrack(const std::string& trackId, int score)
 {
+    // As the game's race screen: only confirmed players rate, and never their own course.
+    const TrackList::Entry* entry = mTracks.GetTrackList().Get(trackId);
+    if (!mState.PlayerState.IsConfirmed || (entry && entry->TrackData && entry->TrackData->CreatorUserId == PlayerId()))
+    {
+        return;
+    }
     Rpc("track_rate", RpcParams::Create().Add("trackid", trackId).Add("score", score), {});
 }
 

@@ -39,6 +39,8 @@ public:
     /// The ranking entries' player ids (none when the list could not be read) and a text.
     using RankingCallback = std::function<void(const std::vector<std::string>*, const std::string&)>;
 
+    /// "No competition" in the RPCs that name one.
+    static constexpr const char* NO_COMPETITION = "00000000-0000-0000-0000-000000000000";
     /// Answer of a back-office player action.
     static constexpr const char* NOT_ALLOWED = "not allowed";
     /// Item id of the start points in the player's inventory.
@@ -68,7 +70,8 @@ public:
     void NewTrack(const std::string& name, const std::string& data);
     /// Saves the race's course as a new course named `name` ("track_update").
     void SaveTrack(const std::string& name, ResultCallback callback);
-    void UpdateTrackList(TrackFilter filter, ResultCallback callback);
+    /// The course list of area 0's downhills by `filter` (`searchText`: the search text or competition id).
+    void UpdateTrackList(TrackFilter filter, const std::string& searchText, ResultCallback callback);
     void GetTracks(int start, int count, ResultCallback callback);
     void GetTrackData(int index, TrackCallback callback);
     void PublishTrack(const std::string& trackId, ResultCallback callback);
@@ -76,7 +79,7 @@ public:
     /// A player's replay on a course, or the replay at `rank` when `playerId` is empty (open rankings, sun, season 0).
     void LoadReplay(const std::string& trackId, const std::string& playerId, int rank, ReplayCallback callback);
     void GetRankings(const std::string& trackId, int offset, int count, RankingCallback callback);
-    /// "track_rate" without waiting for the answer.
+    /// "track_rate" without waiting for the answer; nothing for an unconfirmed player or the player's own course.
     void RateTrack(const std::string& trackId, int score);
     void CheckIfChallengeCreationIsAllowed(ResultCallback callback);
     /// A back-office action on a player: always (false, "not allowed"), at once.
