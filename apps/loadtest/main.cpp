@@ -170,6 +170,7 @@ int main(int argc, char** argv)
         std::cerr << "korveld-loadtest: the installation settings name no server\n";
         return 1;
     }
+    InstallationSettings::Install(settings);
     engine::Platform::Install(engine::Platform::CreateForTests(work / "platform"));
     (void)engine::Platform::Get().Folders().CreateAll();
 

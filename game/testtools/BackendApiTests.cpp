@@ -9,9 +9,9 @@ namespace korveld
 
 using engine::Log;
 
-BackendApiTests::BackendApiTests(IBackendService& backend, StateService& state, engine::Scheduler& scheduler,
+BackendApiTests::BackendApiTests(IBackendService& backend, StateService& state, const OnlineEnvironment& environment,
                                  float phaseTimeout)
-    : mCalls(backend, state, scheduler), mState(state), mPhaseTimeout(phaseTimeout)
+    : mCalls(backend, state, environment), mState(state), mPhaseTimeout(phaseTimeout)
 {
 }
 

@@ -76,9 +76,9 @@ public:
     /// The part of the test accounts' addresses behind the at sign (a reserved example domain: no mail leaves).
     static constexpr const char* TEST_MAIL_SUFFIX = "example.com";
 
-    /// Runs against `backend` with `state` as the application state; tasks on `scheduler`. `phaseTimeout` seconds
-    /// per phase.
-    BackendApiTests(IBackendService& backend, StateService& state, engine::Scheduler& scheduler,
+    /// Runs against `backend` with `state` as the application state; the controllers' surroundings (with the loop
+    /// their tasks run on) are `environment`. `phaseTimeout` seconds per phase.
+    BackendApiTests(IBackendService& backend, StateService& state, const OnlineEnvironment& environment,
                     float phaseTimeout = TIMEOUT_DURATION);
 
     /// Prepares a run named after `unixMilliseconds` (the test account "testuser<ms>", its course "testTrack<ms>");

@@ -33,7 +33,12 @@ LoadTestUser::LoadTestUser(std::string name, std::string password, const Setup& 
     mBackend = std::make_unique<NakamaV2Core>(std::move(environment));
     mBackend->SetStatsAggregator(stats);
     mBackend->Init(mState.get(), &setup.Server, [this](const std::string& error) { OnError(error); }, {}, {});
-    mCalls = std::make_unique<OnlineCalls>(*mBackend, *mState, *setup.Scheduler);
+    OnlineEnvironment online;
+    online.Http = setup.Client.Http;
+    online.Realtime = setup.Client.Realtime;
+    online.ImageFolder = setup.WorkFolder / "images";
+    online.Scheduler = setup.Scheduler;
+    mCalls = std::make_unique<OnlineCalls>(*mBackend, *mState, online);
 }
 
 LoadTestUser::~LoadTestUser()
@@ -239,7 +244,7 @@ void LoadTestUser::QRace(const std::string& trackId, int raceTimeMin, int raceTi
 
 void LoadTestUser::QRaceStart(const std::string& trackId)
 {
-    if (mCalls->Startpoints == 0)
+    if (mCalls->Startpoints() == 0)
     {
         QueueActions({{EAction::WatchedAdvertisement, "", 0}});
     }

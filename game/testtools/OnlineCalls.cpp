@@ -5,7 +5,6 @@
 #include "engine/async/TaskScope.h"
 #include "game/backend/api/RpcParams.h"
 #include "game/core/StateService.h"
-#include "server/auth/PasswordHash.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,10 +55,14 @@ engine::Task<void> Reply(engine::Task<BackendReply> call, std::function<void(boo
 }
 } // namespace
 
-OnlineCalls::OnlineCalls(IBackendService& backend, StateService& state, engine::Scheduler& scheduler)
-    : mBackend(backend), mState(state), mScheduler(scheduler), mTracks(&scheduler)
+OnlineCalls::OnlineCalls(IBackendService& backend, StateService& state, const OnlineEnvironment& environment)
+    : mBackend(backend), mState(state), mScheduler(*environment.Scheduler), mTracks(environment.Scheduler),
+      mLogin(environment), mPlayer(environment.Scheduler), mChallenges(environment)
 {
-    mTracks.Init(&backend, &state);
+    for (IController* controller : std::initializer_list<IController*>{&mPlayer, &mLogin, &mScores, &mTracks, &mChallenges})
+    {
+        controller->Init(&backend, &state);
+    }
 }
 
 OnlineCalls::~OnlineCalls()
@@ -80,75 +83,46 @@ void OnlineCalls::Rpc(std::string name, RpcParams params, std::function<void(boo
 void OnlineCalls::Register(const std::string& email, const std::string& password, const std::string& nick,
                            ResultCallback callback)
 {
-    Start(mBackend.RegisterEmailPassword(email, password, nick), std::move(callback));
+    mLogin.Register(email, password, nick, "xy", std::move(callback));
 }
 
 void OnlineCalls::Login(const std::string& email, const std::string& password, ResultCallback callback)
 {
-    Start(mBackend.LoginEmailPassword(email, password), std::move(callback));
+    mLogin.Login(email, password, std::move(callback));
 }
 
 void OnlineCalls::Logout(ResultCallback callback)
 {
-    mBackend.Logout(std::move(callback));
+    mLogin.Logout(std::move(callback));
 }
 
 void OnlineCalls::ChangePassword(const std::string& oldPassword, const std::string& newPassword,
                                  ResultCallback callback)
 {
-    auto oldHash = server::PasswordHash::Hash(oldPassword, PASSWORD_HASH_COST);
-    auto newHash = server::PasswordHash::Hash(newPassword, PASSWORD_HASH_COST);
-    if (!oldHash || !newHash)
-    {
-        callback(false, "could not hash the password");
-        return;
-    }
-    Rpc("change_password", RpcParams::Create().Add("oldHash", *oldHash).Add("newHash", *newHash),
-        std::move(callback));
+    Start(mLogin.ChangePassword(oldPassword, newPassword), std::move(callback));
 }
 
 void OnlineCalls::WatchedAdvertisement(ResultCallback callback)
 {
     Rpc("watched_ad", RpcParams::Create(), [this, callback](bool ok, const std::string& text) {
-        if (ok)
+        if (!ok)
         {
-            const Json reply = Json::parse(text, nullptr, false);
-            if (reply.is_object())
-            {
-                Startpoints += Number(reply, "result");
-            }
+            callback(ok, text);
+            return;
         }
-        callback(ok, text);
+        mScheduler.Start(mPlayer.UpdatePlayerInventory([callback, text](bool, const std::string&) { callback(true, text); }),
+                         mScope);
     });
 }
 
 void OnlineCalls::UpdatePlayerInventory(ResultCallback callback)
 {
-    Rpc("inventory_get", RpcParams::Create(), [this, callback](bool ok, const std::string& text) {
-        const Json reply = ok ? Json::parse(text, nullptr, false) : Json();
-        if (ok && !reply.is_array())
-        {
-            callback(false, "malformed inventory");
-            return;
-        }
-        if (ok)
-        {
-            Startpoints = 0;
-            for (const Json& item : reply)
-            {
-                if (item.is_object() && Number(item, "itemid") == STARTPOINT_ITEM)
-                {
-                    Startpoints = Number(item, "count");
-                }
-            }
-        }
-        callback(ok, text);
-    });
+    mScheduler.Start(mPlayer.UpdatePlayerInventory(std::move(callback)), mScope);
 }
 
 void OnlineCalls::UseCreationpoint(ResultCallback callback)
 {
-    Rpc("creationpoint_consume", RpcParams::Create(), std::move(callback));
+    mPlayer.UseCreationpoint(std::move(callback));
 }
 
 void OnlineCalls::NewTrack(const std::string& name, const std::string& data)
@@ -246,33 +220,21 @@ void OnlineCalls::LoadReplay(const std::string& trackId, const std::string& play
 
 void OnlineCalls::GetRankings(const std::string& trackId, int offset, int count, RankingCallback callback)
 {
-    Rpc("ranking_getlist",
-        RpcParams::Create()
-            .Add("trackid", trackId)
-            .Add("challengeid", NO_COMPETITION)
-            .Add("weather", static_cast<std::int32_t>(WeatherType::Sun))
-            .Add("season", 0)
-            .Add("offset", offset)
-            .Add("count", count),
-        [callback](bool ok, const std::string& text) {
-            if (!ok)
-            {
-                callback(nullptr, text);
-                return;
-            }
-            const Json reply = Json::parse(text.empty() ? std::string("[]") : text, nullptr, false);
-            if (!reply.is_array())
-            {
-                callback(nullptr, "malformed ranking list");
-                return;
-            }
-            std::vector<std::string> players;
-            for (const Json& entry : reply)
-            {
-                players.push_back(entry.is_object() ? Text(entry, "playerid") : std::string());
-            }
-            callback(&players, "ok");
-        });
+    mScheduler.Start(mScores.GetRankings(trackId, "", WeatherType::Sun, 0, offset, count,
+                                         [callback](std::optional<std::vector<RankingData>> rows, const std::string& text) {
+                                             if (!rows)
+                                             {
+                                                 callback(nullptr, text);
+                                                 return;
+                                             }
+                                             std::vector<std::string> players;
+                                             for (const RankingData& row : *rows)
+                                             {
+                                                 players.push_back(row.PlayerId);
+                                             }
+                                             callback(&players, text);
+                                         }),
+                     mScope);
 }
 
 void OnlineCalls::RateTrack(const std::string& trackId, int score)
@@ -288,13 +250,23 @@ void OnlineCalls::RateTrack(const std::string& trackId, int score)
 
 void OnlineCalls::CheckIfChallengeCreationIsAllowed(ResultCallback callback)
 {
-    Rpc("challenge_createcheck", RpcParams::Create(), std::move(callback));
+    mChallenges.CheckIfChallengeCreationIsAllowed(std::move(callback));
 }
 
-void OnlineCalls::ExecutePlayerAction(const std::string&, const std::string&, const std::string&,
-                                      ResultCallback callback)
+void OnlineCalls::ExecutePlayerAction(const std::string& playerId, const std::string& action,
+                                      const std::string& reason, ResultCallback callback)
 {
-    callback(false, NOT_ALLOWED);
+    mPlayer.ExecutePlayerAction(playerId, action, reason, std::move(callback));
+}
+
+int OnlineCalls::Startpoints() const
+{
+    int count = 0;
+    for (const PlayerInventory::Entry& entry : mState.PlayerState.Inventory.Entries)
+    {
+        count += entry.ItemId == STARTPOINT_ITEM ? entry.Count : 0;
+    }
+    return count;
 }
 
 std::string OnlineCalls::PlayerId() const

@@ -3,6 +3,11 @@
 #include "engine/async/TaskScope.h"
 #include "game/backend/api/IBackendService.h"
 #include "game/backend/api/RpcParams.h"
+#include "game/backend/controllers/ChallengesControllerNakamaV1.h"
+#include "game/backend/controllers/LoginControllerNakamaV1.h"
+#include "game/backend/controllers/OnlineEnvironment.h"
+#include "game/backend/controllers/PlayerControllerNakamaV1.h"
+#include "game/backend/controllers/ScoreboardControllerNakamaV1.h"
 #include "game/controllers/TracksControllerNakamaV1.h"
 #include "game/model/ModelEnums.h"
 #include "game/model/ReplayData.h"
@@ -23,12 +28,10 @@ namespace korveld
 class StateService;
 
 /// The online steps of the test tools (the API harness and the load-test players), each reported through one
-/// callback, exactly once: the account calls of the backend service, the player's inventory and points, the course
-/// list through the course-list controller, course saving and publishing, replays, rankings, ratings and the
-/// competition check, each sent as the game's screens send it.
-///
-/// The player actions of the back office ("delete" and the like) are answered locally with failure "not allowed":
-/// the game never sends them for a player.
+/// callback, exactly once. They go through the game's own online controllers, bound to the given backend and
+/// state (login, player, course list, scoreboard, competitions); the steps whose screens have no online
+/// controller yet (the advert reward, saving a course, a replay lookup, a rating) send the RPCs those screens send.
+/// The back-office player actions are refused by the player controller ("not allowed").
 class OnlineCalls
 {
 public:
@@ -41,15 +44,12 @@ public:
 
     /// "No competition" in the RPCs that name one.
     static constexpr const char* NO_COMPETITION = "00000000-0000-0000-0000-000000000000";
-    /// Answer of a back-office player action.
-    static constexpr const char* NOT_ALLOWED = "not allowed";
     /// Item id of the start points in the player's inventory.
     static constexpr int STARTPOINT_ITEM = 22;
-    /// bcrypt cost of the hashes a password change sends.
-    static constexpr int PASSWORD_HASH_COST = 10;
 
-    /// Calls go through `backend` (not owned); tasks run on `scheduler`.
-    OnlineCalls(IBackendService& backend, StateService& state, engine::Scheduler& scheduler);
+    /// Calls go through `backend` (not owned) for the player of `state`; the controllers' pages, clocks and loop
+    /// come from `environment` (its scheduler is required).
+    OnlineCalls(IBackendService& backend, StateService& state, const OnlineEnvironment& environment);
     /// Cancels the calls still running; their callbacks are not called.
     ~OnlineCalls();
     OnlineCalls(const OnlineCalls&) = delete;
@@ -59,11 +59,11 @@ public:
                   ResultCallback callback);
     void Login(const std::string& email, const std::string& password, ResultCallback callback);
     void Logout(ResultCallback callback);
-    /// Sends bcrypt hashes of both passwords ("change_password").
+    /// The login controller's change (a fresh login with the old password, then bcrypt hashes of both).
     void ChangePassword(const std::string& oldPassword, const std::string& newPassword, ResultCallback callback);
-    /// "watched_ad"; the start points it grants are added to `Startpoints`.
+    /// "watched_ad", then the inventory again.
     void WatchedAdvertisement(ResultCallback callback);
-    /// "inventory_get"; `Startpoints` follows the reply.
+    /// The player controller's inventory and outfit reload.
     void UpdatePlayerInventory(ResultCallback callback);
     void UseCreationpoint(ResultCallback callback);
     /// Builds a downhill course record of the player named `name` from `data` and makes it the race's course.
@@ -82,14 +82,15 @@ public:
     /// "track_rate" without waiting for the answer; nothing for an unconfirmed player or the player's own course.
     void RateTrack(const std::string& trackId, int score);
     void CheckIfChallengeCreationIsAllowed(ResultCallback callback);
-    /// A back-office action on a player: always (false, "not allowed"), at once.
+    /// A back-office action on a player: the player controller refuses it.
     void ExecutePlayerAction(const std::string& playerId, const std::string& action, const std::string& reason,
                              ResultCallback callback);
 
     /// The logged-in player's id ("" before a login).
     std::string PlayerId() const;
     TrackList& Tracks();
-    int Startpoints = 0;
+    /// The start points of the player's inventory.
+    int Startpoints() const;
 
 private:
     void Start(engine::Task<BackendReply> call, std::function<void(bool, const std::string&)> reply);
@@ -99,6 +100,10 @@ private:
     StateService& mState;
     engine::Scheduler& mScheduler;
     TracksControllerNakamaV1 mTracks;
+    LoginControllerNakamaV1 mLogin;
+    PlayerControllerNakamaV1 mPlayer;
+    ScoreboardControllerNakamaV1 mScores;
+    ChallengesControllerNakamaV1 mChallenges;
     engine::TaskScope mScope;
 };
 

@@ -4,6 +4,7 @@
 #include "game/testtools/BackendApiTests.h"
 
 #include "engine/core/Log.h"
+#include "game/core/InstallationSettings.h"
 #include "game/core/StateService.h"
 #include "tests/support/backend/BackendRig.h"
 #include "tests/support/server/ServerProcess.h"
@@ -41,6 +42,17 @@ protected:
         return entry;
     }
 
+    /// The controllers' surroundings on the rig's loop.
+    OnlineEnvironment Online()
+    {
+        OnlineEnvironment online;
+        online.Http = mRig.Http;
+        online.Realtime = [this] { return mRig.Host.GetClock().NowSeconds(); };
+        online.ImageFolder = mRig.Root / "images";
+        online.Scheduler = &mRig.Host.GetScheduler();
+        return online;
+    }
+
     /// Runs the harness to its end; the frames it took. With `patient`, the clock stands still while requests are
     /// on their way (up to 20 s of waiting per frame), so the phase time-outs never depend on how fast the loaded
     /// machine answers.
@@ -63,6 +75,8 @@ protected:
         return frames;
     }
 
+    ~BackendApiTestsTest() override { InstallationSettings::Reset(); }
+
     test::ServerProcess mServer;
     BackendRig mRig;
 };
@@ -73,12 +87,13 @@ TEST_F(BackendApiTestsTest, EveryPhaseOfARunGivesItsExpectedResult)
     // The server signs on its own clock: the client's Unix time must be level with it.
     mRig.UnixNow =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    InstallationSettings::Install(InstallationSettings::LoadFromFile(mServer.InstallationFile()));
     const ServerDB::ServerConfig entry = Entry(static_cast<std::uint32_t>(mServer.Port()));
     auto core = std::make_unique<NakamaV2Core>(mRig.Environment());
     std::unique_ptr<BackendApiTests> harness;
     core->Init(mRig.State.get(), &entry, [&](const std::string& error) { harness->OnCriticalError(error); },
                [&](const Notification& n) { harness->OnNotification(n); }, {});
-    harness = std::make_unique<BackendApiTests>(*core, *mRig.State, mRig.Host.GetScheduler(), PHASE_TIMEOUT);
+    harness = std::make_unique<BackendApiTests>(*core, *mRig.State, Online(), PHASE_TIMEOUT);
 
     LogCapture log;
     Run(*harness, true);
@@ -108,7 +123,8 @@ TEST_F(BackendApiTestsTest, EveryPhaseOfARunGivesItsExpectedResult)
         {P::GetChallengeData, O::TimedOut},
         {P::GetChallengeDetails, O::TimedOut},
         {P::GetChallengeRewards, O::TimedOut},
-        {P::CheckIfCreationAllowed, O::Succeeded},
+        // The competitions controller asks for a confirmed account first.
+        {P::CheckIfCreationAllowed, O::Failed},
         {P::Finished, O::Failed},
     };
     const auto& results = harness->Results();
@@ -130,6 +146,7 @@ TEST_F(BackendApiTestsTest, EveryPhaseOfARunGivesItsExpectedResult)
     EXPECT_TRUE(log.Contains(LogLevel::Info, "test GetTrackData succeeded, got trackid: " + harness->TrackId()));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "test GetRankings failed, ranking list empty"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "test Finished failed, error = not allowed"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "test CheckIfCreationAllowed failed, error = Please confirm your account"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "test CreditItem timeout"));
     // Each phase without a call reports its time-out twice: the countdown and the phase routine.
     std::string errors;
@@ -142,7 +159,7 @@ TEST_F(BackendApiTestsTest, EveryPhaseOfARunGivesItsExpectedResult)
             ++errorLines;
         }
     }
-    EXPECT_EQ(errorLines, 8 * 2 + 3) << "eight phases time out, three fail:\n" << errors;
+    EXPECT_EQ(errorLines, 8 * 2 + 4) << "eight phases time out, four fail:\n" << errors;
 
     // The course was saved and published under the run's name by the test account.
     const auto records = mServer.Get("/test/requests").Json.value("requests", nlohmann::json::array());
@@ -166,7 +183,7 @@ TEST_F(BackendApiTestsTest, ASilentServerFailsOrTimesOutPhasesAndLateAnswersEndN
     env.RequestTimeoutSeconds = 1.5;
     NakamaV2Core core(env);
     core.Init(mRig.State.get(), &entry, {}, {}, {});
-    BackendApiTests harness(core, *mRig.State, mRig.Host.GetScheduler(), PHASE_TIMEOUT);
+    BackendApiTests harness(core, *mRig.State, Online(), PHASE_TIMEOUT);
     LogCapture log;
     Run(harness, false);
 

@@ -3,6 +3,7 @@
 #include "game/testtools/LoadTestConsole.h"
 
 #include "engine/core/Log.h"
+#include "game/core/InstallationSettings.h"
 #include "game/testtools/LoadTestReport.h"
 #include "tests/support/backend/BackendRig.h"
 #include "tests/support/server/ServerProcess.h"
@@ -173,6 +174,7 @@ TEST_F(LoadTestConsoleTest, ASmallSeededRunAgainstTheServerEndsWithoutErrors)
 {
     test::ServerProcess server;
     ASSERT_TRUE(server.IsRunning()) << server.Log();
+    InstallationSettings::Install(InstallationSettings::LoadFromFile(server.InstallationFile()));
     mRig.UnixNow =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     StatsVisualizer display;
@@ -212,6 +214,7 @@ TEST_F(LoadTestConsoleTest, ASmallSeededRunAgainstTheServerEndsWithoutErrors)
     const LoadTestReport report = LoadTestReport::From(*display.Aggregator, 120.0);
     EXPECT_GT(report.Requests, 30u);
     std::printf("%s", report.Table().c_str());
+    InstallationSettings::Reset();
 }
 
 } // namespace
