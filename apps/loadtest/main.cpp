@@ -25,6 +25,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -84,6 +85,9 @@ std::string LoadAverage()
     file >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
 }
+
+/// Shortest frame of the run, seconds.
+constexpr double FRAME_SECONDS = 0.005;
 
 double SteadySeconds()
 {
@@ -214,7 +218,14 @@ int main(int argc, char** argv)
         std::size_t requestsBefore = 0;
         double nextLine = start + 10.0;
         const auto frame = [&] {
-            http->Poll(5);
+            // Frames of at least FRAME_SECONDS: the loop waits on the sockets, then sleeps out the rest, so it
+            // neither spins a core nor hands the players steps too short to add up (their timers are floats).
+            http->Poll(static_cast<int>(FRAME_SECONDS * 1000.0));
+            const double rest = FRAME_SECONDS - (SteadySeconds() - last);
+            if (rest > 0.0)
+            {
+                std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+            }
             const double now = SteadySeconds();
             const auto delta = static_cast<float>(now - last);
             last = now;

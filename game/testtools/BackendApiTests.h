@@ -10,7 +10,7 @@
 namespace korveld
 {
 
-struct Notification;
+class Notification;
 
 /// The end-to-end test of the game's online side: one test account made for the run goes through the game's
 /// online steps one phase at a time (registration, password change, logout and login, inventory and points, a
