@@ -23,7 +23,7 @@ class LoadTestConsoleTest : public ::testing::Test
 protected:
     LoadTestConsoleTest() : mRig(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
-    LoadTestUser::Setup Setup(std::uint32_t port, const test::ServerProcess* server = nullptr)
+    LoadTestUser::Setup PlayerSetup(std::uint32_t port, const test::ServerProcess* server = nullptr)
     {
         LoadTestUser::Setup setup;
         setup.Client = mRig.Environment();
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(LoadTestConsoleTest, TheRampAddsPlayersOverItsDurationAndRemovesTheNewestFirst)
 {
-    NakamaLoadTests console(Setup(BackendRig::UnusedPort()), 1, nullptr);
+    NakamaLoadTests console(PlayerSetup(BackendRig::UnusedPort()), 1, nullptr);
     console.InputUsername = "ramp";
     console.InputUserCount = "10";
     console.InputDuration = "2";
@@ -110,7 +110,7 @@ TEST_F(LoadTestConsoleTest, TheRampAddsPlayersOverItsDurationAndRemovesTheNewest
 
 TEST_F(LoadTestConsoleTest, BatchesSpreadPlayersOverTheirDurationWithQueuedCommands)
 {
-    NakamaLoadTests console(Setup(BackendRig::UnusedPort()), 1, nullptr);
+    NakamaLoadTests console(PlayerSetup(BackendRig::UnusedPort()), 1, nullptr);
     console.InputUsername = "batch";
     console.InputUserCount = "4";
     console.InputDuration = "2";
@@ -178,7 +178,7 @@ TEST_F(LoadTestConsoleTest, ASmallSeededRunAgainstTheServerEndsWithoutErrors)
     mRig.UnixNow =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     StatsVisualizer display;
-    NakamaLoadTests console(Setup(static_cast<std::uint32_t>(server.Port()), &server), 42, &display);
+    NakamaLoadTests console(PlayerSetup(static_cast<std::uint32_t>(server.Port()), &server), 42, &display);
     console.InputUsername = "small";
     console.InputUserCount = "6";
     console.InputDuration = "3";
