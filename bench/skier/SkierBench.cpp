@@ -36,9 +36,9 @@ constexpr float GROUND_LENGTH = 6000.0f;
 /// Two minutes of race frames.
 constexpr std::uint32_t RUN_FRAMES = 6000;
 
-nlohmann::json ContentTemplate()
+nlohmann::json ContentTemplate(const char* file = "downhill.json")
 {
-    std::ifstream in(std::string(KORVELD_SOURCE_DIR) + "/content/skier/downhill.json");
+    std::ifstream in(std::string(KORVELD_SOURCE_DIR) + "/content/skier/" + file);
     std::stringstream text;
     text << in.rdbuf();
     return nlohmann::json::parse(text.str());
@@ -50,12 +50,14 @@ struct QuietLog
     korveld::engine::LogCapture capture;
 };
 
-void BM_SkierFixedStep(benchmark::State& state)
+/// One fixed step of the implementation the content template `file` names (the live model, code version 4, or the
+/// slalom physics, whose lean finds no course here and stays 0).
+void BM_SkierFixedStep(benchmark::State& state, const char* file)
 {
     QuietLog quiet;
     korveld::test::SkierTestWorld world;
     world.AddGround(GRADE, GROUND_LENGTH);
-    SkierPhysics4* physics = world.MakeSkier(ContentTemplate());
+    SkierPhysics4* physics = world.MakeSkier(ContentTemplate(file));
     physics->SetTo(Vector3::Zero(), Vector3::Forward());
     physics->SetSimulationPhase(Phase::Racing);
     std::uint32_t ticks = 0;
@@ -71,7 +73,9 @@ void BM_SkierFixedStep(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_SkierFixedStep);
+BENCHMARK_CAPTURE(BM_SkierFixedStep, version5, "downhill.json");
+BENCHMARK_CAPTURE(BM_SkierFixedStep, version4, "downhill_v4.json");
+BENCHMARK_CAPTURE(BM_SkierFixedStep, slalom, "slalom.json");
 
 /// The ground queries of one tick alone: two legs, each a two-hit ground ray and a short ski-direction ray.
 void BM_SkierRaycastsPerStep(benchmark::State& state)
@@ -90,8 +94,8 @@ void BM_SkierRaycastsPerStep(benchmark::State& state)
             const int count = world.Physics().RaycastNonAlloc(
                 origin, Vector3::Down(), std::span<korveld::engine::RaycastHit>(hits), 25.0f, mask);
             benchmark::DoNotOptimize(count);
-            benchmark::DoNotOptimize(world.Physics().Raycast(hits[0].point + Vector3(0, 1, 1), Vector3::Down(),
-                                                             2.0f, mask));
+            benchmark::DoNotOptimize(
+                world.Physics().Raycast(hits[0].point + Vector3(0, 1, 1), Vector3::Down(), 2.0f, mask));
         }
         z = z > 3000.0f ? 0.0f : z + 0.5f;
     }

@@ -5,6 +5,7 @@
 #include "game/model/ModelEnums.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace korveld
@@ -18,6 +19,15 @@ struct CoursePose
 {
     engine::Vector3 Position;
     engine::Vector3 Tangent = engine::Vector3::Forward();
+};
+
+/// The gate pole nearest to a skier and the lean it asks for (slalom courses).
+struct CourseTurn
+{
+    /// A pole position (unprojected), world metres.
+    engine::Vector3 Position;
+    /// +1 (lean right), -1 (lean left) or 0 (no lean: the start and finish entries, or no gate found).
+    std::int32_t CurveDirection = 0;
 };
 
 /// What a race uses of its course renderer: the race driver and its racers (gates, checkpoints, progress, weather,
@@ -45,6 +55,14 @@ public:
     virtual engine::Result<CoursePose> GetGatePose(std::int32_t flagIdx) = 0;
     /// Whether a contact on `layer` is ground (the course layer or a terrain layer) rather than an obstacle.
     virtual bool IsGroundLayer(int layer) const = 0;
+    /// The gate pole nearest to `position` among the gates from lastPassedGate - 1 on, for the slalom physics'
+    /// automatic lean. Courses without slalom gates answer none.
+    virtual std::optional<CourseTurn> GetClosestTurn(const engine::Vector3& /*position*/,
+                                                     const engine::Vector3& /*direction*/,
+                                                     std::int32_t /*lastPassedGate*/) const
+    {
+        return std::nullopt;
+    }
 
     /// Removes the course pieces.
     virtual void Release() = 0;

@@ -2,9 +2,9 @@
 
 #include "game/course/CourseSurfaceLook.h"
 #include "game/course/CourseSurfaceSegment.h"
-#include "game/model/ITrackViewSettings.h"
 #include "game/course/RaceSurfaceBuilder.h"
 #include "game/course/SlalomBaseRenderer.h"
+#include "game/model/ITrackViewSettings.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,13 +26,7 @@ public:
     static constexpr float HIGH_REPEATS_PER_METRE = 0.2f;
 
     /// The nearest pole and the lean it asks for.
-    struct TurnData
-    {
-        /// A pole position (unprojected), world metres.
-        engine::Vector3 Position;
-        /// +1, -1 or 0.
-        std::int32_t CurveDirection = 0;
-    };
+    using TurnData = CourseTurn;
 
     /// One course piece between support points i and i + 1 (its index is i).
     class Segment : public CourseSurfaceSegment
@@ -98,6 +92,12 @@ public:
     /// not used.
     TurnData GetClosestFlag(const engine::Vector3& playerPos, const engine::Vector3& playerDir,
                             int lastPassedGate) const;
+    /// GetClosestFlag.
+    std::optional<CourseTurn> GetClosestTurn(const engine::Vector3& position, const engine::Vector3& direction,
+                                             std::int32_t lastPassedGate) const override
+    {
+        return GetClosestFlag(position, direction, lastPassedGate);
+    }
 
     /// Range of the ground property in the detailed surface: 0 .. 0.5 in snow, 0.5 .. 1 otherwise.
     float MinGroundProperty() const { return CourseSurfaceLook::MinGroundProperty(GetWeather()); }

@@ -50,6 +50,8 @@ public:
     virtual bool IsVisible() const = 0;
     /// The racer's name for log lines.
     virtual std::string RacerName() const { return std::string(); }
+    /// Index of the next gate the racer must pass (0 for racers without gates).
+    virtual std::int32_t NextFlagPairIndex() const { return 0; }
 };
 
 } // namespace korveld

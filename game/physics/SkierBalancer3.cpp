@@ -193,12 +193,11 @@ void SkierBalancer3::UpdatePoseIK(Vector3& velocity, const Vector3& direction)
     const float fp = mCurrentForwardPose;
     const float fpPlus = Max(0.0f, fp);
     const float q = (fp + 1.0f) * 0.5f;
-    const float jumpOffset = Lerp(c.OffsetJumpSuppressionNeutral, c.OffsetJumpSuppressionHocke, fpPlus);
     const float footForward = Lerp(c.FootForwardStandingPose, c.FootForwardHockePose, q);
     const float leanFactor = fp < 0.0f ? Lerp(c.LeanFactorNeutral, c.LeanFactorStanding, -fp)
                                        : Lerp(c.LeanFactorNeutral, c.LeanFactorHocke, fp);
     const float legMin = Lerp(c.LegsMinLengthNeutral, c.LegsMinLengthHocke, fpPlus);
-    const float rest = 1.0f + jumpOffset * InputJumpSuppression;
+    const float rest = RestLength(q, fpPlus);
     const float push = c.OffsetPushing * InputPushing;
 
     const Vector3 hip = ModelPosition + velocity * dt;
@@ -234,7 +233,7 @@ void SkierBalancer3::UpdatePoseIK(Vector3& velocity, const Vector3& direction)
     const Vector3 hipRight = hip + leanRight * 0.2f + direction * footRight;
 
     // Only one leg tilts, and only once the relative lean exceeds 0.5.
-    const float strong = Max(0.0f, 2.0f * RelativeGroundLean - 1.0f);
+    const float strong = LeanLegTilt(RelativeGroundLean);
     const float tiltA = Max(0.0f, side * strong * c.LeanLegDistReduction);
     const float tiltB = Min(0.0f, side * strong * c.LeanLegDistReduction);
     const Vector3 dirLeft = (-leanUp + bodyRight * (side * tiltB)).Normalized();
@@ -287,12 +286,24 @@ void SkierBalancer3::UpdatePoseIK(Vector3& velocity, const Vector3& direction)
     mRotation = Quaternion::Lerp(mRotation, Quaternion::LookRotation(target, Vector3::Up()), c.IKLerpSpeed);
 
     mCurrentStabilityFactor = Lerp(mCurrentStabilityFactor, InputDirectionPoseChange, c.IKLerpSpeed * 0.2f);
-    mCurrentLean = InputDirectionPose;
+    mCurrentLean = BodyLean();
     mLastForwardPose = mCurrentForwardPose;
     mLastDirectionPose = mCurrentDirectionPose;
     // Fast steering changes make the body stand up a little.
     mCurrentForwardPose = Clamp(InputForwardPose - mCurrentStabilityFactor, -1.0f, 1.0f);
     mCurrentDirectionPose = mCurrentLean;
+}
+
+float SkierBalancer3::RestLength(float /*q*/, float fpPlus) const
+{
+    const SkierConstants& c = *mSkierConstants;
+    const float jumpOffset = Lerp(c.OffsetJumpSuppressionNeutral, c.OffsetJumpSuppressionHocke, fpPlus);
+    return 1.0f + jumpOffset * InputJumpSuppression;
+}
+
+float SkierBalancer3::LeanLegTilt(float relativeGroundLean) const
+{
+    return Max(0.0f, 2.0f * relativeGroundLean - 1.0f);
 }
 
 void SkierBalancer3::RenderUpdate(bool interpolate)

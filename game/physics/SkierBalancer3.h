@@ -110,6 +110,20 @@ public:
     float InterpolatedForwardPose() override { return mInterpolatedForwardPose; }
     float InterpolatedDirectionPose() override { return mInterpolatedDirectionPose; }
 
+protected:
+    /// Where the older balancers and the slalom balancer differ from this one, inside UpdatePoseIK. The defaults
+    /// are this balancer's own formulas.
+    ///
+    /// Rest length of the leg springs before the push and lean shifts, metres, for the pose parameter `q` (0
+    /// standing .. 1 tuck) and the forward pose's positive part `fpPlus`.
+    virtual float RestLength(float q, float fpPlus) const;
+    /// Factor on LeanLegDistReduction from the relative ground lean (not capped here).
+    virtual float LeanLegTilt(float relativeGroundLean) const;
+    /// The body lean taken over at the end of the tick: the steering lean.
+    virtual float BodyLean() const { return InputDirectionPose; }
+    /// The bound constants (UpdatePoseIK runs only with them).
+    const SkierConstants& Constants() const { return *mSkierConstants; }
+
 private:
     float mCurrentForwardPose = 0.0f;
     float mCurrentDirectionPose = 0.0f;

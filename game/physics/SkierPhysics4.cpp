@@ -91,7 +91,7 @@ void SkierPhysics4::Init(ISkierRaceContext* gamePlay, ISkierRacer* playerLogic, 
     mPlayerLogic = playerLogic;
     mInputStream = inputStream;
     mSkierConstants = GetComponent<SkierConstants>();
-    mSkierBalancer = GetComponent<SkierBalancer3>();
+    mSkierBalancer = FindBalancer();
     mSkierParticles = GetComponent<ISkierParticles>();
     mSkierVisuals = GetComponent<ISkierVisuals>();
     if (GroundConstants == nullptr)
@@ -170,6 +170,12 @@ void SkierPhysics4::ResetSimulation()
         mSkierBalancer->ResetSimulation();
     }
     mFinishController.reset();
+    OnResetSimulation();
+}
+
+SkierBalancer3* SkierPhysics4::FindBalancer() const
+{
+    return GetComponent<SkierBalancer3>();
 }
 
 void SkierPhysics4::SetTo(const Vector3& position, const Vector3& direction)
@@ -178,7 +184,8 @@ void SkierPhysics4::SetTo(const Vector3& position, const Vector3& direction)
     ResetSimulation();
     if (mSkierBalancer != nullptr)
     {
-        mSkierBalancer->Place(position + Vector3::Up() * HIP_HEIGHT, Quaternion::LookRotation(direction, Vector3::Up()));
+        mSkierBalancer->Place(position + Vector3::Up() * HIP_HEIGHT,
+                              Quaternion::LookRotation(direction, Vector3::Up()));
     }
     Direction = direction;
     Velocity = Vector3::Zero();
@@ -201,6 +208,21 @@ void SkierPhysics4::SetTo(const Vector3& position, const Vector3& direction)
 
 void SkierPhysics4::SetToStart()
 {
+    PlaceAtStart();
+    SetSimulationPhase(ESimulationPhase::Prewarm);
+}
+
+void SkierPhysics4::PlaceAtStartKeepingPhase()
+{
+    PlaceAtStart();
+    if (mSkierVisuals != nullptr)
+    {
+        mSkierVisuals->ResetToStartingPosition();
+    }
+}
+
+void SkierPhysics4::PlaceAtStart()
+{
     Vector3 position;
     Vector3 direction = Vector3::Forward();
     if (IRaceCourse* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr)
@@ -212,14 +234,13 @@ void SkierPhysics4::SetToStart()
         Log::Warning("skier physics without a course: placed at the origin");
     }
     SetTo(position, direction);
-    SetSimulationPhase(ESimulationPhase::Prewarm);
 }
 
 void SkierPhysics4::SetToFlag(std::int32_t flagIdx, const Vector3& velocity)
 {
     IRaceCourse* course = mGamePlay != nullptr ? mGamePlay->GetTrackRenderer() : nullptr;
-    engine::Result<CoursePose> pose = course != nullptr ? course->GetGatePose(flagIdx)
-                                                        : engine::Result<CoursePose>::Fail("no such gate");
+    engine::Result<CoursePose> pose =
+        course != nullptr ? course->GetGatePose(flagIdx) : engine::Result<CoursePose>::Fail("no such gate");
     if (!pose)
     {
         Log::Warning("cannot place the skier at gate " + std::to_string(flagIdx) + ": " + pose.Error());
@@ -310,23 +331,43 @@ float SkierPhysics4::GetPushFactor(std::uint32_t start, std::uint32_t now) const
 
 // ---- The tick ----
 
-bool SkierPhysics4::CanTick() const
+bool SkierPhysics4::HeldByPhase() const
 {
     const bool paused = IsPaused();
     if (paused && mSimulationPhase != ESimulationPhase::Prewarm)
     {
-        return false;
+        return true;
     }
     if (!paused && mSimulationPhase == ESimulationPhase::Pose)
     {
-        return false;
+        return true;
     }
-    if (mGamePlay == nullptr || !mGamePlay->PlayersLoaded() || mIsCrashing)
+    return mIsCrashing;
+}
+
+bool SkierPhysics4::HasSiblings() const
+{
+    return mSkierConstants != nullptr && mSkierBalancer != nullptr && GroundConstants != nullptr &&
+           SkiParameters != nullptr;
+}
+
+bool SkierPhysics4::CanTick() const
+{
+    if (HeldByPhase() || mGamePlay == nullptr || !mGamePlay->PlayersLoaded())
     {
         return false;
     }
-    return mSkierConstants != nullptr && mSkierBalancer != nullptr && GroundConstants != nullptr &&
-           SkiParameters != nullptr;
+    return HasSiblings();
+}
+
+std::uint32_t SkierPhysics4::TickFrame() const
+{
+    return mGamePlay->Frame();
+}
+
+std::uint32_t SkierPhysics4::RaceOrTestFrame() const
+{
+    return mGamePlay != nullptr ? mGamePlay->Frame() : mTestFrame;
 }
 
 void SkierPhysics4::PhysicsUpdate()
@@ -335,15 +376,16 @@ void SkierPhysics4::PhysicsUpdate()
     {
         return;
     }
-    const std::uint32_t f = mGamePlay->Frame();
+    const std::uint32_t f = TickFrame();
     const float dt = mWorld->FixedStep;
     const float gy = mWorld->GravityY();
 
     TickInput input = ReadInput(f, dt);
     UpdateForwardPose(input.Y);
-    UpdateSteering(input.X);
+    const SteeringLimits limits = UpdateSteering(input.X);
     // The jump key's hold time: how deep the skier presses into the snow.
     mJumpSuppressionTimer = input.Jump ? mJumpSuppressionTimer + dt : 0.0f;
+    OnSteeringLimits(limits);
     const TickStart start = BeginTick();
 
     if (start.SpeedAlong < BACKWARD_CRASH_SPEED && !mIsFinished)
@@ -396,6 +438,7 @@ SkierPhysics4::TickInput SkierPhysics4::ReadInput(std::uint32_t f, float dt)
         input.Y = TestForwardPose;
         input.X = TestTurnPose;
     }
+    OnInputRead();
     // A skier in the air for more than half a second is pulled out of the tuck, fully after 2 s.
     if (mIsJumping)
     {
@@ -420,13 +463,13 @@ void SkierPhysics4::UpdateForwardPose(float y)
     mCurrentForward = Clamp(mCurrentForward + mFwdPoseChangeVelocity, -1.0f, 1.0f);
 }
 
-void SkierPhysics4::UpdateSteering(float x)
+SkierPhysics4::SteeringLimits SkierPhysics4::UpdateSteering(float x)
 {
     // The steering follows the input the same way, slower in the air; the limits depend on the new pose.
     const SkierConstants& c = *mSkierConstants;
     const float p = mCurrentForward * 0.5f + 0.5f;
-    float accel = Lerp(c.MaxBalanceAccelStandingPose, c.MaxBalanceAccelHockePose, p) * AGILITY;
-    float speed = Lerp(c.MaxBalanceSpeedStandingPose, c.MaxBalanceSpeedHockePose, p) * AGILITY;
+    float accel = Lerp(c.MaxBalanceAccelStandingPose, c.MaxBalanceAccelHockePose, p) * AgilityFactor();
+    float speed = Lerp(c.MaxBalanceSpeedStandingPose, c.MaxBalanceSpeedHockePose, p) * AgilityFactor();
     if (mIsJumping)
     {
         accel *= AIRBORNE_STEERING_FACTOR;
@@ -436,6 +479,7 @@ void SkierPhysics4::UpdateSteering(float x)
     const float limit = Min(Abs(d) * accel * STEERING_APPROACH_FACTOR, speed);
     mBalanceChange = Clamp(mBalanceChange + accel * Sign(d), -limit, limit);
     mCurrentBalance = Clamp(mCurrentBalance + mBalanceChange, -1.0f, 1.0f);
+    return SteeringLimits{accel, speed};
 }
 
 SkierPhysics4::TickStart SkierPhysics4::BeginTick()
@@ -521,10 +565,7 @@ void SkierPhysics4::AddGroundForces(std::uint32_t f, float dt, float gy, float q
 
     // Edge grip against sideways motion, capped at EDGE_FORCE_CAP_WEIGHTS times the weight.
     const float ec = EdgeFrictionCoefficient(gp);
-    const float edgeMax =
-        Min((start.JumpGrip + 1.0f) * ec * Lerp(EDGE_GRIP_NEUTRAL_POSE, EDGE_GRIP_FULL_POSE, Abs(y)) * m * gy *
-                (-EDGE_GRIP_FACTOR),
-            m * gy * (-EDGE_FORCE_CAP_WEIGHTS));
+    const float edgeMax = EdgeLimit(ec, y, m, gy, start.JumpGrip);
     const float lat = Vector3::Dot(start.R, Velocity);
     const float demand = (q + 1.0f) * lat * lat * LATERAL_DEMAND_FACTOR;
     force -= start.L * (Sign(lat) * Min(demand, edgeMax));
@@ -533,7 +574,7 @@ void SkierPhysics4::AddGroundForces(std::uint32_t f, float dt, float gy, float q
 
     // Snow removal: exactly 1 without turning, larger when turning with positive steering, smaller with negative.
     const float k = angle == 0.0f ? 1.0f : 1.0f + angle / Speed;
-    force -= d * k * GroundConstants->SnowRemovalFactor(gp);
+    force -= d * k * SnowRemovalResistance(gp);
 
     // Glide friction, never more than what stops the skier within one tick.
     const float gc = GlideFactor(gp);
@@ -545,6 +586,13 @@ void SkierPhysics4::AddGroundForces(std::uint32_t f, float dt, float gy, float q
     {
         force += Vector3::Down() * m * JUMP_PRESS_ACCELERATION * start.JumpPress;
     }
+}
+
+float SkierPhysics4::EdgeLimit(float ec, float y, float m, float gy, float jumpGrip) const
+{
+    return Min((jumpGrip + 1.0f) * ec * Lerp(EDGE_GRIP_NEUTRAL_POSE, EDGE_GRIP_FULL_POSE, Abs(y)) * m * gy *
+                   (-EDGE_GRIP_FACTOR),
+               m * gy * (-EDGE_FORCE_CAP_WEIGHTS));
 }
 
 void SkierPhysics4::UpdatePoleCycle(std::uint32_t f)
@@ -607,13 +655,23 @@ void SkierPhysics4::DriveBalancer(const TickStart& start)
 {
     // The balancer's poses from this tick's; the steering lean fades in between 2 and 15 m/s.
     mSkierBalancer->InputForwardPose = mCurrentForward;
-    mSkierBalancer->InputDirectionPose =
-        mCurrentBalance * Lerp(SLOW_LEAN_SHARE, 1.0f, InverseLerp(LEAN_FADE_START_SPEED, LEAN_FADE_END_SPEED, Speed));
-    mSkierBalancer->InputLean = Clamp(RelativeCorrectionForce, -1.0f, 1.0f);
+    mSkierBalancer->InputDirectionPose = BalancerDirectionPose();
+    mSkierBalancer->InputLean = BalancerLean();
     mSkierBalancer->InputJumpSuppression = start.JumpPress;
     mSkierBalancer->InputDirectionPoseChange = mBalanceChange;
     mSkierBalancer->InputPushing = mPushPose;
     mSkierBalancer->UpdatePoseIK(Velocity, Direction);
+}
+
+float SkierPhysics4::BalancerDirectionPose() const
+{
+    return mCurrentBalance *
+           Lerp(SLOW_LEAN_SHARE, 1.0f, InverseLerp(LEAN_FADE_START_SPEED, LEAN_FADE_END_SPEED, Speed));
+}
+
+float SkierPhysics4::BalancerLean() const
+{
+    return Clamp(RelativeCorrectionForce, -1.0f, 1.0f);
 }
 
 void SkierPhysics4::ApplyKeyframes(std::uint32_t frame)

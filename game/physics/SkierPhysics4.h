@@ -183,7 +183,7 @@ public:
 
     float TurnFactor(float gp) const;
     float EdgeFrictionCoefficient(float gp) const;
-    float GlideFactor(float gp) const;
+    virtual float GlideFactor(float gp) const;
     float SnowRemovalResistance(float gp) const;
     /// Turn rate for pose parameter p (0 standing .. 1 tuck), degrees per second.
     float MaxRotation(float p) const;
@@ -191,8 +191,8 @@ public:
     static engine::Vector3 SlopeFromNormal(const engine::Vector3& n);
     /// Pole-push factor of frame `now` in the cycle anchored at `start` (0 while not pushing).
     float GetPushFactor(std::uint32_t start, std::uint32_t now) const;
-    /// AGILITY (the tick uses the constant).
-    float AgilityFactor() const { return AGILITY; }
+    /// Share of the balance limits that steering uses (AGILITY here).
+    virtual float AgilityFactor() const { return AGILITY; }
     bool IsReplay() const { return mIsReplay; }
     bool IsFinished() const { return mIsFinished; }
     bool IsJumping() const { return mIsJumping; }
@@ -206,6 +206,47 @@ public:
 
 protected:
     bool HasRaceContext() const override { return mGamePlay != nullptr; }
+
+    // ---- Where the other implementations built on this tick differ (the defaults are this version's) ----
+
+    /// The steering limits of this tick: rate-of-change step and rate limit, per tick.
+    struct SteeringLimits
+    {
+        float Accel = 0.0f;
+        float Speed = 0.0f;
+    };
+    /// Whether the tick runs at all (this version: only in a race whose racers are loaded, not paused but in
+    /// Prewarm, not posed, not crashed, with every sibling).
+    virtual bool CanTick() const;
+    /// The frame the tick reads its input for (this version: the race's).
+    virtual std::uint32_t TickFrame() const;
+    /// The balancer sibling the physics drives.
+    virtual SkierBalancer3* FindBalancer() const;
+    /// Runs with every reset of the simulation (Init, SetTo, SetToFlag).
+    virtual void OnResetSimulation() {}
+    /// Called once the input is read and the test values applied, before the airborne limit and the run-out.
+    virtual void OnInputRead() {}
+    /// Called after the jump-key timer with this tick's steering limits.
+    virtual void OnSteeringLimits(const SteeringLimits& /*limits*/) {}
+    /// The edge force limit, newtons, for edge coefficient `ec`, forward input `y`, mass `m`, gravity `gy` and the
+    /// jump key's extra grip.
+    virtual float EdgeLimit(float ec, float y, float m, float gy, float jumpGrip) const;
+    /// The balancer's steering lean and lean inputs of this tick.
+    virtual float BalancerDirectionPose() const;
+    virtual float BalancerLean() const;
+    /// SetTo at the course's start pose (the origin without a course).
+    void PlaceAtStart();
+    /// PlaceAtStart, then the visuals back to their starting position; the phase stays as it is.
+    void PlaceAtStartKeepingPhase();
+    /// Paused outside Prewarm, posed while running, or crashed: no tick in any version.
+    bool HeldByPhase() const;
+    /// Every sibling the tick reads is there.
+    bool HasSiblings() const;
+    /// The frame of the race when bound to one, else the unbound component's own test frame.
+    std::uint32_t RaceOrTestFrame() const;
+
+    ISkierRaceContext* RaceContext() const { return mGamePlay; }
+    float CurrentBalance() const { return mCurrentBalance; }
 
 private:
     /// This tick's input: steering X and forward pose Y (-1..1), the jump key, and the run-out's target.
@@ -238,20 +279,18 @@ private:
         float JumpGrip = 0.0f;
     };
 
-    /// The tick runs only in a race, not paused (but in Prewarm), not posed, not crashed, with every sibling.
-    bool CanTick() const;
     /// Input from the stream (or the test values), the airborne tuck limit and the run-out's steering.
     TickInput ReadInput(std::uint32_t f, float dt);
     /// The forward pose and the steering follow their inputs with limited changes per tick.
     void UpdateForwardPose(float y);
-    void UpdateSteering(float x);
+    SteeringLimits UpdateSteering(float x);
     /// Start-of-tick values; sets Speed and the last-tick velocity.
     TickStart BeginTick();
     /// Forces on the force sum `force`, in this order (recorded runs depend on it).
     void AddStartPush(std::uint32_t f, const TickStart& start, engine::Vector3& force);
     /// On the ground: poling, turn, slope, edge grip, snow removal, glide and the jump key's press.
-    void AddGroundForces(std::uint32_t f, float dt, float gy, float q, const TickInput& input,
-                         const TickStart& start, engine::Vector3& force);
+    void AddGroundForces(std::uint32_t f, float dt, float gy, float q, const TickInput& input, const TickStart& start,
+                         engine::Vector3& force);
     void UpdatePoleCycle(std::uint32_t f);
     void UpdateFlightDistance(const engine::Vector3& position);
     void AddAirDrag(float q, const TickStart& start, engine::Vector3& force);

@@ -6,9 +6,13 @@
 #include "game/physics/GroundConstantsV2.h"
 #include "game/physics/SkiParameters.h"
 #include "game/physics/SkiParametersV2.h"
+#include "game/physics/SkierBalancer2.h"
 #include "game/physics/SkierBalancer3.h"
 #include "game/physics/SkierConstants.h"
+#include "game/physics/SkierPhysics3.h"
 #include "game/physics/SkierPhysics4.h"
+#include "game/physics/SkierPhysicsSlalom1.h"
+#include "game/physics/SkierSlalomBalancer1.h"
 
 #include <nlohmann/json.hpp>
 
@@ -336,6 +340,23 @@ Result<SkiParametersBase*> ReadSki(const Json& table, engine::GameObject& object
     return Result<SkiParametersBase*>::Fail("skiTable.form must be \"V1\" or \"V2\"");
 }
 
+/// The fixed-step implementations: the physics and its balancer, on the object with the tables.
+template <typename Physics, typename Balancer>
+Physics* AddFixedStepSkier(engine::GameObject& object, GroundConstantsBase* ground, SkiParametersBase* ski)
+{
+    object.AddComponent<Balancer>();
+    auto* physics = object.AddComponent<Physics>();
+    physics->GroundConstants = ground;
+    physics->SkiParameters = ski;
+    return physics;
+}
+
+bool IsAvailable(const std::string& implementation)
+{
+    return implementation == "SkierPhysics4" || implementation == "SkierPhysicsSlalom1" ||
+           implementation == "SkierPhysics3";
+}
+
 Result<Json> ParseObject(std::string_view jsonText)
 {
     Json root = Json::parse(jsonText.begin(), jsonText.end(), nullptr, false);
@@ -435,7 +456,8 @@ Result<SkierPhysicsBase*> SkierTemplateLoader::Build(std::string_view jsonText, 
         return Result<SkierPhysicsBase*>::Fail(description.Error());
     }
     const std::string& name = description.Value().Name;
-    if (description.Value().Implementation != "SkierPhysics4")
+    const std::string& implementation = description.Value().Implementation;
+    if (!IsAvailable(implementation))
     {
         return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": implementation \"" +
                                                description.Value().Implementation + "\" is not available");
@@ -469,11 +491,37 @@ Result<SkierPhysicsBase*> SkierTemplateLoader::Build(std::string_view jsonText, 
     {
         return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": " + valid.Error());
     }
-    object.AddComponent<SkierBalancer3>();
-    auto* physics = object.AddComponent<SkierPhysics4>();
+    if (implementation == "SkierPhysics3")
+    {
+        // Code version 4 reads the V1 tables' fields itself, and glides by the curve from physics version 4 on.
+        const auto* v1 = dynamic_cast<const GroundConstants*>(ground.Value());
+        if (v1 == nullptr || dynamic_cast<const SkiParameters*>(ski.Value()) == nullptr)
+        {
+            return Result<SkierPhysicsBase*>::Fail("skier template " + name +
+                                                   ": SkierPhysics3 needs V1 ground and ski tables");
+        }
+        if (description.Value().PhysicsVersion >= SkierPhysics3::GLIDE_CURVE_VERSION &&
+            v1->GlideCoefficientCurve.Keys().empty())
+        {
+            return Result<SkierPhysicsBase*>::Fail("skier template " + name +
+                                                   ": physics version 4 and later glide by groundTable."
+                                                   "GlideCoefficientCurve, which is missing");
+        }
+    }
+    SkierPhysicsBase* physics = nullptr;
+    if (implementation == "SkierPhysics3")
+    {
+        physics = AddFixedStepSkier<SkierPhysics3, SkierBalancer2>(object, ground.Value(), ski.Value());
+    }
+    else if (implementation == "SkierPhysicsSlalom1")
+    {
+        physics = AddFixedStepSkier<SkierPhysicsSlalom1, SkierSlalomBalancer1>(object, ground.Value(), ski.Value());
+    }
+    else
+    {
+        physics = AddFixedStepSkier<SkierPhysics4, SkierBalancer3>(object, ground.Value(), ski.Value());
+    }
     physics->PhysicsVersion = description.Value().PhysicsVersion;
-    physics->GroundConstants = ground.Value();
-    physics->SkiParameters = ski.Value();
     return Result<SkierPhysicsBase*>::Ok(physics);
 }
 

@@ -36,7 +36,8 @@ public:
     {
         std::string Name;
         TrackRaceType RaceType = TrackRaceType::Downhill;
-        /// "SkierPhysics4"; other implementations are slots for later and are refused by Build.
+        /// "SkierPhysics4" (the live model), "SkierPhysicsSlalom1" (slalom races) or "SkierPhysics3" (code version
+        /// 4, for ghosts of physics versions 3 and 4); others are refused by Build.
         std::string Implementation;
         std::int32_t PhysicsVersion = 0;
         bool Experimental = false;

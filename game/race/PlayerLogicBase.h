@@ -66,7 +66,7 @@ public:
     /// Releases the skier model.
     virtual void Remove();
     /// Index of the next gate to test (0 for free ride); 0 tells the race page that no gate was passed yet.
-    virtual std::int32_t NextFlagPairIndex() const = 0;
+    std::int32_t NextFlagPairIndex() const override = 0;
     virtual void ResetAfterCrash() = 0;
     /// Takes the three ski shares of `settings` (the outfit stays) and hands the settings to stream and physics.
     virtual void UpdateSettings(const TrackPlayerSettings& settings);

@@ -18,6 +18,7 @@
 #include "game/course/Flag.h"
 #include "game/course/FlagPair.h"
 #include "game/course/FreeTrackRenderer.h"
+#include "game/course/SlalomTrackRenderer.h"
 #include "game/course/StartPosition.h"
 #include "game/course/SuperGTrackRenderer.h"
 #include "game/model/TrackPlayerSettings.h"
@@ -28,6 +29,7 @@
 #include "game/physics/SkierTemplateLoader.h"
 #include "game/race/GameplayDownhill.h"
 #include "game/race/GameplayFree.h"
+#include "game/race/GameplaySlalom.h"
 #include "game/race/GameplaySuperG.h"
 #include "game/race/IRaceArea.h"
 #include "game/race/IRaceCamera.h"
@@ -39,8 +41,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -56,11 +58,16 @@ namespace
 constexpr int TERRAIN_LAYER = 8;
 constexpr int TRACK_LAYER = 9;
 constexpr std::int32_t FREE_FINISH_ID = 1;
-/// Terrain mesh extent and spacing (the courses stay inside), metres.
-constexpr float TERRAIN_X0 = 600.0f;
-constexpr float TERRAIN_X1 = 1400.0f;
-constexpr float TERRAIN_Z0 = 0.0f;
-constexpr float TERRAIN_Z1 = 2600.0f;
+/// Terrain mesh extent and spacing (the courses stay inside), metres: the main slopes, or the bowl of the slalom.
+struct TerrainExtent
+{
+    float X0;
+    float X1;
+    float Z0;
+    float Z1;
+};
+constexpr TerrainExtent MAIN_TERRAIN{600.0f, 1400.0f, 0.0f, 2600.0f};
+constexpr TerrainExtent BOWL_TERRAIN{1450.0f, 1850.0f, 0.0f, 1000.0f};
 constexpr float TERRAIN_STEP = 5.0f;
 /// Frames after which a race that has not ended is abandoned (the race-time cap is far longer).
 constexpr int MAX_STEPS = 20000;
@@ -95,6 +102,15 @@ SampleCourse SampleSuperG()
     course.RaceType = TrackRaceType::SuperG;
     course.Name = "Sample Super-G";
     course.CourseText = ReadCourseText("superg.txt");
+    return course;
+}
+
+SampleCourse SampleSlalom()
+{
+    SampleCourse course;
+    course.RaceType = TrackRaceType::Slalom;
+    course.Name = "Sample Slalom";
+    course.CourseText = ReadCourseText("slalom.txt");
     return course;
 }
 
@@ -162,16 +178,17 @@ Vector3 HeadlessRace::Ground(float x, float z) const
 
 void HeadlessRace::BuildTerrain()
 {
-    const int nx = static_cast<int>((TERRAIN_X1 - TERRAIN_X0) / TERRAIN_STEP) + 1;
-    const int nz = static_cast<int>((TERRAIN_Z1 - TERRAIN_Z0) / TERRAIN_STEP) + 1;
+    const TerrainExtent& e = mCourse.RaceType == TrackRaceType::Slalom ? BOWL_TERRAIN : MAIN_TERRAIN;
+    const int nx = static_cast<int>((e.X1 - e.X0) / TERRAIN_STEP) + 1;
+    const int nz = static_cast<int>((e.Z1 - e.Z0) / TERRAIN_STEP) + 1;
     std::vector<Vector3> vertices;
     vertices.reserve(static_cast<std::size_t>(nx * nz));
     for (int i = 0; i < nx; ++i)
     {
         for (int j = 0; j < nz; ++j)
         {
-            vertices.push_back(Ground(TERRAIN_X0 + TERRAIN_STEP * static_cast<float>(i),
-                                      TERRAIN_Z0 + TERRAIN_STEP * static_cast<float>(j)));
+            vertices.push_back(
+                Ground(e.X0 + TERRAIN_STEP * static_cast<float>(i), e.Z0 + TERRAIN_STEP * static_cast<float>(j)));
         }
     }
     std::vector<int> triangles;
@@ -218,6 +235,7 @@ bool HeadlessRace::Prepare()
     const SkierFactory::SkierVersion entry{built.Value()->PhysicsVersion, built.Value(), false};
     mFactory->Downhill.push_back(entry);
     mFactory->SuperG.push_back(entry);
+    mFactory->Slalom.push_back(entry);
     mFactory->Free.push_back(entry);
 
     // The course, projected onto the terrain by the renderer.
@@ -249,6 +267,15 @@ bool HeadlessRace::Prepare()
         renderer->FlagPrefabBlue = pole;
         mRenderer = renderer;
         mDriver = mScene->CreateGameObject("gameplay")->AddComponent<GameplaySuperG>();
+        break;
+    }
+    case TrackRaceType::Slalom:
+    {
+        auto* renderer = courseObject->AddComponent<SlalomTrackRenderer>();
+        renderer->FlagPrefabRed = pole;
+        renderer->FlagPrefabBlue = pole;
+        mRenderer = renderer;
+        mDriver = mScene->CreateGameObject("gameplay")->AddComponent<GameplaySlalom>();
         break;
     }
     default:
@@ -296,12 +323,14 @@ bool HeadlessRace::Prepare()
     mRunOut->Points = {finish, Ground(finish.x, finish.z - 80.0f), Ground(finish.x + 10.0f, finish.z - 160.0f)};
     mArea->RunOut = mRunOut;
 
-    // Every gate must lie below the one before it (the sample courses run straight down the fall line).
+    // Every gate must lie below the one before it (the sample courses run straight down the fall line); the gates
+    // of a slalom's vertical combination are closer than 5 m.
+    const float gateDrop = mCourse.RaceType == TrackRaceType::Slalom ? 1.0f : 5.0f;
     if (const std::vector<FlagPair>* gates = mRenderer->GetFlagPairs())
     {
         for (std::size_t i = 1; i < gates->size(); ++i)
         {
-            if (!((*gates)[i].Center2d().y < (*gates)[i - 1].Center2d().y - 5.0f))
+            if (!((*gates)[i].Center2d().y < (*gates)[i - 1].Center2d().y - gateDrop))
             {
                 mError = "course renderer placed gate " + std::to_string(i) + " at z " +
                          std::to_string((*gates)[i].Center2d().y) + " after gate " + std::to_string(i - 1) + " at z " +
@@ -371,7 +400,8 @@ void HeadlessRace::CompareKeyframe(const InputStream::SimData& keyframe, const S
     }
 }
 
-RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& style, bool openLoop)
+RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& style, bool openLoop,
+                              std::int32_t stopAtGate)
 {
     RaceOutcome outcome;
     mDriver->RemoveAllPlayers();
@@ -402,7 +432,7 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
         expected = racer->Stream->TakeKeyframes();
     }
 
-    engine::LogCapture log;
+    engine::LogCapture log(std::getenv("KORVELD_RACE_TRACE") != nullptr);
     mDriver->StartRace(
         [&](RaceEndReason reason, std::int32_t ms)
         {
@@ -416,7 +446,9 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
     {
         for (const FlagPair& gate : *mRenderer->GetFlagPairs())
         {
-            std::printf("gate %.1f %.1f\n", gate.Center2d().x, gate.Center2d().y);
+            std::printf("gate %.1f %.1f normal %.2f %.2f left %.1f %.1f right %.1f %.1f\n", gate.Center2d().x,
+                        gate.Center2d().y, gate.Normal2d().x, gate.Normal2d().y, gate.PositionLeft().x,
+                        gate.PositionLeft().z, gate.PositionRight().x, gate.PositionRight().z);
         }
     }
     ClosedLoopDriver steering(style);
@@ -431,6 +463,10 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
     const float frameSeconds = 0.02f * static_cast<float>(stepsPerFrame);
     for (int frame = 0; frame * stepsPerFrame < MAX_STEPS && !outcome.Ended; ++frame)
     {
+        if (stopAtGate >= 0 && racer->NextFlagPairIndex() >= stopAtGate)
+        {
+            break;
+        }
         SkierPhysicsBase* physics = racer->Physics();
         if (physics == nullptr)
         {
@@ -508,6 +544,10 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
         }
     }
     outcome.ReplayErrorsLogged = log.Contains("Replay Errors");
+    for (const engine::LogLine& line : log.Lines())
+    {
+        outcome.GatesPassed += line.text.find("passed flag pair") != std::string::npos ? 1 : 0;
+    }
     outcome.AverageSpeedKmh = speedSamples > 0 ? static_cast<float>(speedSum / speedSamples) : 0.0f;
     if (live)
     {
@@ -516,15 +556,15 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
     return outcome;
 }
 
-RaceOutcome HeadlessRace::RunLive(int stepsPerFrame, const DriverStyle& style)
+RaceOutcome HeadlessRace::RunLive(int stepsPerFrame, const DriverStyle& style, std::int32_t stopAtGate)
 {
-    return Run(true, stepsPerFrame, style, false);
+    return Run(true, stepsPerFrame, style, false, stopAtGate);
 }
 
 RaceOutcome HeadlessRace::RunGhost(const ReplayData& replay, int stepsPerFrame, bool openLoop)
 {
     mGhostReplay = replay;
-    return Run(false, stepsPerFrame, DriverStyle{}, openLoop && stepsPerFrame == 1);
+    return Run(false, stepsPerFrame, DriverStyle{}, openLoop && stepsPerFrame == 1, -1);
 }
 
 } // namespace korveld::test

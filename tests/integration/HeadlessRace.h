@@ -55,9 +55,10 @@ struct SampleCourse
     std::vector<Point> Waypoints;
 };
 
-/// The sample courses of area 0 for downhill, super-G and free ride.
+/// The sample courses of area 0 for downhill, super-G, slalom and free ride.
 SampleCourse SampleDownhill();
 SampleCourse SampleSuperG();
+SampleCourse SampleSlalom();
 SampleCourse SampleFreeRide();
 
 /// What one race gave.
@@ -93,6 +94,8 @@ struct RaceOutcome
     std::int32_t NextGate = 0;
     /// How the driver posed: ticks in a tuck and ticks upright.
     int TuckFrames = 0;
+    /// Gates the racer logged as passed.
+    int GatesPassed = 0;
 };
 
 class HeadlessRace
@@ -108,8 +111,9 @@ public:
     bool Prepare();
     const std::string& Error() const { return mError; }
 
-    /// The scripted live race with `stepsPerFrame` fixed steps per rendered frame.
-    RaceOutcome RunLive(int stepsPerFrame, const DriverStyle& style = {});
+    /// The scripted live race with `stepsPerFrame` fixed steps per rendered frame; abandoned once the racer's next
+    /// gate is `stopAtGate` (never when negative).
+    RaceOutcome RunLive(int stepsPerFrame, const DriverStyle& style = {}, std::int32_t stopAtGate = -1);
     /// The recorded run raced as a ghost (no live racer). Open loop (one fixed step per frame): the ghost's stream
     /// loses its keyframes before the race, and after every step the state is compared with the recorded keyframe
     /// of that frame.
@@ -118,7 +122,7 @@ public:
     GameplayBase* Driver() const { return mDriver; }
 
 private:
-    RaceOutcome Run(bool live, int stepsPerFrame, const DriverStyle& style, bool openLoop);
+    RaceOutcome Run(bool live, int stepsPerFrame, const DriverStyle& style, bool openLoop, std::int32_t stopAtGate);
     static void CompareKeyframe(const InputStream::SimData& keyframe, const SkierPhysicsBase& physics,
                                 RaceOutcome& outcome);
     void BuildTerrain();

@@ -36,7 +36,19 @@ struct RaceCase
     int stepsPerFrame;
     /// Whether the 70 .. 110 km/h band applies (the speed disciplines).
     bool checkSpeed;
+    DriverStyle style = {};
 };
+
+/// The slalom driver follows the line through the gate centres, a little forward (so it poles when slow) and never in a
+/// tuck.
+DriverStyle SlalomStyle()
+{
+    DriverStyle style;
+    style.PursuitDistance = 4.0f;
+    style.StraightPose = 0.3f;
+    style.TurnPose = 0.0f;
+    return style;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<RaceCase>& info)
 {
@@ -53,7 +65,7 @@ TEST_P(HeadlessRaceTest, ScriptedRunFinishesCleanlyAndItsReplayRacesIdenticallyA
     HeadlessRace race(c.course(), TemplatePath(c.templateFile));
     ASSERT_TRUE(race.Prepare()) << race.Error();
 
-    const RaceOutcome live = race.RunLive(c.stepsPerFrame);
+    const RaceOutcome live = race.RunLive(c.stepsPerFrame, c.style);
     ASSERT_TRUE(live.Ended) << "stopped at " << live.EndPosition.x << ", " << live.EndPosition.y << ", "
                             << live.EndPosition.z << " before gate " << live.NextGate;
     EXPECT_EQ(live.Reason, RaceEndReason::Finished);
@@ -94,17 +106,44 @@ TEST_P(HeadlessRaceTest, ScriptedRunFinishesCleanlyAndItsReplayRacesIdenticallyA
     EXPECT_EQ(openLoop.SplitTimes, live.SplitTimes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Area0, HeadlessRaceTest,
-                         ::testing::Values(RaceCase{"Downhill", &SampleDownhill, "downhill.json", 1, true},
-                                           RaceCase{"Downhill", &SampleDownhill, "downhill.json", 2, true},
-                                           RaceCase{"Downhill", &SampleDownhill, "downhill.json", 3, true},
-                                           RaceCase{"SuperG", &SampleSuperG, "superg.json", 1, true},
-                                           RaceCase{"SuperG", &SampleSuperG, "superg.json", 2, true},
-                                           RaceCase{"SuperG", &SampleSuperG, "superg.json", 3, true},
-                                           RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 1, false},
-                                           RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 2, false},
-                                           RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 3, false}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Area0, HeadlessRaceTest,
+    ::testing::Values(RaceCase{"Downhill", &SampleDownhill, "downhill.json", 1, true},
+                      RaceCase{"Downhill", &SampleDownhill, "downhill.json", 2, true},
+                      RaceCase{"Downhill", &SampleDownhill, "downhill.json", 3, true},
+                      RaceCase{"SuperG", &SampleSuperG, "superg.json", 1, true},
+                      RaceCase{"SuperG", &SampleSuperG, "superg.json", 2, true},
+                      RaceCase{"SuperG", &SampleSuperG, "superg.json", 3, true},
+                      RaceCase{"DownhillCodeVersion4", &SampleDownhill, "downhill_v4.json", 1, true},
+                      RaceCase{"DownhillCodeVersion4", &SampleDownhill, "downhill_v4.json", 3, true},
+                      RaceCase{"DownhillPhysicsVersion3", &SampleDownhill, "downhill_v3.json", 2, true},
+                      RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 1, false},
+                      RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 2, false},
+                      RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 3, false}),
+    CaseName);
+
+/// The slalom physics on the sample slalom: the scripted driver follows the open gates up to the vertical
+/// combination (it cannot turn sharply enough for the combination's hairpin, so the run stops there) without a
+/// crash and at slalom speed, threading nearly all of them (its line is not exact enough for every one). It steers
+/// once per rendered frame, too coarsely for the gates' rhythm at three fixed steps per frame.
+TEST(HeadlessRace, SlalomRunThreadsTheOpenGatesAtSlalomSpeed)
+{
+    constexpr std::int32_t FIRST_VERTICAL_GATE = 22;
+    for (int stepsPerFrame : {1, 2})
+    {
+        SCOPED_TRACE(stepsPerFrame);
+        HeadlessRace race(SampleSlalom(), TemplatePath("slalom.json"));
+        ASSERT_TRUE(race.Prepare()) << race.Error();
+        const RaceOutcome live = race.RunLive(stepsPerFrame, SlalomStyle(), FIRST_VERTICAL_GATE);
+        EXPECT_GE(live.NextGate, FIRST_VERTICAL_GATE);
+        EXPECT_FALSE(live.Crashed);
+        EXPECT_GE(live.GatesPassed, FIRST_VERTICAL_GATE - 4) << "of the " << FIRST_VERTICAL_GATE - 1 << " open gates";
+        RecordProperty("slalom_gates_passed_" + std::to_string(stepsPerFrame), std::to_string(live.GatesPassed));
+        EXPECT_GT(live.MaxSpeedKmh, 20.0f);
+        EXPECT_LT(live.MaxSpeedKmh, 60.0f);
+        RecordProperty("slalom_max_kmh_" + std::to_string(stepsPerFrame), std::to_string(live.MaxSpeedKmh));
+    }
+}
 
 TEST(HeadlessRace, TuckingOnTheStraightsIsFasterThanSkiingUpright)
 {
@@ -156,8 +195,8 @@ std::optional<GoldenResults> ReadResults(const std::string& name)
     std::ifstream in(ResultsPath(name));
     GoldenResults results;
     std::string key;
-    if (!(in >> key >> results.FinishFrame) || key != "finish_frame" ||
-        !(in >> key >> results.FinishTimeMsec) || key != "finish_msec" || !(in >> key) || key != "splits")
+    if (!(in >> key >> results.FinishFrame) || key != "finish_frame" || !(in >> key >> results.FinishTimeMsec) ||
+        key != "finish_msec" || !(in >> key) || key != "splits")
     {
         return std::nullopt;
     }
@@ -190,7 +229,9 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
     const std::string update = updateMode != nullptr ? updateMode : "";
     for (const Golden& g :
          {Golden{"downhill", &SampleDownhill, "downhill.json"}, Golden{"superg", &SampleSuperG, "superg.json"},
-          Golden{"freeride", &SampleFreeRide, "freeride.json"}})
+          Golden{"freeride", &SampleFreeRide, "freeride.json"},
+          Golden{"downhill_v4", &SampleDownhill, "downhill_v4.json"},
+          Golden{"downhill_v3", &SampleDownhill, "downhill_v3.json"}})
     {
         SCOPED_TRACE(g.name);
         HeadlessRace race(g.course(), TemplatePath(g.templateFile));

@@ -24,30 +24,30 @@ std::string ReadTemplate(const std::string& file)
     return text.str();
 }
 
-TEST(SkierContent, AreaZeroTemplatesLoadForTheirDisciplinesAndTheSlalomSlotWaits)
+TEST(SkierContent, AreaZeroTemplatesLoadForTheirDisciplines)
 {
     struct Case
     {
         const char* file;
         TrackRaceType raceType;
-        bool builds;
+        std::int32_t physicsVersion;
+        std::int32_t codeVersion;
     };
     for (const Case& c :
-         {Case{"downhill.json", TrackRaceType::Downhill, true}, Case{"superg.json", TrackRaceType::SuperG, true},
-          Case{"freeride.json", TrackRaceType::Free, true}, Case{"slalom.json", TrackRaceType::Slalom, false}})
+         {Case{"downhill.json", TrackRaceType::Downhill, 5, 5}, Case{"superg.json", TrackRaceType::SuperG, 5, 5},
+          Case{"freeride.json", TrackRaceType::Free, 5, 5}, Case{"slalom.json", TrackRaceType::Slalom, 5, 5},
+          Case{"downhill_v4.json", TrackRaceType::Downhill, 4, 4},
+          Case{"downhill_v3.json", TrackRaceType::Downhill, 3, 4}})
     {
         const std::string text = ReadTemplate(c.file);
         auto description = SkierTemplateLoader::Describe(text);
         ASSERT_TRUE(description) << c.file << ": " << description.Error();
         EXPECT_EQ(description.Value().RaceType, c.raceType) << c.file;
-        EXPECT_EQ(description.Value().PhysicsVersion, 5) << c.file;
+        EXPECT_EQ(description.Value().PhysicsVersion, c.physicsVersion) << c.file;
         engine::Scene scene("templates");
         auto built = SkierTemplateLoader::Build(text, *scene.CreateGameObject("skier"));
-        EXPECT_EQ(static_cast<bool>(built), c.builds) << c.file << (built ? "" : ": " + built.Error());
-        if (built)
-        {
-            EXPECT_EQ(built.Value()->GetCodeVersion(), 5);
-        }
+        ASSERT_TRUE(built) << c.file << ": " << built.Error();
+        EXPECT_EQ(built.Value()->GetCodeVersion(), c.codeVersion) << c.file;
     }
 }
 

@@ -20,6 +20,12 @@ struct DriverStyle
     float TurnPose = 0.0f;
     /// Gain from heading error (radians) to steering.
     float SteerGain = 2.0f;
+    /// Close to a gate the aim leans towards the gate after it by up to this share (0: straight at each gate, as
+    /// the tight gates of a slalom need).
+    float LeadShare = 0.35f;
+    /// Above 0: instead of aiming at the gates, follow the line through the gate centres, aiming this many metres
+    /// ahead along it of the point nearest to the skier (the tight rhythm of a slalom).
+    float PursuitDistance = 0.0f;
 };
 
 /// Steers a live racer from its own state: towards the next gate (leaning into the gate after it when close),

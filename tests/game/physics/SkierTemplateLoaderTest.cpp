@@ -100,7 +100,7 @@ TEST(SkierTemplateLoader, RefusesTemplatesThatWouldMakeTheForcesNonFinite)
          "unknown skier constant \"LegsMaxLenghtHocke\""},
         {"not a number", [](Json& t) { t["constants"]["SkierMass"] = "heavy"; }, "constants.SkierMass is not a number"},
         {"too large for a float", [](Json& t) { t["constants"]["SkierMass"] = 1e300; }, "not a finite float"},
-        {"slalom slot", [](Json& t) { t["implementation"] = "SkierPhysicsSlalom1"; }, "is not available"},
+        {"unknown implementation", [](Json& t) { t["implementation"] = "SkierPhysics9"; }, "is not available"},
         {"short vector",
          [](Json& t) {
              t["groundTable"]["TurnFactors"] = {1.0, 1.0};

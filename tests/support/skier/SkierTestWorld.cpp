@@ -113,7 +113,8 @@ engine::GameObject* SkierTestWorld::AddQuad(float x0, float x1, float z0, float 
     return object;
 }
 
-SkierPhysics4* SkierTestWorld::MakeSkier(const Json& templateJson, InputStream* stream, const std::string& name)
+SkierPhysics4* SkierTestWorld::MakeSkier(const Json& templateJson, InputStream* stream, const std::string& name,
+                                         ISkierRacer* racer)
 {
     engine::GameObject* object = Scene->CreateGameObject(name);
     object->AddComponent<CountingVisuals>();
@@ -124,7 +125,7 @@ SkierPhysics4* SkierTestWorld::MakeSkier(const Json& templateJson, InputStream* 
         return nullptr;
     }
     auto* physics = dynamic_cast<SkierPhysics4*>(built.Value());
-    physics->Init(&Race, nullptr, stream);
+    physics->Init(&Race, racer, stream);
     return physics;
 }
 

@@ -131,9 +131,10 @@ public:
     /// A quad on `layer` at height y over x0..x1, z0..z1 with vertex alphas (x0,z0), (x0,z1), (x1,z0), (x1,z1);
     /// triangles {0, 1, 2} and {2, 1, 3}.
     engine::GameObject* AddQuad(float x0, float x1, float z0, float z1, float y, int layer, const float alphas[4]);
-    /// A skier object built from `templateJson` (with CountingVisuals), initialised against Race with `stream`.
+    /// A skier object built from `templateJson` (with CountingVisuals), initialised against Race with `stream` and
+    /// `racer`.
     SkierPhysics4* MakeSkier(const nlohmann::json& templateJson, InputStream* stream = nullptr,
-                             const std::string& name = "skier");
+                             const std::string& name = "skier", ISkierRacer* racer = nullptr);
     /// One physics tick at the race's current frame, then the frame is counted.
     void Tick(SkierPhysics4& physics, int count = 1);
 
