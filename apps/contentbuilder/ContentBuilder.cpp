@@ -236,23 +236,32 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
             return Result<BuiltContent>::Fail(written.Error());
     }
 
-    // Built-in text sources are copied as they are.
-    fs::path builtinSources = source / "builtin";
-    if (fs::exists(builtinSources, ec))
+    // Built-in text sources are copied as they are, and so are the skier templates (the race controller builds
+    // its skiers from them while the race scenes carry no skier models).
+    auto copyTree = [](const fs::path& from, const fs::path& to) -> Result<void>
     {
-        for (const auto& entry : fs::recursive_directory_iterator(builtinSources, ec))
+        std::error_code error;
+        if (!fs::exists(from, error))
+            return Result<void>::Ok();
+        for (const auto& entry : fs::recursive_directory_iterator(from, error))
         {
             if (!entry.is_regular_file())
                 continue;
-            fs::path target = builtin / fs::relative(entry.path(), builtinSources);
-            fs::create_directories(target.parent_path(), ec);
+            fs::path target = to / fs::relative(entry.path(), from);
+            fs::create_directories(target.parent_path(), error);
             auto contents = AtomicFile::Read(entry.path(), MAX_SOURCE_SIZE);
             if (!contents)
-                return Result<BuiltContent>::Fail(contents.Error());
+                return Result<void>::Fail(contents.Error());
             auto written = AtomicFile::Write(target, contents.Value().bytes, 0644);
             if (!written)
-                return Result<BuiltContent>::Fail(written.Error());
+                return Result<void>::Fail(written.Error());
         }
+        return Result<void>::Ok();
+    };
+    for (const auto& [from, to] : {std::pair{source / "builtin", builtin}, std::pair{source / "skier", builtin / "skier"}})
+    {
+        if (auto copied = copyTree(from, to); !copied)
+            return Result<BuiltContent>::Fail(copied.Error());
     }
     Log::Info("content built: " + std::to_string(built.bundles.size()) + " bundles");
     return Result<BuiltContent>::Ok(std::move(built));

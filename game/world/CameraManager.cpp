@@ -5,6 +5,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "game/model/WeatherSetting.h"
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
@@ -232,6 +234,44 @@ void CameraManager::LateUpdate()
     position = ClampToBounds(position, OrthoWidth(), mEditorZoomFactor);
     position.y = std::max(position.y, mBoundsMax.y + ORTHO_HEIGHT_ABOVE_BOUNDS);
     GetTransform()->SetPosition(position);
+}
+
+void CameraManager::SetWeatherSettings(const WeatherSetting* setting)
+{
+    mWeatherSetting = setting;
+    SetParticleSystem(setting != nullptr ? setting->ParticlePrefab : nullptr);
+}
+
+void CameraManager::SetParticleSystem(const MovingParticleSystem* particleTemplate)
+{
+    if (MovingParticleSystem* current = mParticleSystem.Get())
+    {
+        engine::SceneManager::DestroyImmediate(current->GetGameObject());
+    }
+    mParticleSystem = nullptr;
+    engine::SceneManager* scenes = engine::SceneManager::Current();
+    if (particleTemplate == nullptr || scenes == nullptr)
+    {
+        return;
+    }
+    engine::GameObject* instance = scenes->Instantiate(*particleTemplate->GetGameObject());
+    MovingParticleSystem* particles = instance != nullptr ? instance->GetComponent<MovingParticleSystem>() : nullptr;
+    if (particles != nullptr)
+    {
+        particles->SetFocusTransform(GetTransform());
+        mParticleSystem = particles;
+    }
+}
+
+void CameraManager::OnDestroy()
+{
+    // The instance lives in the active scene, not under the camera: it goes with the camera (at the end of the
+    // frame, as the scene being torn down may hold it too).
+    if (MovingParticleSystem* current = mParticleSystem.Get())
+    {
+        engine::Destroy(current->GetGameObject());
+    }
+    mParticleSystem = nullptr;
 }
 
 } // namespace korveld

@@ -3,6 +3,8 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "game/world/MovingParticleSystem.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,8 @@ class RenderTexture;
 
 namespace korveld
 {
+
+class WeatherSetting;
 
 /// The scene's game camera. Its object carries the camera the race is watched through; the world's level of detail
 /// (trees, crowds) follows its transform.
@@ -114,17 +118,31 @@ public:
     const engine::Vector3& EditorBoundsMax() const { return mBoundsMax; }
     const engine::Vector3& EditorPositionTarget() const { return mEditorPositionTarget; }
 
+    // ---- Weather ----
+
+    /// The weather's look (none: no weather particles); its particle template follows the camera.
+    void SetWeatherSettings(const WeatherSetting* setting);
+    /// Replaces the weather particle instance: the old one is destroyed; a template is instantiated under no
+    /// parent and follows this camera. None: no instance remains.
+    void SetParticleSystem(const MovingParticleSystem* particleTemplate);
+    /// The weather particle instance following the camera, or null.
+    MovingParticleSystem* ParticleSystem() const { return mParticleSystem.Get(); }
+    const WeatherSetting* GetWeatherSettings() const { return mWeatherSetting; }
+
     /// Per-frame update of the current mode's view (the Preview glide), after every per-frame update.
     void LateUpdate() override;
 
 private:
     void EnterPreview();
+    void OnDestroy() override;
     /// Keeps an orthographic view of half width `halfWidth` and half height `halfHeight` inside the bounds: x and z
     /// clamped so the view's edges stay within them (centred when the view is larger than the bounds).
     engine::Vector3 ClampToBounds(const engine::Vector3& position, float halfWidth, float halfHeight) const;
     const std::shared_ptr<engine::RenderTexture>& PreviewTexture();
 
     Mode mMode = Mode::StartPosition;
+    const WeatherSetting* mWeatherSetting = nullptr;
+    engine::Handle<MovingParticleSystem> mParticleSystem;
     float mEditorZoomFactor = 0.0f;
     float mEditorZoomTarget = 0.0f;
     float mEditorZoomMin = EDITOR_DEFAULT_ZOOM_MIN;
