@@ -10,8 +10,6 @@
 #include "apps/contentbuilder/UiContent.h"
 #include "apps/contentbuilder/WorldContent.h"
 #include "engine/assets/EngineComponents.h"
-#include "engine/ui/UiComponents.h"
-#include "game/core/CoreComponents.h"
 #include "engine/core/Log.h"
 #include "engine/math/PerlinNoise.h"
 #include "engine/prefs/AtomicFile.h"
@@ -23,6 +21,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
+#include "engine/ui/UiComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/course/CourseComponents.h"
 #include "game/editor/EditorComponents.h"
@@ -258,7 +257,8 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
         }
         return Result<void>::Ok();
     };
-    for (const auto& [from, to] : {std::pair{source / "builtin", builtin}, std::pair{source / "skier", builtin / "skier"}})
+    for (const auto& [from, to] :
+         {std::pair{source / "builtin", builtin}, std::pair{source / "skier", builtin / "skier"}})
     {
         if (auto copied = copyTree(from, to); !copied)
             return Result<BuiltContent>::Fail(copied.Error());

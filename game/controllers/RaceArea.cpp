@@ -74,8 +74,7 @@ std::shared_ptr<FinishController> RaceArea::CreateFinishController(ISkierRaceCon
     return std::make_shared<FinishController>(&gamePlay, finish->FinishSpline);
 }
 
-std::shared_ptr<FinishController> RaceArea::CreateFinishController(ISkierRaceContext& gamePlay,
-                                                                   std::int32_t segmentId)
+std::shared_ptr<FinishController> RaceArea::CreateFinishController(ISkierRaceContext& gamePlay, std::int32_t segmentId)
 {
     SegmentObjectGroup* group = mSegments != nullptr ? mSegments->GetSegmentObjectGroup(segmentId) : nullptr;
     FinishArea* finish = group != nullptr ? group->GetFinishArea() : nullptr;

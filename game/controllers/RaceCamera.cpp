@@ -163,10 +163,9 @@ void RaceCamera::Move(const Vector3& direction)
 {
     engine::Transform* transform = GetTransform();
     const float step = FREE_MOVE_SPEED * engine::Time::Current().UnscaledDeltaTime();
-    transform->SetPosition(transform->GetPosition() +
-                           (transform->Right() * direction.x + transform->Up() * direction.y +
-                            transform->Forward() * direction.z) *
-                               step);
+    transform->SetPosition(
+        transform->GetPosition() +
+        (transform->Right() * direction.x + transform->Up() * direction.y + transform->Forward() * direction.z) * step);
 }
 
 void RaceCamera::Rotate(const Vector3& angles)
@@ -314,7 +313,8 @@ void RaceCamera::UpdateFollowView(float deltaTime, float unscaledDeltaTime)
             body = balancer->GetInterpolatedRotation();
             pose = balancer->ForwardPose();
         }
-        const float lean = physics->GetSkierVisuals() != nullptr ? physics->GetSkierVisuals()->GetBodyLeanFactor() : 0.0f;
+        const float lean =
+            physics->GetSkierVisuals() != nullptr ? physics->GetSkierVisuals()->GetBodyLeanFactor() : 0.0f;
         body = body * Quaternion::Euler(Mathf::Clamp01((pose + 1.0f) * 0.5f) * FIRST_PERSON_PITCH, 0.0f, 0.0f) *
                Quaternion::Euler(0.0f, 0.0f, lean * FIRST_PERSON_ROLL);
         const Quaternion look = Quaternion::LookRotation((target + Vector3::Up() - held).Normalized());

@@ -212,9 +212,9 @@ engine::Task<void> RaceControllerCommon::LoadAreaTask(std::int32_t areaId, DoneC
     ScreenMode(ResourceService::EScreenMode::Off);
 }
 
-engine::Task<ResourceService::LoadingResult> RaceControllerCommon::LoadAreaAndTrack(
-    std::int32_t areaId, std::shared_ptr<TrackData> trackData, WeatherType weather, std::string /*replayPlayerId*/,
-    std::string challengeId)
+engine::Task<ResourceService::LoadingResult>
+RaceControllerCommon::LoadAreaAndTrack(std::int32_t areaId, std::shared_ptr<TrackData> trackData, WeatherType weather,
+                                       std::string /*replayPlayerId*/, std::string challengeId)
 {
     using R = ResourceService::LoadingResult;
     AreaDB* areas = State().GetAreaDB();
@@ -271,8 +271,7 @@ void RaceControllerCommon::LoadAreaAndTrack(std::int32_t areaId, std::shared_ptr
     (void)replayPlayerId;
 }
 
-engine::Task<void> RaceControllerCommon::LoadAreaAndTrackTask(std::int32_t areaId,
-                                                              std::shared_ptr<TrackData> trackData,
+engine::Task<void> RaceControllerCommon::LoadAreaAndTrackTask(std::int32_t areaId, std::shared_ptr<TrackData> trackData,
                                                               WeatherType weather, std::string challengeId,
                                                               DoneCallback callback)
 {
@@ -344,9 +343,8 @@ engine::Task<ResourceService::LoadingResult> RaceControllerCommon::SceneLoadAsyn
     }
     const auto t8 = Clock::now();
     co_await engine::EndOfFrame();
-    engine::Log::Info("loading timing: bundles and scene: " + std::to_string(Millis(t1, t2)) +
-                      "ms, terrain init: " + std::to_string(Millis(t5, t6)) +
-                      "ms, trees init: " + std::to_string(Millis(t6, t7)) +
+    engine::Log::Info("loading timing: bundles and scene: " + std::to_string(Millis(t1, t2)) + "ms, terrain init: " +
+                      std::to_string(Millis(t5, t6)) + "ms, trees init: " + std::to_string(Millis(t6, t7)) +
                       "ms, segment setup: " + std::to_string(Millis(t7, t8)) + "ms");
     game.IsLoading = false;
     if (done)
@@ -390,7 +388,8 @@ SkierFactory* RaceControllerCommon::Factory(std::string& error)
             engine::Log::Error(std::string("skier template ") + SkierTemplatePath(type) + ": " + built.Error());
             continue;
         }
-        FactoryList(*mOwnFactory, type)->push_back(SkierFactory::SkierVersion{built.Value()->PhysicsVersion, built.Value(), false});
+        FactoryList(*mOwnFactory, type)
+            ->push_back(SkierFactory::SkierVersion{built.Value()->PhysicsVersion, built.Value(), false});
     }
     return mOwnFactory;
 }
@@ -406,9 +405,9 @@ bool RaceControllerCommon::CreateDriver(TrackRaceType raceType, std::string& err
     }
     engine::GameObject* rendererTemplate = race->GetTrackRendererPrefab(static_cast<int>(raceType));
     engine::SceneManager* scenes = engine::SceneManager::Current();
-    engine::GameObject* course =
-        rendererTemplate != nullptr && scenes != nullptr ? scenes->Instantiate(*rendererTemplate, core->TrackRoot)
-                                                         : nullptr;
+    engine::GameObject* course = rendererTemplate != nullptr && scenes != nullptr
+                                     ? scenes->Instantiate(*rendererTemplate, core->TrackRoot)
+                                     : nullptr;
     mRenderer = course != nullptr ? course->GetComponent<TrackRenderer>() : nullptr;
     if (mRenderer == nullptr)
     {
@@ -482,9 +481,8 @@ void RaceControllerCommon::DestroyDriver()
     mTrackDefinition.reset();
 }
 
-engine::Task<bool> RaceControllerCommon::GenerateTrackAsync(std::shared_ptr<TrackData> trackData,
-                                                            WeatherType weather, std::string challengeId,
-                                                            DoneCallback done)
+engine::Task<bool> RaceControllerCommon::GenerateTrackAsync(std::shared_ptr<TrackData> trackData, WeatherType weather,
+                                                            std::string challengeId, DoneCallback done)
 {
     StateService& state = State();
     GameStateData& game = *state.GameStateData;
@@ -537,7 +535,8 @@ engine::Task<bool> RaceControllerCommon::GenerateTrackAsync(std::shared_ptr<Trac
     auto definition = trackData->TrackDefinition();
     if (!definition || definition.Value() == nullptr)
     {
-        co_return fail(definition ? std::string("the course holds no data") : "the course does not decode: " + definition.Error());
+        co_return fail(definition ? std::string("the course holds no data")
+                                  : "the course does not decode: " + definition.Error());
     }
     mTrackDefinition = std::move(definition).Value();
     const WeatherSetting* look = race->GetByWeather(weather);
@@ -917,10 +916,9 @@ void RaceControllerCommon::StartRace(RaceFinishCallback raceFinished, std::funct
         mGamePlay->SetLivePlayerStartFactor(livePlayerStartFactor);
         CountStart();
     }
-    mGamePlay->StartRace([this](RaceEndReason reason, std::int32_t timeMsec)
-                         { OnRaceFinishCallback(reason, timeMsec); },
-                         std::move(splitTime), std::move(splitTimeUpdate), std::move(crash), std::move(jump),
-                         std::move(flagMissed));
+    mGamePlay->StartRace(
+        [this](RaceEndReason reason, std::int32_t timeMsec) { OnRaceFinishCallback(reason, timeMsec); },
+        std::move(splitTime), std::move(splitTimeUpdate), std::move(crash), std::move(jump), std::move(flagMissed));
 }
 
 void RaceControllerCommon::OnRaceFinishCallback(RaceEndReason reason, std::int32_t timeMsec)
@@ -1040,8 +1038,8 @@ void RaceControllerCommon::SetCameraMode(CameraMode mode)
         return;
     CoreSceneSetup* core = Core();
     RaceSceneSetup* race = Race();
-    StartArea* start = core != nullptr && core->SegmentManager != nullptr ? core->SegmentManager->GetStartArea()
-                                                                         : nullptr;
+    StartArea* start =
+        core != nullptr && core->SegmentManager != nullptr ? core->SegmentManager->GetStartArea() : nullptr;
     switch (mode)
     {
     case CameraMode::Preview:
@@ -1132,9 +1130,8 @@ engine::Task<void> RaceControllerCommon::StartPreviewSequenceAsync(std::int32_t 
     }
     else
     {
-        StartArea* start = race->SegmentGroupManager != nullptr
-                               ? race->SegmentGroupManager->GetStartAreaByStartId(anchorId)
-                               : nullptr;
+        StartArea* start =
+            race->SegmentGroupManager != nullptr ? race->SegmentGroupManager->GetStartAreaByStartId(anchorId) : nullptr;
         if (start == nullptr || start->CameraSequence == nullptr)
         {
             engine::Log::Warning("could not find startarea for anchor id " + std::to_string(anchorId));
@@ -1154,6 +1151,7 @@ engine::Task<void> RaceControllerCommon::StartPreviewSequenceAsync(std::int32_t 
     if (core->SegmentManager != nullptr)
         core->SegmentManager->SetAllObjectsVisible(false);
     auto track = std::make_shared<TrackData>(anchorId, courseName);
+    track->RaceType = TrackRaceType::Free;
     State().GameStateData->RaceState.TrackData = track;
     std::string error;
     if (!CreateDriver(TrackRaceType::Free, error))

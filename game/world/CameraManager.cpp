@@ -6,8 +6,8 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "game/model/WeatherSetting.h"
 #include "engine/scene/Transform.h"
+#include "game/model/WeatherSetting.h"
 
 #include <algorithm>
 

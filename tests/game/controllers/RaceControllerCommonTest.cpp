@@ -1,5 +1,7 @@
 #include "game/controllers/RaceControllerCommon.h"
 
+#include "game/controllers/RaceControllerNakamaV1.h"
+
 #include "apps/game/demo/ClosedLoopDriver.h"
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
@@ -13,58 +15,22 @@
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/GameplayBase.h"
 #include "game/race/PlayerLogicBase.h"
+#include "tests/support/backend/ScriptedBackend.h"
 #include "tests/support/core/ShippedApp.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace korveld::testing
 {
 namespace
 {
-
-/// The race controller without a server: every online operation answers at once; scores are recorded.
-class OfflineRaceController final : public RaceControllerCommon
-{
-public:
-    struct Score
-    {
-        std::string PlayerId;
-        std::string TrackId;
-        float Drift = 0.0f;
-    };
-    std::vector<Score> Scores;
-
-    void LoadReplay(std::string, std::string, std::string, WeatherType, std::int32_t, ReplayCallback callback) override
-    {
-        callback(std::nullopt, "offline");
-    }
-    void LoadReplay(std::int32_t, std::string, std::string, WeatherType, std::int32_t,
-                    ReplayCallback callback) override
-    {
-        callback(std::nullopt, "offline");
-    }
-    void LoadNextBestReplay(std::string, std::string, std::string, WeatherType, std::int32_t,
-                            ReplayCallback callback) override
-    {
-        callback(std::nullopt, "offline");
-    }
-    engine::Task<BackendReply> SaveLivePlayerReplay() override { co_return BackendReply{true, "ok"}; }
-    engine::Task<BackendReply> ScoreReplay(std::string playerId, std::string trackId, std::string, WeatherType,
-                                           std::int32_t, float drift) override
-    {
-        Scores.push_back({playerId, trackId, drift});
-        co_return BackendReply{true, "ok"};
-    }
-    void UpdatePlayerSettings(std::shared_ptr<TrackPlayerSettings>, DoneCallback callback) override
-    {
-        callback(true, "ok");
-    }
-    void RateTrack(std::int32_t) override {}
-};
 
 std::string ReadCourse(const std::string& file)
 {
@@ -81,7 +47,14 @@ std::string ReadCourse(const std::string& file)
 class RaceControllerCommonTest : public ::testing::Test
 {
 protected:
-    RaceControllerCommonTest() : mApp("race-controller") { mController.Init(nullptr, &StateService::Get()); }
+    RaceControllerCommonTest() : mApp("race-controller")
+    {
+        StateService& state = StateService::Get();
+        state.PlayerState.PlayerId = "p-self";
+        state.PlayerState.Name = "Self";
+        state.PlayerState.IsConfirmed = true;
+        mController.Init(&mBackend, &state);
+    }
 
     bool StartFromFirstScene() { return mApp.StartToMenu(); }
     template <class T> std::optional<T> Run(engine::Task<T> task, int maxFrames = 3000)
@@ -111,7 +84,7 @@ protected:
 
     /// Starts the race and steps it to its end; the live racer (when there is one) follows the closed-loop
     /// driver through the controller's input.
-    RaceResult Race(int maxFrames = 8000)
+    RaceResult Race(const std::vector<engine::Vector2>& waypoints = {}, int maxFrames = 8000)
     {
         RaceResult result;
         mController.SetToStart();
@@ -124,6 +97,8 @@ protected:
             },
             [](bool, float) {}, [](std::int32_t, float) {}, [] {}, [](float) {}, [] {}, 0.0f);
         ClosedLoopDriver steering;
+        if (!waypoints.empty())
+            steering.SetWaypoints(waypoints);
         GameplayBase* driver = mController.GamePlay();
         for (; result.Frames < maxFrames && !result.Ended; ++result.Frames)
         {
@@ -141,18 +116,46 @@ protected:
     }
 
     ShippedApp mApp;
-    OfflineRaceController mController;
+    ScriptedBackend mBackend;
+    RaceControllerNakamaV1 mController;
 };
 
-TEST_F(RaceControllerCommonTest, DownhillOnAreaZeroIsLoadedRacedRacedAgainstItsGhostAndUnloaded)
+/// One sample course of area 0 and what its race shows.
+struct SampleRace
 {
+    const char* name;
+    TrackRaceType type;
+    /// The course text file (content/course/courses); none for free ride, which starts from `startId`.
+    const char* file;
+    std::int32_t startId;
+    WeatherType weather;
+    /// Free ride: the line the driver follows, ground (x, z).
+    std::vector<engine::Vector2> waypoints;
+};
+
+class RaceControllerRaceTest : public RaceControllerCommonTest, public ::testing::WithParamInterface<SampleRace>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleCourses, RaceControllerRaceTest,
+    ::testing::Values(SampleRace{"Downhill", TrackRaceType::Downhill, "downhill.txt", 0, WeatherType::Sun, {}},
+                      SampleRace{"SuperG", TrackRaceType::SuperG, "superg.txt", 0, WeatherType::Snow, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGhostAndUnloaded)
+{
+    const SampleRace& sample = GetParam();
+    const bool ranked = sample.type != TrackRaceType::Free;
     ASSERT_TRUE(StartFromFirstScene());
     GameStateData& game = *StateService::Get().GameStateData;
-    mController.SetupRace("", "", WeatherType::Sun, ChallengeFlags::None, 1);
-    auto track = Course(TrackRaceType::Downhill, "downhill.txt", "sample-downhill");
+    mController.SetupRace("", "", sample.weather, ChallengeFlags::None, 1);
+    auto track = ranked ? Course(sample.type, sample.file, "sample-course")
+                        : std::make_shared<TrackData>(sample.startId, "free ride");
+    track->RaceType = sample.type;
 
     engine::LogCapture log;
-    auto loaded = Run(mController.LoadAreaAndTrack(0, track, WeatherType::Sun, "", ""));
+    auto loaded = Run(mController.LoadAreaAndTrack(0, track, sample.weather, "", ""));
     ASSERT_TRUE(loaded.has_value());
     ASSERT_TRUE(loaded->Success()) << loaded->ErrorString();
     EXPECT_TRUE(game.CurrentAreaRacingLoaded);
@@ -167,15 +170,41 @@ TEST_F(RaceControllerCommonTest, DownhillOnAreaZeroIsLoadedRacedRacedAgainstItsG
     ASSERT_TRUE(resources.has_value() && static_cast<bool>(*resources));
     mController.SetCameraMode(CameraMode::PlayerFocused);
     EXPECT_EQ(mController.GetCameraMode(), CameraMode::PlayerFocused);
-    const RaceResult live = Race();
-    ASSERT_TRUE(live.Ended);
+    const RaceResult live = Race(sample.waypoints);
+    {
+        PlayerLogicBase* racer = mController.GetFocusedPlayer();
+        SkierPhysicsBase* physics = racer != nullptr ? racer->Physics() : nullptr;
+        const engine::Vector3 at = physics != nullptr ? physics->GetPosition() : engine::Vector3();
+        ASSERT_TRUE(live.Ended) << "after " << live.Frames << " frames at " << at.x << ", " << at.y << ", " << at.z
+                                << (physics != nullptr
+                                        ? " phase " + std::to_string(static_cast<int>(physics->GetSimulationPhase()))
+                                        : " no physics")
+                                << " started " << mController.GamePlay()->RaceStarted();
+    }
     EXPECT_EQ(live.Reason, RaceEndReason::Finished);
-    EXPECT_EQ(StateService::Get().PlayerState.UnsavedStats.StartsDownhill(), 1);
-    EXPECT_EQ(StateService::Get().PlayerState.UnsavedStats.FinishesDownhill(), 1);
+    const PlayerStats& stats = StateService::Get().PlayerState.UnsavedStats;
+    EXPECT_EQ(stats.StartsDownhill() + stats.StartsSuperG(), ranked ? 1 : 0) << "free ride counts no start";
+    EXPECT_EQ(stats.FinishesDownhill() + stats.FinishesSuperG(), ranked ? 1 : 0);
     const std::optional<ReplayData> replay = mController.GetLivePlayerReplay();
     ASSERT_TRUE(replay.has_value());
     EXPECT_EQ(replay->FinishTimeMsec, live.TimeMsec);
-    EXPECT_TRUE(mController.Scores.empty()) << "a live racer is not scored";
+    EXPECT_TRUE(mBackend.CallsOf("ranking_score").empty()) << "a live racer is not scored";
+
+    // The upload carries the run; it becomes the held own replay.
+    if (ranked)
+    {
+        mBackend.Reply("ranking_update", true, "");
+        auto uploaded = Run(mController.SaveLivePlayerReplay());
+        ASSERT_TRUE(uploaded && uploaded->Success()) << (uploaded ? uploaded->Message() : "no answer");
+        const auto updates = mBackend.CallsOf("ranking_update");
+        ASSERT_EQ(updates.size(), 1u);
+        const auto payload = nlohmann::json::parse(updates[0].Payload);
+        EXPECT_EQ(payload["trackid"], "sample-course");
+        EXPECT_EQ(payload["time"], std::to_string(live.TimeMsec));
+        EXPECT_EQ(payload["replay"], replay->InputStreamData);
+        ASSERT_NE(game.RaceState.PlayerReplay, nullptr);
+        EXPECT_EQ(game.RaceState.PlayerReplay->FinishTimeMsec, live.TimeMsec);
+    }
 
     // The run raced again as a ghost finishes at the same time, and the ghost is scored with no drift.
     mController.EnableLivePlayer(false, nullptr);
@@ -184,15 +213,20 @@ TEST_F(RaceControllerCommonTest, DownhillOnAreaZeroIsLoadedRacedRacedAgainstItsG
     resources = Run(mController.LoadPlayerResources());
     ASSERT_TRUE(resources.has_value() && static_cast<bool>(*resources));
     EXPECT_EQ(mController.GetRacePlayType(), ERacePlayType::ReplayFromRaceStart);
-    const RaceResult ghost = Race();
+    const RaceResult ghost = Race(sample.waypoints);
     ASSERT_TRUE(ghost.Ended);
     EXPECT_EQ(ghost.Reason, RaceEndReason::ReplayFinished);
     EXPECT_EQ(ghost.TimeMsec, live.TimeMsec);
     for (int i = 0; i < 3; ++i)
         mApp.Frame();
-    ASSERT_EQ(mController.Scores.size(), 1u);
-    EXPECT_EQ(mController.Scores[0].TrackId, "sample-downhill");
-    EXPECT_EQ(mController.Scores[0].Drift, 0.0f);
+    const auto scores = mBackend.CallsOf("ranking_score");
+    ASSERT_EQ(scores.size(), ranked ? 1u : 0u) << "ghosts of ranked courses are scored at the race end";
+    if (ranked)
+    {
+        const auto score = nlohmann::json::parse(scores[0].Payload);
+        EXPECT_EQ(score["playerid"], "p-self");
+        EXPECT_EQ(score["score"], "1") << "a ghost that followed its run has no drift";
+    }
 
     // Unloading restores the course list's state.
     std::optional<std::pair<bool, std::string>> unloaded;

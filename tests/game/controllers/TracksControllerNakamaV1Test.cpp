@@ -41,9 +41,18 @@ constexpr const char* COURSE_TEXT = "BAAAAAEAAAABAAAAAAAAAAAAAAA=";
 /// One listing record as "track_getlistdata" answers it.
 Json Record(const std::string& id, Json extra = Json::object())
 {
-    Json record = {{"id", id},          {"areaid", "0"},     {"creatoruserid", PLAYER_ID}, {"username", "anna"},
-                   {"flags", "0"},      {"name", "Run " + id}, {"published", "1"},       {"racecount", "3"},
-                   {"racetype", "0"},   {"version", "4"},    {"score", "4.50"},          {"bookmarked", "0"},
+    Json record = {{"id", id},
+                   {"areaid", "0"},
+                   {"creatoruserid", PLAYER_ID},
+                   {"username", "anna"},
+                   {"flags", "0"},
+                   {"name", "Run " + id},
+                   {"published", "1"},
+                   {"racecount", "3"},
+                   {"racetype", "0"},
+                   {"version", "4"},
+                   {"score", "4.50"},
+                   {"bookmarked", "0"},
                    {"hash", TrackCache::GetMd5Hash(COURSE_TEXT)}};
     for (auto& [key, value] : extra.items())
     {
@@ -119,10 +128,7 @@ protected:
         }
         return done();
     }
-    void Pump(int frames)
-    {
-        mHost.StepFrames(frames, 0.02);
-    }
+    void Pump(int frames) { mHost.StepFrames(frames, 0.02); }
     template <class T> std::optional<T> Run(engine::Task<T> task)
     {
         auto out = std::make_shared<std::optional<T>>();
@@ -130,10 +136,7 @@ protected:
         PumpUntil([&] { return out->has_value(); });
         return *out;
     }
-    void RunVoid(engine::Task<void> task)
-    {
-        (void)Run(Wrap(std::move(task)));
-    }
+    void RunVoid(engine::Task<void> task) { (void)Run(Wrap(std::move(task))); }
 
     /// A list of `ids` as the course browser would have it after UpdateTrackList.
     void List(const std::vector<std::string>& ids)
@@ -198,7 +201,8 @@ TEST_F(TracksControllerNakamaV1Test, ListRequestSendsTheFilterMembersInOrder)
         {TrackFilter::Favourites, "ignored", {}},
         {TrackFilter::Own, "", {{"userid", PLAYER_ID}}},
         {TrackFilter::Search, "steep \"icy\", long", {{"searchstring", "steep \"icy\", long"}}},
-        {TrackFilter::Challenge, "7c1d2e3f-4a5b-4c6d-8e7f-000000000101",
+        {TrackFilter::Challenge,
+         "7c1d2e3f-4a5b-4c6d-8e7f-000000000101",
          {{"challengeid", "7c1d2e3f-4a5b-4c6d-8e7f-000000000101"}}},
     };
     for (const auto& c : cases)
@@ -273,8 +277,7 @@ TEST_F(TracksControllerNakamaV1Test, AnOlderAnswerNeverOverwritesANewerList)
     mController->UpdateTrackList(0, TrackFilter::Date, TrackRaceType::Downhill, "", second.Result());
     ASSERT_TRUE(PumpUntil([&] { return !first.results.empty() && !second.results.empty(); }));
     EXPECT_EQ(second.results, (std::vector<std::pair<bool, std::string>>{{true, "ok"}}));
-    EXPECT_EQ(first.results,
-              (std::vector<std::pair<bool, std::string>>{{false, ITracksController::LIST_SUPERSEDED}}));
+    EXPECT_EQ(first.results, (std::vector<std::pair<bool, std::string>>{{false, ITracksController::LIST_SUPERSEDED}}));
     EXPECT_EQ(ListIds(), std::vector<std::string>{"new"});
 
     // A request made while an earlier one waits for its bookmark sync sends nothing once overtaken; and a
@@ -467,10 +470,8 @@ TEST_F(TracksControllerNakamaV1Test, CourseDataFailuresAnswerOnceWithAReason)
         int index;
         std::string message;
     } cases[] = {
-        {0, TracksControllerNakamaV1::TRACK_DATA_FAILED},
-        {1, TracksControllerNakamaV1::TRACK_DATA_FAILED},
-        {2, TracksControllerNakamaV1::NEWER_VERSION},
-        {3, "index 3 out of track list bounds (3)"},
+        {0, TracksControllerNakamaV1::TRACK_DATA_FAILED}, {1, TracksControllerNakamaV1::TRACK_DATA_FAILED},
+        {2, TracksControllerNakamaV1::NEWER_VERSION},     {3, "index 3 out of track list bounds (3)"},
         {-1, "index -1 out of track list bounds (3)"},
     };
     for (const auto& c : cases)
