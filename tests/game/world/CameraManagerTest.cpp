@@ -1,5 +1,5 @@
 // The game camera's preview view: entering it, zoom and position inside the editor bounds, the per-frame glide and
-// the orthographic sizes the course list sets.
+// the orthographic sizes the course list sets; the weather particles that travel with the camera.
 #include "game/world/CameraManager.h"
 
 #include "engine/null/HeadlessHost.h"
@@ -8,6 +8,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/model/WeatherSetting.h"
+#include "game/world/MovingParticleSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,40 @@ TEST_F(CameraManagerTest, PreviewGlidesToItsTargetAndStaysInsideTheBounds)
     EXPECT_NEAR(mManager->GetPosition().x, 1000.0f, 1e-3f);
     EXPECT_NEAR(mManager->GetPosition().z, 1400.0f, 1e-3f);
     EXPECT_GE(mManager->GetPosition().y, 800.0f) << "at least 100 m above the bounds";
+}
+
+} // namespace
+} // namespace korveld
+
+namespace korveld
+{
+namespace
+{
+
+TEST_F(CameraManagerTest, TheWeatherParticlesFollowTheCameraAndAreReplacedWithTheLook)
+{
+    // Templates live in a scene that is never loaded.
+    engine::Scene templates("templates");
+    WeatherSetting snow;
+    snow.ParticlePrefab = templates.CreateGameObject("Snowfall")->AddComponent<MovingParticleSystem>();
+    WeatherSetting sun;
+
+    mManager->SetWeatherSettings(&snow);
+    MovingParticleSystem* first = mManager->ParticleSystem();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, snow.ParticlePrefab) << "an instance, not the template";
+    EXPECT_EQ(first->GetFocusTransform(), mManager->GetTransform());
+    engine::Handle<MovingParticleSystem> firstHandle(first);
+
+    mManager->SetWeatherSettings(&snow);
+    EXPECT_FALSE(firstHandle.Get()) << "a new look replaces the old instance";
+    ASSERT_NE(mManager->ParticleSystem(), nullptr);
+
+    mManager->SetWeatherSettings(&sun);
+    EXPECT_EQ(mManager->ParticleSystem(), nullptr) << "a look without particles leaves none";
+    mManager->SetWeatherSettings(nullptr);
+    EXPECT_EQ(mManager->ParticleSystem(), nullptr);
+    EXPECT_EQ(mManager->GetWeatherSettings(), nullptr);
 }
 
 } // namespace
