@@ -33,6 +33,7 @@
 #include "engine/sdl/ApplicationWindow.h"
 #include "game/backend/BackendComponents.h"
 #include "game/backend/controllers/BackendControllers.h"
+#include "game/controllers/RaceControllers.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/Text.h"
@@ -264,6 +265,7 @@ int main(int argc, char** argv)
         return code;
     }
     korveld::RegisterBackendControllers();
+    korveld::RegisterRaceController();
     UseContent(ContentFolder(content));
     if (quality >= 0)
         QualitySettings::Get().SetQualityLevel(quality);

@@ -211,6 +211,22 @@ void RaceCamera::LateUpdate()
         // Somebody switched the camera manager directly (the course list, the editor).
         OnModeChanged(mode);
     }
+    if (UpdateRacerVisuals && mGamePlay != nullptr)
+    {
+        // The racers' interpolated state between fixed steps, which the views follow. Presentation only: the
+        // simulation never reads it.
+        for (const auto& player : mGamePlay->GetPlayers())
+        {
+            if (SkierPhysicsBase* physics = player->Physics())
+            {
+                physics->RenderUpdate(true);
+                if (ISkierBalancer* balancer = physics->GetSkierBalancer())
+                {
+                    balancer->RenderUpdate(true);
+                }
+            }
+        }
+    }
     const engine::Time& time = engine::Time::Current();
     switch (mode)
     {

@@ -52,6 +52,9 @@ public:
 
     /// Speed of the course fly-through, m/s.
     float TrackSplineMoveSpeed = 15.0f;
+    /// Brings the racers' interpolated state up to date before placing the camera. The skier models do this once
+    /// they carry their presentation; until then the camera does it so that it follows the racers smoothly.
+    bool UpdateRacerVisuals = true;
 
     // ---- IRaceCamera ----
     /// Stores the course (a TrackRenderer, or none) and the driver.

@@ -116,6 +116,33 @@ RaceSceneSetup* RaceControllerCommon::Race() const
     return State().GameStateData->RaceSceneSetup.Get();
 }
 
+namespace
+{
+/// The area's `T`: the one the race scene setup names, else the one in the core scene (the content build keeps the
+/// slope groups and forests with the terrain they stand on).
+template <class T> T* AreaComponent(T* named, CoreSceneSetup* core)
+{
+    if (named != nullptr || core == nullptr)
+    {
+        return named;
+    }
+    engine::Scene* scene = core->GetGameObject()->GetScene();
+    return scene != nullptr ? scene->FindFirst<T>(true) : nullptr;
+}
+} // namespace
+
+SegmentGroupManager* RaceControllerCommon::GroupManager() const
+{
+    RaceSceneSetup* race = Race();
+    return race != nullptr ? AreaComponent(race->SegmentGroupManager, Core()) : nullptr;
+}
+
+TreeManager* RaceControllerCommon::Trees() const
+{
+    RaceSceneSetup* race = Race();
+    return race != nullptr ? AreaComponent(race->TreeManager, Core()) : nullptr;
+}
+
 RaceCamera* RaceControllerCommon::Camera() const
 {
     CoreSceneSetup* core = Core();
@@ -332,14 +359,14 @@ engine::Task<ResourceService::LoadingResult> RaceControllerCommon::SceneLoadAsyn
         core->CameraManager->SetWeatherSettings(look);
     }
     const auto t6 = Clock::now();
-    if (race->TreeManager != nullptr && core->CameraManager != nullptr)
+    if (Trees() != nullptr && core->CameraManager != nullptr)
     {
-        race->TreeManager->Init(core->CameraManager->GetTransform(), &state.ConfigState);
+        Trees()->Init(core->CameraManager->GetTransform(), &state.ConfigState);
     }
     const auto t7 = Clock::now();
     if (core->SegmentManager != nullptr)
     {
-        core->SegmentManager->Setup(race->SegmentGroupManager, core->CameraManager, &state.ConfigState);
+        core->SegmentManager->Setup(GroupManager(), core->CameraManager, &state.ConfigState);
     }
     const auto t8 = Clock::now();
     co_await engine::EndOfFrame();
@@ -563,9 +590,9 @@ engine::Task<bool> RaceControllerCommon::GenerateTrackAsync(std::shared_ptr<Trac
         {
             engine::Log::Warning("active segments: " + found.Error());
         }
-        if (race->TreeManager != nullptr)
+        if (Trees() != nullptr)
         {
-            race->TreeManager->InitRenderer(segments, core->CameraManager);
+            Trees()->InitRenderer(segments, core->CameraManager);
         }
         if (core->TerrainManager != nullptr)
         {
@@ -661,10 +688,10 @@ engine::Task<void> RaceControllerCommon::SceneUnloadAsync(DoneCallback callback)
     }
     if (race != nullptr)
     {
-        if (race->TreeManager != nullptr)
-            race->TreeManager->Release();
-        if (race->SegmentGroupManager != nullptr)
-            race->SegmentGroupManager->Release();
+        if (Trees() != nullptr)
+            Trees()->Release();
+        if (GroupManager() != nullptr)
+            GroupManager()->Release();
         if (race->AdSceneManager != nullptr)
             race->AdSceneManager->ReleaseAdTextures();
     }
@@ -702,11 +729,10 @@ void RaceControllerCommon::RefreshCoreQuality()
 
 void RaceControllerCommon::RefreshRaceQuality()
 {
-    RaceSceneSetup* race = Race();
-    if (race->TreeManager != nullptr)
-        race->TreeManager->RefreshQualitySettings();
-    if (race->SegmentGroupManager != nullptr)
-        race->SegmentGroupManager->RefreshQualitySettings();
+    if (Trees() != nullptr)
+        Trees()->RefreshQualitySettings();
+    if (GroupManager() != nullptr)
+        GroupManager()->RefreshQualitySettings();
 }
 
 // ---- Race parameters ----
@@ -1130,8 +1156,7 @@ engine::Task<void> RaceControllerCommon::StartPreviewSequenceAsync(std::int32_t 
     }
     else
     {
-        StartArea* start =
-            race->SegmentGroupManager != nullptr ? race->SegmentGroupManager->GetStartAreaByStartId(anchorId) : nullptr;
+        StartArea* start = GroupManager() != nullptr ? GroupManager()->GetStartAreaByStartId(anchorId) : nullptr;
         if (start == nullptr || start->CameraSequence == nullptr)
         {
             engine::Log::Warning("could not find startarea for anchor id " + std::to_string(anchorId));
@@ -1143,10 +1168,10 @@ engine::Task<void> RaceControllerCommon::StartPreviewSequenceAsync(std::int32_t 
             core->TerrainManager != nullptr ? core->TerrainManager->GetStartPosition(anchorId) : nullptr;
         courseName = areaName + " - " + (position != nullptr ? position->GetGameObject()->GetName() : std::string());
     }
-    if (race->TreeManager != nullptr)
-        race->TreeManager->Release();
-    if (race->SegmentGroupManager != nullptr)
-        race->SegmentGroupManager->Release();
+    if (Trees() != nullptr)
+        Trees()->Release();
+    if (GroupManager() != nullptr)
+        GroupManager()->Release();
     DestroyDriver();
     if (core->SegmentManager != nullptr)
         core->SegmentManager->SetAllObjectsVisible(false);
@@ -1173,8 +1198,8 @@ engine::Task<void> RaceControllerCommon::StartPreviewSequenceAsync(std::int32_t 
     if (core->SegmentManager != nullptr)
     {
         (void)co_await core->SegmentManager->FindActiveSegmentsFromStart(anchorId, true);
-        if (race->TreeManager != nullptr)
-            race->TreeManager->InitRenderer(core->SegmentManager, core->CameraManager);
+        if (Trees() != nullptr)
+            Trees()->InitRenderer(core->SegmentManager, core->CameraManager);
     }
     if (core->TerrainManager != nullptr)
         core->TerrainManager->SetWeather(sun);

@@ -32,6 +32,8 @@ class RaceArea;
 class RaceCamera;
 class RaceSceneSetup;
 class RaceServices;
+class SegmentGroupManager;
+class TreeManager;
 class SkierFactory;
 class TrackData;
 class TrackDefinition;
@@ -180,6 +182,9 @@ protected:
     StateService& State() const;
     CoreSceneSetup* Core() const;
     RaceSceneSetup* Race() const;
+    /// The loaded area's slope-object groups and tree manager (null without a race scene or without them).
+    SegmentGroupManager* GroupManager() const;
+    TreeManager* Trees() const;
     /// Starts a task on the loop's scheduler.
     static void Launch(engine::Task<void> task);
     void PushLoading(const std::string& category) const;

@@ -1,0 +1,14 @@
+#include "game/controllers/RaceControllers.h"
+
+#include "game/controllers/RaceControllerNakamaV1.h"
+#include "game/core/ControllerCatalogue.h"
+
+namespace korveld
+{
+
+void RegisterRaceController()
+{
+    ControllerCatalogue::SetFactory(EControllerSlot::Race, [] { return std::make_unique<RaceControllerNakamaV1>(); });
+}
+
+} // namespace korveld
