@@ -1,0 +1,371 @@
+#include "apps/contentbuilder/AccountContent.h"
+
+#include "apps/contentbuilder/UiLayout.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+namespace korveld::content::account
+{
+
+using namespace korveld::engine;
+
+namespace
+{
+
+constexpr float FIELD_HEIGHT = 44.0f;
+constexpr float BUTTON_HEIGHT = 48.0f;
+
+/// A panel of `size` in the middle of `parent` with a column inside; answers the column (`panel` receives the
+/// panel's object).
+RectTransform& CentredPanel(UiLayout& ui, RectTransform& parent, const std::string& name, const Vector2& size,
+                            GameObject** panelObject = nullptr, const std::string& colorKey = "background.panel")
+{
+    RectTransform& panel = ui.Panel(parent, name, colorKey);
+    UiLayout::Place(panel, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(), size);
+    RectTransform& column = ui.Column(panel, "Column", 12.0f);
+    UiLayout::Fill(column);
+    UiLayout::Pad(column, 28.0f, 28.0f, 24.0f, 24.0f);
+    if (panelObject != nullptr)
+    {
+        *panelObject = panel.GetGameObject();
+    }
+    return column;
+}
+
+/// A popup: a blocker over the whole screen and a centred panel; answers the root and the panel's column.
+std::pair<GameObject*, RectTransform*> PopupFrame(UiLayout& ui, RectTransform& parent, const std::string& name,
+                                                  const Vector2& size)
+{
+    RectTransform& root = UiLayout::Rect(parent, name);
+    UiLayout::Fill(root);
+    Image& blocker = ui.Background(root, "Blocker", "", "background.blocker");
+    blocker.SetRaycastTarget(true);
+    // Opaque, so the page behind does not show through the popup.
+    RectTransform& column = CentredPanel(ui, root, "Panel", size, nullptr, "background.header");
+    return {root.GetGameObject(), &column};
+}
+
+Text& Title(UiLayout& ui, RectTransform& column, const std::string& text)
+{
+    Text& title = ui.Label(column, "Title", text, "heading", "text.accent", TextAnchor::MiddleLeft, "condensedBold");
+    UiLayout::Size(*title.GetRectTransform(), -1.0f, 40.0f, 1.0f, -1.0f);
+    return title;
+}
+
+Text& Paragraph(UiLayout& ui, RectTransform& column, const std::string& name, const std::string& text, float height,
+                const std::string& colorKey = "text.primary")
+{
+    Text& label = ui.Label(column, name, text, "small", colorKey, TextAnchor::UpperLeft);
+    label.SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    UiLayout::Size(*label.GetRectTransform(), -1.0f, height, 1.0f, -1.0f);
+    return label;
+}
+
+InputField* FieldRow(UiLayout& ui, RectTransform& column, const std::string& name, const std::string& placeholder,
+                     InputField::ContentType type, int limit)
+{
+    FieldParts parts = ui.Field(column, name, placeholder, type, limit);
+    UiLayout::Size(*parts.field->GetRectTransform(), -1.0f, FIELD_HEIGHT, 1.0f, -1.0f);
+    return parts.field;
+}
+
+Button* ButtonIn(UiLayout& ui, RectTransform& row, const std::string& name, const std::string& label,
+                 ButtonStyle style, float width = -1.0f)
+{
+    ButtonParts parts = ui.Button(row, name, label, style);
+    UiLayout::Size(*parts.button->GetRectTransform(), width, BUTTON_HEIGHT, width < 0.0f ? 1.0f : -1.0f, -1.0f);
+    return parts.button;
+}
+
+RectTransform& ButtonRow(UiLayout& ui, RectTransform& column, const std::string& name)
+{
+    RectTransform& row = ui.Row(column, name, 12.0f);
+    UiLayout::Size(row, -1.0f, BUTTON_HEIGHT, 1.0f, -1.0f);
+    return row;
+}
+
+Toggle* CheckRow(UiLayout& ui, RectTransform& column, const std::string& name, const std::string& label)
+{
+    ToggleParts parts = ui.Checkbox(column, name, label, false);
+    UiLayout::Size(*parts.toggle->GetRectTransform(), -1.0f, 32.0f, 1.0f, -1.0f);
+    return parts.toggle;
+}
+
+} // namespace
+
+menu::LoginPage::Widgets BuildLoginPage(UiLayout& ui, RectTransform& parent, const std::vector<std::string>& servers)
+{
+    menu::LoginPage::Widgets w;
+    RectTransform& root = UiLayout::Rect(parent, "Login");
+    UiLayout::Fill(root);
+    w.Root = root.GetGameObject();
+    ui.Background(root, "Background", "", "background.page");
+
+    Text& game = ui.Label(root, "Game Title", "KORVELD", "title", "text.primary", TextAnchor::MiddleCenter, "bold");
+    UiLayout::Place(*game.GetRectTransform(), Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f),
+                    Vector2(0.0f, -56.0f), Vector2(600.0f, 56.0f));
+    Text& version = ui.Label(root, "Version", "", "caption", "text.secondary", TextAnchor::LowerRight);
+    UiLayout::Place(*version.GetRectTransform(), Vector2(1.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(1.0f, 0.0f),
+                    Vector2(-20.0f, 14.0f), Vector2(300.0f, 24.0f));
+    w.VersionText = &version;
+
+    // The form while no session exists.
+    RectTransform& form = CentredPanel(ui, root, "Logged Out", Vector2(520.0f, 430.0f), &w.LoggedOutUI);
+    Title(ui, form, "Log in");
+    w.EmailAdress = FieldRow(ui, form, "Email", "E-mail address", InputField::ContentType::EmailAddress, 64);
+    w.Password = FieldRow(ui, form, "Password", "Password", InputField::ContentType::Password, 51);
+    w.ToggleRememberLogin = CheckRow(ui, form, "Remember", "Remember me and log in automatically");
+    w.LoginButton = ButtonIn(ui, form, "Login Button", "Log in", ButtonStyle::Primary);
+    RectTransform& accountRow = ButtonRow(ui, form, "Account Buttons");
+    w.RegisterButton = ButtonIn(ui, accountRow, "Register", "Register", ButtonStyle::Secondary);
+    w.ResetPasswordButton = ButtonIn(ui, accountRow, "Reset Password", "Forgot password", ButtonStyle::Flat);
+    w.GuestButton = ButtonIn(ui, form, "Guest", "Play as guest", ButtonStyle::Secondary);
+
+    // The panel naming the account while a session exists.
+    RectTransform& session = CentredPanel(ui, root, "Logged In", Vector2(520.0f, 270.0f), &w.LoggedInUI);
+    Title(ui, session, "Welcome back");
+    Text& name = ui.Label(session, "Logged In Text", "", "body", "text.primary");
+    UiLayout::Size(*name.GetRectTransform(), -1.0f, 32.0f, 1.0f, -1.0f);
+    w.LoggedInText = &name;
+    w.ToGameButton = ButtonIn(ui, session, "To Game", "Continue", ButtonStyle::Primary);
+    RectTransform& sessionRow = ButtonRow(ui, session, "Session Buttons");
+    w.ChangePasswordButton = ButtonIn(ui, sessionRow, "Change Password", "Change password", ButtonStyle::Secondary);
+    w.ChangePasswordObj = w.ChangePasswordButton->GetGameObject();
+    w.LogoutButton = ButtonIn(ui, sessionRow, "Logout", "Log out", ButtonStyle::Danger);
+
+    // The developer panel with the server choice (hidden by the page).
+    RectTransform& dev = UiLayout::Rect(root, "Dev UI");
+    UiLayout::Place(dev, Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), Vector2(20.0f, 14.0f),
+                    Vector2(320.0f, 44.0f));
+    DropdownParts dropdown = ui.Dropdown(dev, "Server", servers.empty() ? std::vector<std::string>{"-"} : servers);
+    UiLayout::Fill(*dropdown.dropdown->GetRectTransform());
+    w.DevUI = dev.GetGameObject();
+    w.ServerDropdown = dropdown.dropdown;
+    return w;
+}
+
+menu::WelcomePopup::Widgets BuildWelcomePopup(UiLayout& ui, RectTransform& parent)
+{
+    menu::WelcomePopup::Widgets w;
+    auto [root, column] = PopupFrame(ui, parent, "Welcome Popup", Vector2(620.0f, 390.0f));
+    w.Root = root;
+    Title(ui, *column, "Welcome");
+    w.WelcomeText = &Paragraph(ui, *column, "Welcome Text", "", 170.0f);
+    RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    w.RegisterButton = ButtonIn(ui, row, "Register", "Register", ButtonStyle::Primary);
+    w.LoginButton = ButtonIn(ui, row, "Login", "Log in", ButtonStyle::Secondary);
+    return w;
+}
+
+menu::GuestLicensePopup::Widgets BuildGuestLicensePopup(UiLayout& ui, RectTransform& parent)
+{
+    menu::GuestLicensePopup::Widgets w;
+    auto [root, column] = PopupFrame(ui, parent, "Guest License Popup", Vector2(560.0f, 320.0f));
+    w.Root = root;
+    Title(ui, *column, "Play as guest");
+    Paragraph(ui, *column, "Info", "Please accept the terms of use and the privacy policy to play as a guest.", 48.0f,
+              "text.secondary");
+    w.ToggleTOS = CheckRow(ui, *column, "Terms", "I accept the terms of use");
+    w.ToggleDP = CheckRow(ui, *column, "Privacy", "I accept the privacy policy");
+    RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    w.ButtonCancel = ButtonIn(ui, row, "Cancel", "Cancel", ButtonStyle::Secondary);
+    w.ButtonContinue = ButtonIn(ui, row, "Continue", "Continue", ButtonStyle::Primary);
+    return w;
+}
+
+menu::RegisterPopup::Widgets BuildRegisterPopup(UiLayout& ui, RectTransform& parent)
+{
+    menu::RegisterPopup::Widgets w;
+    auto [root, column] = PopupFrame(ui, parent, "Register Popup", Vector2(600.0f, 450.0f));
+    w.Root = root;
+    Title(ui, *column, "Create an account");
+    RectTransform& nameRow = ui.Row(*column, "Username Row", 10.0f);
+    UiLayout::Size(nameRow, -1.0f, FIELD_HEIGHT, 1.0f, -1.0f);
+    w.Username = FieldRow(ui, nameRow, "Username", "User name", InputField::ContentType::Alphanumeric, 20);
+    UiLayout::Size(*w.Username->GetRectTransform(), -1.0f, FIELD_HEIGHT, 1.0f, -1.0f);
+    Image& spinner = ui.Icon(nameRow, "Checking", "ui/icons/refresh", 28.0f, "accent");
+    UiLayout::Size(*spinner.GetRectTransform(), 28.0f, 28.0f);
+    w.UpdatingImageRect = spinner.GetRectTransform();
+    w.UsernameInfoText = &ui.Label(*column, "Username Info", "", "caption", "text.secondary");
+    UiLayout::Size(*w.UsernameInfoText->GetRectTransform(), -1.0f, 20.0f, 1.0f, -1.0f);
+    w.EMailAdress = FieldRow(ui, *column, "Email", "E-mail address", InputField::ContentType::EmailAddress, 64);
+    w.Password = FieldRow(ui, *column, "Password", "Password (at least 8 characters)",
+                          InputField::ContentType::Password, 51);
+    w.ToggleTOS = CheckRow(ui, *column, "Terms", "I accept the terms of use");
+    w.ToggleDP = CheckRow(ui, *column, "Privacy", "I accept the privacy policy");
+    RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    w.ButtonCancel = ButtonIn(ui, row, "Cancel", "Cancel", ButtonStyle::Secondary);
+    w.ButtonRegister = ButtonIn(ui, row, "Register", "Register", ButtonStyle::Primary);
+    return w;
+}
+
+menu::ResetPasswordPopup::Widgets BuildResetPasswordPopup(UiLayout& ui, RectTransform& parent)
+{
+    menu::ResetPasswordPopup::Widgets w;
+    auto [root, column] = PopupFrame(ui, parent, "Reset Password Popup", Vector2(560.0f, 262.0f));
+    w.Root = root;
+    Title(ui, *column, "Reset password");
+    Paragraph(ui, *column, "Info", "We will send a link to set a new password to this address.", 26.0f,
+              "text.secondary");
+    w.EmailAdress = FieldRow(ui, *column, "Email", "E-mail address", InputField::ContentType::EmailAddress, 64);
+    RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    w.CancelButton = ButtonIn(ui, row, "Cancel", "Cancel", ButtonStyle::Secondary);
+    w.ResetButton = ButtonIn(ui, row, "Reset", "Send link", ButtonStyle::Primary);
+    return w;
+}
+
+menu::ChangePasswordPopup::Widgets BuildChangePasswordPopup(UiLayout& ui, RectTransform& parent)
+{
+    menu::ChangePasswordPopup::Widgets w;
+    auto [root, column] = PopupFrame(ui, parent, "Change Password Popup", Vector2(560.0f, 272.0f));
+    w.Root = root;
+    Title(ui, *column, "Change password");
+    w.InputOldPassword = FieldRow(ui, *column, "Old Password", "Current password", InputField::ContentType::Password, 51);
+    w.InputNewPassword = FieldRow(ui, *column, "New Password", "New password", InputField::ContentType::Password, 51);
+    RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    w.CancelButton = ButtonIn(ui, row, "Cancel", "Cancel", ButtonStyle::Secondary);
+    w.ChangeButton = ButtonIn(ui, row, "Change", "Change", ButtonStyle::Primary);
+    return w;
+}
+
+namespace
+{
+
+/// A row of a settings tab: a caption on the left, the control on the right (answers the row).
+RectTransform& SettingRow(UiLayout& ui, RectTransform& tab, const std::string& name, const std::string& caption,
+                          Text** captionText = nullptr)
+{
+    RectTransform& row = ui.Row(tab, name, 14.0f);
+    UiLayout::Size(row, -1.0f, 36.0f, 1.0f, -1.0f);
+    Text& label = ui.Label(row, "Caption", caption, "body", "text.primary");
+    UiLayout::Size(*label.GetRectTransform(), 250.0f, 36.0f);
+    if (captionText != nullptr)
+    {
+        *captionText = &label;
+    }
+    return row;
+}
+
+Slider* RowSlider(UiLayout& ui, RectTransform& row, float value)
+{
+    SliderParts parts = ui.Slider(row, "Slider", 0.0f, 1.0f, value);
+    UiLayout::Size(*parts.slider->GetRectTransform(), -1.0f, 28.0f, 1.0f, -1.0f);
+    return parts.slider;
+}
+
+Toggle* RowSwitch(UiLayout& ui, RectTransform& row)
+{
+    ToggleParts parts = ui.Switch(row, "Switch", "", false);
+    UiLayout::Size(*parts.toggle->GetRectTransform(), 90.0f, 32.0f);
+    return parts.toggle;
+}
+
+/// A button showing the current choice.
+Button* ChoiceButton(UiLayout& ui, RectTransform& row, Text** shown)
+{
+    ButtonParts parts = ui.Button(row, "Choice", "-", ButtonStyle::Secondary, "ui/icons/chevron-down");
+    UiLayout::Size(*parts.button->GetRectTransform(), 240.0f, 40.0f);
+    *shown = parts.label;
+    return parts.button;
+}
+
+} // namespace
+
+menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& parent)
+{
+    menu::SettingsPopup::Widgets w;
+    auto [root, column] = PopupFrame(ui, parent, "Settings Popup", Vector2(820.0f, 580.0f));
+    w.Root = root;
+    Title(ui, *column, "Settings");
+    TabParts tabs = ui.Tabs(*column, "Tabs", {"Input", "Graphics", "Sound", "Info"});
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        w.TabButtons[i] = tabs.tabs[i].toggle;
+    }
+    RectTransform& pages = UiLayout::Rect(*column, "Pages");
+    UiLayout::Size(pages, -1.0f, 320.0f, 1.0f, -1.0f);
+    const auto tab = [&](std::size_t index, const std::string& name) -> RectTransform& {
+        RectTransform& page = ui.Column(pages, name, 8.0f);
+        UiLayout::Fill(page);
+        w.Tabs[index] = page.GetGameObject();
+        return page;
+    };
+
+    RectTransform& input = tab(0, "Input");
+    RectTransform& camera = SettingRow(ui, input, "Camera", "Camera distance");
+    w.CamdistSlider = RowSlider(ui, camera, 0.5f);
+    w.CamdistText = &ui.Label(camera, "Value", "", "body", "text.secondary", TextAnchor::MiddleRight);
+    UiLayout::Size(*w.CamdistText->GetRectTransform(), 70.0f, 40.0f);
+    RectTransform& keys = ui.Grid(input, "Keys", Vector2(370.0f, 40.0f), Vector2(16.0f, 10.0f), 2);
+    UiLayout::Size(keys, -1.0f, 150.0f, 1.0f, -1.0f);
+    const char* keyNames[] = {"Hocke", "Brake", "Left", "Right", "Press Jump", "Reset to Start"};
+    for (std::size_t i = 0; i < menu::SettingsPopup::KEY_COUNT; ++i)
+    {
+        RectTransform& cell = ui.Row(keys, keyNames[i], 10.0f);
+        Text& caption = ui.Label(cell, "Caption", keyNames[i], "body", "text.primary");
+        UiLayout::Size(*caption.GetRectTransform(), 160.0f, 40.0f);
+        ButtonParts key = ui.Button(cell, "Key", "-", ButtonStyle::Secondary);
+        UiLayout::Size(*key.button->GetRectTransform(), 190.0f, 40.0f);
+        w.KeyButtons[i] = key.button;
+        w.KeyTexts[i] = key.label;
+    }
+
+    RectTransform& graphics = tab(1, "Graphics");
+    w.QualityButton = ChoiceButton(ui, SettingRow(ui, graphics, "Quality", "Quality"), &w.QualityText);
+    w.TargetFpsButton = ChoiceButton(ui, SettingRow(ui, graphics, "Frame Rate", "Frame rate"), &w.TargetFpsText);
+    w.PostprocessingToggle = RowSwitch(ui, SettingRow(ui, graphics, "Post Processing", "Post-processing"));
+    Text* caption = nullptr;
+    w.ViewDistanceSlider = RowSlider(ui, SettingRow(ui, graphics, "View Distance", "View distance", &caption), 1.0f);
+    w.CustomLabels.push_back(caption);
+    w.TreeDensitySlider = RowSlider(ui, SettingRow(ui, graphics, "Tree Density", "Tree density", &caption), 1.0f);
+    w.CustomLabels.push_back(caption);
+    w.HighTreesToggle = RowSwitch(ui, SettingRow(ui, graphics, "High Trees", "3D trees and spectators", &caption));
+    w.CustomLabels.push_back(caption);
+    w.TrackmarksToggle = RowSwitch(ui, SettingRow(ui, graphics, "Track Marks", "Track marks", &caption));
+    w.CustomLabels.push_back(caption);
+
+    RectTransform& sound = tab(2, "Sound");
+    w.SoundToggle = RowSwitch(ui, SettingRow(ui, sound, "Sound", "Sound"));
+    w.EffectsVolumeSlider = RowSlider(ui, SettingRow(ui, sound, "Effects", "Effects volume"), 1.0f);
+    w.MusicVolumeSlider = RowSlider(ui, SettingRow(ui, sound, "Music", "Music volume"), 1.0f);
+
+    RectTransform& info = tab(3, "Info");
+    w.VersionText = &Paragraph(ui, info, "Version", "", 80.0f, "text.secondary");
+
+    RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    ui.Spacer(row);
+    w.CancelButton = ButtonIn(ui, row, "Cancel", "Cancel", ButtonStyle::Secondary, 200.0f);
+    w.SaveButton = ButtonIn(ui, row, "Save", "Save", ButtonStyle::Primary, 200.0f);
+
+    auto [captureRoot, captureColumn] = PopupFrame(ui, parent, "Key Capture Popup", Vector2(480.0f, 134.0f));
+    w.KeyCaptureRoot = captureRoot;
+    w.KeyCaptureTitle = &Title(ui, *captureColumn, "");
+    Paragraph(ui, *captureColumn, "Hint", "Escape keeps the current key.", 26.0f, "text.secondary");
+    return w;
+}
+
+menu::CountCircle::Widgets BuildCountCircle(UiLayout& ui, RectTransform& parent, float diameter)
+{
+    menu::CountCircle::Widgets w;
+    RectTransform& badge = UiLayout::Rect(parent, "Count");
+    UiLayout::Place(badge, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 0.5f), Vector2(-4.0f, -4.0f),
+                    Vector2(diameter, diameter));
+    w.Object = badge.GetGameObject();
+    w.Background = &ui.Background(badge, "Circle", "ui/widgets/knob", "danger");
+    Text& number = ui.Label(badge, "Number", "0", "caption", "text.onAccent", TextAnchor::MiddleCenter, "bold");
+    UiLayout::Fill(*number.GetRectTransform());
+    w.Text = &number;
+    return w;
+}
+
+} // namespace korveld::content::account

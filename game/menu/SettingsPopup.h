@@ -1,0 +1,147 @@
+#pragma once
+
+#include "game/core/ConfigData.h"
+#include "game/menu/InputBindings.h"
+#include "game/menu/MenuPopup.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korveld::engine
+{
+class Button;
+class Slider;
+class Text;
+class Toggle;
+} // namespace korveld::engine
+
+namespace korveld
+{
+class ConfigService;
+}
+
+namespace korveld::menu
+{
+
+class ScreenTicker;
+
+/// The settings popup: input (camera distance and key bindings captured from the keyboard or a gamepad), graphics
+/// (quality level, frame rate, post-processing and the custom values, with the restart hint), sound (applied at
+/// once) and info. It edits the settings in memory; Save stores them, Cancel puts back what was there when the
+/// popup opened (sound and resolution applied again).
+class SettingsPopup : public MenuPopup<bool>
+{
+public:
+    enum ETab
+    {
+        TabInput = 0,
+        TabGraphics = 1,
+        TabSound = 2,
+        TabInfo = 3,
+    };
+    /// The closing result: whether it was saved, and whether a restart is needed for everything to take effect.
+    struct Result
+    {
+        bool DoSave = false;
+        bool ShouldRestart = false;
+    };
+    static constexpr std::size_t KEY_COUNT = 6;
+
+    struct Widgets
+    {
+        engine::GameObject* Root = nullptr;
+        std::array<engine::Toggle*, 4> TabButtons{};
+        std::array<engine::GameObject*, 4> Tabs{};
+        engine::Button* SaveButton = nullptr;
+        engine::Button* CancelButton = nullptr;
+        // Input
+        engine::Slider* CamdistSlider = nullptr;
+        engine::Text* CamdistText = nullptr;
+        std::array<engine::Button*, KEY_COUNT> KeyButtons{};
+        std::array<engine::Text*, KEY_COUNT> KeyTexts{};
+        // Graphics
+        engine::Button* QualityButton = nullptr;
+        engine::Text* QualityText = nullptr;
+        engine::Button* TargetFpsButton = nullptr;
+        engine::Text* TargetFpsText = nullptr;
+        engine::Toggle* PostprocessingToggle = nullptr;
+        engine::Slider* ViewDistanceSlider = nullptr;
+        engine::Slider* TreeDensitySlider = nullptr;
+        engine::Toggle* HighTreesToggle = nullptr;
+        engine::Toggle* TrackmarksToggle = nullptr;
+        std::vector<engine::Text*> CustomLabels;
+        // Sound
+        engine::Toggle* SoundToggle = nullptr;
+        engine::Slider* EffectsVolumeSlider = nullptr;
+        engine::Slider* MusicVolumeSlider = nullptr;
+        // Info
+        engine::Text* VersionText = nullptr;
+        // Key capture popup
+        engine::GameObject* KeyCaptureRoot = nullptr;
+        engine::Text* KeyCaptureTitle = nullptr;
+    };
+
+    SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string versionText);
+    ~SettingsPopup() override;
+    SettingsPopup(const SettingsPopup&) = delete;
+    SettingsPopup& operator=(const SettingsPopup&) = delete;
+
+    /// Starts on the input tab. `closed` receives the result, or nothing when the popup was closed without Save or
+    /// Cancel.
+    void Open(std::function<void(const Result&)> closed);
+    void SwitchTab(int tab);
+    int CurrentTab() const { return mTab; }
+    void OnSaveClick();
+    void OnCancelClick();
+
+    // Input tab
+    void OnCamDistChange();
+    /// Opens the key capture for `function`; the pressed key is assigned unless another function holds it.
+    void AssignKey(ConfigData::EKeyboardKey function);
+    bool IsCapturing() const { return mCapture != nullptr; }
+    /// "FPV" up to 0.2, else the whole percent.
+    static std::string CameraDistanceLabel(float value);
+
+    // Graphics tab
+    void OnQualityOptionClick();
+    void OnTargetFpsOptionClick();
+    bool OptionWasChanged() const { return mWasChanged; }
+
+    // Sound tab
+    void OnSoundToggle();
+    void OnEffectsVolumeChange();
+    void OnMusicVolumeChange();
+
+private:
+    void OpenTab(int tab);
+    void CloseTab(int tab);
+    void CloseTabs();
+    void FillInput();
+    void FillKeyLabels();
+    void FillGraphics();
+    void EnableCustomOptions(bool enable);
+    void FillSound();
+    void PollCapture();
+    void Finish(const Result& result);
+    ConfigData& Config();
+
+    Widgets mWidgets;
+    ConfigService* mConfig = nullptr;
+    std::string mVersionText;
+    int mTab = -1;
+    std::array<bool, 4> mTabOpen{};
+    bool mWasChanged = false;
+    /// The settings as they were when the popup opened (put back by Cancel).
+    std::unique_ptr<ConfigData> mBefore;
+    std::function<void(const Result&)> mClosedResult;
+    std::unique_ptr<KeyCapture> mCapture;
+    ConfigData::EKeyboardKey mCaptureFunction = ConfigData::EKeyboardKey::Hocke;
+    /// The capture ignores the frame it was opened in (the click or key that opened it).
+    bool mCaptureArmed = false;
+    ScreenTicker* mTicker = nullptr;
+};
+
+} // namespace korveld::menu
