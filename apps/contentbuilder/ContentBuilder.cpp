@@ -219,10 +219,11 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
 
     if (auto course = BuildCourseContent(source / "course", bundles, built.bundles); !course)
         return Result<BuiltContent>::Fail(course.Error());
-    if (auto core = BuildCoreContent(source / "core", bundles, builtin, built.bundles); !core)
-        return Result<BuiltContent>::Fail(core.Error());
+    // The interface first: the menu scene in the core content is laid out with its theme and sprite sheets.
     if (auto ui = BuildUiContent(source / "ui", builtin); !ui)
         return Result<BuiltContent>::Fail(ui.Error());
+    if (auto core = BuildCoreContent(source / "core", bundles, builtin, built.bundles); !core)
+        return Result<BuiltContent>::Fail(core.Error());
 
     // Every bundle we build ships with the application; downloaded ones come from the content host.
     std::string list;

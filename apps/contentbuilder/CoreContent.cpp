@@ -23,6 +23,12 @@
 #include "game/core/FrameTimer.h"
 #include "game/core/HelpDB.h"
 #include "game/core/MenuManager.h"
+#include "apps/contentbuilder/MenuContent.h"
+#include "engine/assets/Resources.h"
+#include "engine/ui/SpriteLibrary.h"
+#include "engine/ui/Theme.h"
+#include <fstream>
+#include <sstream>
 #include "game/core/MenuSceneManager.h"
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
@@ -222,6 +228,24 @@ Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& b
     bundleNames.push_back(written.Value());
     return Result<std::vector<PlayerItem>>::Ok(std::move(items));
 }
+/// The menu's interface, laid out with the theme and sprite sheets the interface build wrote into `builtin`.
+Result<void> BuildMenuScreens(engine::Scene& scene, MenuManager& manager, const fs::path& builtin)
+{
+    std::ifstream file(builtin / (std::string(engine::Theme::RESOURCE) + ".json"), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    auto theme = engine::Theme::Parse(text.str());
+    if (!theme)
+        return Result<void>::Fail("menu interface: the theme is missing or bad: " + theme.Error());
+    const fs::path previousRoot = engine::Resources::Root();
+    engine::Resources::SetRoot(builtin);
+    engine::SpriteLibrary::Reset();
+    UiLayout ui(theme.Value());
+    BuildMenuInterface(scene, ui, manager);
+    engine::Resources::SetRoot(previousRoot);
+    engine::SpriteLibrary::Reset();
+    return Result<void>::Ok();
+}
 } // namespace
 
 Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, const fs::path& builtin,
@@ -247,10 +271,13 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
         return Result<void>::Fail(items.Error());
 
     // The menu bundle.
+    Result<void> menuInterface = Result<void>::Ok();
     {
         BundleBuilder builder("menu");
         engine::Scene scene("Menu");
-        scene.CreateGameObject("MenuManager")->AddComponent<MenuManager>();
+        auto* menuManager = scene.CreateGameObject("MenuManager")->AddComponent<MenuManager>();
+        // Its failure is reported after the source checks below, which name the file a person has to mend.
+        menuInterface = BuildMenuScreens(scene, *menuManager, builtin);
         scene.CreateGameObject("NakamaV2Service")->AddComponent<NakamaV2Service>();
         auto* areas = scene.CreateGameObject("AreaDB")->AddComponent<AreaDB>();
         SourceJson& read = catalogueSource;
@@ -361,7 +388,7 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
                 return Result<void>::Fail(written.Error());
         }
     }
-    return Result<void>::Ok();
+    return menuInterface;
 }
 
 } // namespace korveld::content

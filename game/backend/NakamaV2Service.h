@@ -39,7 +39,7 @@ public:
 
     NakamaV2Core& Core() { return *mNakamaCore; }
     /// Drops the session (the remembered login and the token stay).
-    void Disconnect() { mNakamaCore->Disconnect(); }
+    void Disconnect() override { mNakamaCore->Disconnect(); }
 
     // ---- IBackendService: forwarded to the core ----
 

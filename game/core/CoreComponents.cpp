@@ -12,8 +12,7 @@
 #include "game/core/FrameTimer.h"
 #include "game/core/FrameTimerDisplay.h"
 #include "game/core/HelpDB.h"
-#include "game/core/MenuManager.h"
-#include "game/core/MenuSceneManager.h"
+#include "game/core/MenuComponents.h"
 #include "game/core/RaceSceneSetup.h"
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
@@ -226,6 +225,7 @@ void SetCoreSceneWorldFields(std::function<void(CoreSceneSetup&, SceneArchive&)>
 void RegisterCoreComponents()
 {
     auto& registry = engine::ComponentRegistry::Get();
+    RegisterMenuComponents();
     registry.Register<TextureRenderer>("TextureRenderer",
                                        [](TextureRenderer& c, SceneArchive& a)
                                        {
@@ -268,13 +268,6 @@ void RegisterCoreComponents()
     // Server entries come from the installation settings, never from scene data.
     registry.Register<ServerDB>("ServerDB");
     registry.Register<AudioService>("AudioService");
-    registry.Register<MenuManager>("MenuManager");
-    registry.Register<MenuSceneManager>("MenuSceneManager",
-                                        [](MenuSceneManager& c, SceneArchive& a)
-                                        {
-                                            a.Ref("SceneRoot", c.SceneRoot);
-                                            a.Ref("CameraObject", c.CameraObject);
-                                        });
     registry.Register<FrameTimer>("FrameTimer");
     registry.Register<DynaRes>("DynaRes",
                                [](DynaRes& c, SceneArchive& a)

@@ -624,7 +624,10 @@ engine::Task<void> ResourceService::DiscardLateScene(engine::SceneManager* manag
                                                      std::string sceneName, engine::SceneLoadOperation operation)
 {
     operation.SetAllowSceneActivation(true);
-    co_await engine::WaitUntil([operation] { return operation.IsDone(); });
+    // A named predicate: a lambda temporary with a non-trivial capture inside co_await is destroyed twice by
+    // this compiler's coroutine lowering.
+    std::function<bool()> done = [operation] { return operation.IsDone(); };
+    co_await engine::WaitUntil(std::move(done));
     if (operation.GetScene() != nullptr)
     {
         co_await engine::SceneLoader::UnloadSceneAsync(*manager, *scheduler, sceneName);

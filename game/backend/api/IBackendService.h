@@ -65,6 +65,8 @@ public:
                                                              std::string username) = 0;
     /// Drops the session, the remembered login and the stored token; the callback, when given, gets (true, "ok").
     virtual void Logout(ResultCallback logoutResultCallback = {}) = 0;
+    /// Drops the game-server session only; the remembered login stays (the return to the start page).
+    virtual void Disconnect() {}
     /// Reads the account again (e-mail confirmation).
     virtual engine::Task<BackendReply> RefreshAccount() = 0;
     /// Proves the logged-in player's password by a fresh login with the account's e-mail address: (true, "ok")

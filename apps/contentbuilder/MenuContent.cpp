@@ -1,0 +1,317 @@
+#include "apps/contentbuilder/MenuContent.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "game/core/ConfigOptionPopup.h"
+#include "game/core/DialogPopup.h"
+#include "game/core/ErrorMessagePopup.h"
+#include "game/core/HelpPopup.h"
+#include "game/core/InputFieldPopup.h"
+#include "game/core/LoadingPopup.h"
+#include "game/core/MenuDevPage.h"
+#include "game/core/MenuManager.h"
+#include "game/core/NotificationOverlay.h"
+#include "game/core/UiTransitionScale.h"
+
+namespace korveld::content
+{
+
+using namespace korveld::engine;
+
+namespace
+{
+constexpr float POPUP_OPEN_SECONDS = 0.18f;
+constexpr float WINDOW_PADDING = 24.0f;
+
+/// A popup's frame: a full-screen blocker (it takes the clicks meant for the page below) and a centred window
+/// whose content column is answered; the window grows in with a scale transition on the popup's object.
+struct Shell
+{
+    RectTransform* root = nullptr;
+    RectTransform* window = nullptr;
+    RectTransform* column = nullptr;
+};
+
+Shell PopupShell(UiLayout& ui, RectTransform& parent, const std::string& name, const Vector2& size)
+{
+    Shell shell;
+    RectTransform& root = UiLayout::Rect(parent, name);
+    UiLayout::Fill(root);
+    Image& blocker = ui.Background(root, "Blocker", "ui/widgets/white", "background.blocker");
+    blocker.SetRaycastTarget(true);
+    RectTransform& window = ui.Panel(root, "Window");
+    UiLayout::Place(window, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(), size);
+    RectTransform& column = ui.Column(window, "Column", 14.0f, TextAnchor::UpperCenter);
+    UiLayout::Fill(column);
+    UiLayout::Pad(column, WINDOW_PADDING, WINDOW_PADDING, WINDOW_PADDING, WINDOW_PADDING);
+    auto* grow = root.GetGameObject()->AddComponent<UiTransitionScale>();
+    grow->Target = window.GetTransform();
+    grow->Duration = POPUP_OPEN_SECONDS;
+    grow->OutScale = Vector3(0.85f, 0.85f, 1.0f);
+    grow->TweenFunction = TweenMethods::TweenType::easeOutCubic;
+    shell.root = &root;
+    shell.window = &window;
+    shell.column = &column;
+    return shell;
+}
+
+Text& Line(UiLayout& ui, RectTransform& parent, const std::string& name, const std::string& text, float height,
+           const std::string& size = "body", const std::string& color = "text.primary",
+           TextAnchor alignment = TextAnchor::MiddleCenter)
+{
+    Text& label = ui.Label(parent, name, text, size, color, alignment);
+    UiLayout::Size(*label.GetRectTransform(), -1.0f, height, 1.0f, -1.0f);
+    return label;
+}
+
+RectTransform& ButtonRow(UiLayout& ui, RectTransform& parent, const std::string& name)
+{
+    RectTransform& row = ui.Row(parent, name, 12.0f, TextAnchor::MiddleCenter);
+    UiLayout::Size(row, -1.0f, ui.GetTheme().GetSize("button.height"), 1.0f, -1.0f);
+    row.GetGameObject()->GetComponent<HorizontalLayoutGroup>()->SetChildForceExpandWidth(true);
+    return row;
+}
+
+ErrorMessagePopup& BuildMessagePopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "ErrorMessagePopup", Vector2(640.0f, 300.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<ErrorMessagePopup>();
+    popup->MessageText = &Line(ui, *shell.column, "Message", "", 170.0f);
+    popup->MessageText->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    RectTransform& buttons = ButtonRow(ui, *shell.column, "Buttons");
+    popup->ButtonOk = ui.Button(buttons, "Ok", "OK").button;
+    return *popup;
+}
+
+DialogPopup& BuildDialogPopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "DialogPopup", Vector2(720.0f, 300.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<DialogPopup>();
+    popup->MessageText = &Line(ui, *shell.column, "Message", "", 170.0f);
+    popup->MessageText->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    RectTransform& buttons = ButtonRow(ui, *shell.column, "Buttons");
+    popup->ButtonSpace = &buttons;
+    // The option button template lives outside the button row, so clearing the row keeps it.
+    RectTransform& templates = UiLayout::Rect(*shell.window, "Templates");
+    ButtonParts option = ui.Button(templates, "Option", "Option", ButtonStyle::Secondary);
+    option.button->GetGameObject()->SetActive(false);
+    templates.GetGameObject()->SetActive(false);
+    popup->ButtonTemplate = option.button->GetGameObject();
+    return *popup;
+}
+
+LoadingPopup& BuildLoadingPopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "LoadingPopup", Vector2(520.0f, 170.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<LoadingPopup>();
+    popup->AllowCancel = false;
+    popup->TextMessage = &Line(ui, *shell.column, "Message", "", 50.0f);
+    popup->TextProgress = &Line(ui, *shell.column, "Progress", "0%", 44.0f, "heading", "text.accent");
+    return *popup;
+}
+
+InputFieldPopup& BuildInputFieldPopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "InputFieldPopup", Vector2(640.0f, 330.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<InputFieldPopup>();
+    popup->TitleText = &Line(ui, *shell.column, "Title", "", 40.0f, "heading", "text.accent");
+    FieldParts field = ui.Field(*shell.column, "Field", "");
+    popup->InputField = field.field;
+    popup->PlaceholderText = field.placeholder;
+    popup->InfoText = &Line(ui, *shell.column, "Info", "", 44.0f, "small", "text.secondary");
+    popup->InfoText->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    RectTransform& buttons = ButtonRow(ui, *shell.column, "Buttons");
+    popup->ButtonCancel = ui.Button(buttons, "Cancel", "Cancel", ButtonStyle::Secondary).button;
+    ButtonParts ok = ui.Button(buttons, "Ok", "OK");
+    popup->Button = ok.button;
+    popup->ButtonText = ok.label;
+    return *popup;
+}
+
+ConfigOptionPopup& BuildConfigOptionPopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "ConfigOptionPopup", Vector2(520.0f, 430.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<ConfigOptionPopup>();
+    popup->Window = shell.window;
+    popup->Background = shell.root;
+    auto* column = shell.column->GetGameObject()->GetComponent<VerticalLayoutGroup>();
+    column->SetSpacing(ConfigOptionPopup::ROW_GAP);
+    UiLayout::Pad(*shell.column, 5.0f, 5.0f, 5.0f, 5.0f);
+    popup->Content = shell.column;
+    RectTransform& templates = UiLayout::Rect(*shell.window, "Templates");
+    templates.GetGameObject()->SetActive(false);
+    ButtonParts row = ui.Button(templates, "Option", "Option", ButtonStyle::Secondary);
+    UiLayout::Size(*row.button->GetRectTransform(), -1.0f, ConfigOptionPopup::ROW_HEIGHT, 1.0f, -1.0f);
+    auto* element = row.button->GetGameObject()->AddComponent<ConfigOptionElement>();
+    element->Name = row.label;
+    element->Button = row.button;
+    row.button->GetGameObject()->SetActive(false);
+    popup->ElementTemplate = row.button->GetGameObject();
+    return *popup;
+}
+
+VisualOptionPopup& BuildVisualOptionPopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "VisualOptionPopup", Vector2(920.0f, 260.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<VisualOptionPopup>();
+    popup->Window = shell.window;
+    popup->Background = shell.root;
+    RectTransform& row = ui.Row(*shell.column, "Options", ConfigOptionPopup::ROW_GAP,
+                                                       TextAnchor::MiddleCenter);
+    UiLayout::Size(row, -1.0f, 200.0f, 1.0f, -1.0f);
+    popup->Content = &row;
+    RectTransform& templates = UiLayout::Rect(*shell.window, "Templates");
+    templates.GetGameObject()->SetActive(false);
+    ButtonParts option = ui.Button(templates, "Option", "Option", ButtonStyle::Secondary,
+                                                          "ui/icons/star");
+    UiLayout::Size(*option.button->GetRectTransform(), VisualOptionPopup::BUTTON_WIDTH - 10.0f, 190.0f);
+    auto* element = option.button->GetGameObject()->AddComponent<OptionButtonElement>();
+    element->Name = option.label;
+    element->Icon = option.icon;
+    element->Button = option.button;
+    option.button->GetGameObject()->SetActive(false);
+    popup->ElementTemplate = option.button->GetGameObject();
+    return *popup;
+}
+
+HelpPopup& BuildHelpPopup(UiLayout& ui, RectTransform& parent)
+{
+    UiLayout& layout = ui;
+    Shell shell = PopupShell(ui, parent, "HelpPopup", Vector2(900.0f, 560.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<HelpPopup>();
+
+    // The strip of pages: a horizontal scroll view whose content holds one viewport-wide page per help page.
+    RectTransform& strip = UiLayout::Rect(*shell.column, "Strip");
+    UiLayout::Size(strip, -1.0f, 380.0f, 1.0f, -1.0f);
+    auto* scroll = strip.GetGameObject()->AddComponent<ScrollRect>();
+    strip.GetGameObject()->AddComponent<RectMask2D>();
+    RectTransform& content = UiLayout::Rect(strip, "Content");
+    UiLayout::Place(content, Vector2(0.0f, 0.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 0.5f), Vector2(), Vector2(852.0f, 0.0f));
+    auto* pages = content.GetGameObject()->AddComponent<HorizontalLayoutGroup>();
+    pages->SetChildForceExpandWidth(false);
+    auto* fitter = content.GetGameObject()->AddComponent<ContentSizeFitter>();
+    fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    scroll->SetContent(&content);
+    scroll->SetViewport(&strip);
+    scroll->SetVertical(false);
+    scroll->SetInertia(false);
+    popup->Content = &content;
+    popup->ScrollRect = scroll;
+
+    RectTransform& page = layout.Column(content, "Page", 10.0f);
+    UiLayout::Size(page, 852.0f, 380.0f);
+    auto* element = page.GetGameObject()->AddComponent<HelpElement>();
+    element->TextTitle = &Line(ui, page, "Title", "", 40.0f, "heading", "text.accent", TextAnchor::MiddleLeft);
+    RectTransform& body = layout.Row(page, "Body", 16.0f);
+    UiLayout::Size(body, -1.0f, 320.0f, 1.0f, -1.0f);
+    element->ImageCustom = &layout.Icon(body, "Picture", "ui/icons/info", 200.0f);
+    element->TextMainImage = &Line(ui, body, "TextBesidePicture", "", 320.0f, "body", "text.primary", TextAnchor::UpperLeft);
+    element->TextMainLarge = &Line(ui, body, "Text", "", 320.0f, "body", "text.primary", TextAnchor::UpperLeft);
+    for (Text* text : {element->TextMainImage, element->TextMainLarge})
+    {
+        text->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    }
+    page.GetGameObject()->SetActive(false);
+    popup->HelpElementTemplate = page.GetGameObject();
+
+    RectTransform& controls = ButtonRow(ui, *shell.column, "Controls");
+    popup->ButtonPrev = layout.Button(controls, "Prev", "", ButtonStyle::Secondary, "ui/icons/chevron-left").button;
+    RectTransform& dots = layout.Row(controls, "Dots", 8.0f, TextAnchor::MiddleCenter);
+    popup->DotRoot = &dots;
+    RectTransform& dot = UiLayout::Rect(dots, "Dot");
+    UiLayout::Size(dot, 14.0f, 14.0f);
+    auto* dotElement = dot.GetGameObject()->AddComponent<DotElement>();
+    dotElement->DotImage = &layout.Background(dot, "Image", "ui/widgets/knob", "knob");
+    dot.GetGameObject()->SetActive(false);
+    popup->DotElementTemplate = dot.GetGameObject();
+    popup->ButtonNext = layout.Button(controls, "Next", "", ButtonStyle::Secondary, "ui/icons/chevron-right").button;
+    popup->ButtonClose = layout.Button(controls, "Close", "Close").button;
+
+    RectTransform& support = ButtonRow(ui, *shell.column, "Support");
+    popup->ButtonForum = layout.Button(support, "Forum", "Forum", ButtonStyle::Flat).button;
+    popup->ButtonMail = layout.Button(support, "Mail", "E-mail", ButtonStyle::Flat).button;
+    popup->ButtonChat = layout.Button(support, "Chat", "Chat", ButtonStyle::Flat).button;
+    return *popup;
+}
+
+NotificationOverlay& BuildBanner(UiLayout& ui, RectTransform& parent)
+{
+    UiLayout& layout = ui;
+    RectTransform& banner = layout.Panel(parent, "NotificationOverlay", "background.panelLight");
+    UiLayout::Place(banner, Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -12.0f),
+                    Vector2(640.0f, 64.0f));
+    auto* overlay = banner.GetGameObject()->AddComponent<NotificationOverlay>();
+    auto* button = banner.GetGameObject()->AddComponent<Button>();
+    overlay->MessageButton = button;
+    Text& text = layout.Label(banner, "Message", "", "body", "text.primary", TextAnchor::MiddleCenter);
+    UiLayout::Fill(*text.GetRectTransform(), 12.0f);
+    overlay->MessageText = &text;
+    return *overlay;
+}
+
+MenuDevPage& BuildDevPage(UiLayout& ui, RectTransform& parent)
+{
+    UiLayout& layout = ui;
+    RectTransform& root = UiLayout::Rect(parent, "MenuDevPage");
+    UiLayout::Fill(root);
+    auto* page = root.GetGameObject()->AddComponent<MenuDevPage>();
+    page->SceneLocation = MenuSceneManager::EPage::Login;
+    RectTransform& panel = layout.Panel(root, "Panel");
+    UiLayout::Place(panel, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.0f, -36.0f),
+                    Vector2(520.0f, 600.0f));
+    RectTransform& column = layout.Column(panel, "Column", 8.0f, TextAnchor::UpperCenter);
+    UiLayout::Fill(column);
+    UiLayout::Pad(column, 24.0f, 24.0f, 14.0f, 14.0f);
+    Line(ui, column, "Title", "Menu framework", 36.0f, "heading", "text.accent");
+    page->ButtonDialog = layout.Button(column, "Dialog", "Dialog with three options").button;
+    page->ButtonMessage = layout.Button(column, "Message", "Message", ButtonStyle::Secondary).button;
+    page->ButtonQueue = layout.Button(column, "Queue", "Three queued messages", ButtonStyle::Secondary).button;
+    page->ButtonTextEntry = layout.Button(column, "TextEntry", "Text entry", ButtonStyle::Secondary).button;
+    page->ButtonTextChooser = layout.Button(column, "TextChooser", "Text chooser", ButtonStyle::Secondary).button;
+    page->ButtonIconChooser = layout.Button(column, "IconChooser", "Icon chooser", ButtonStyle::Secondary).button;
+    page->ButtonLoading = layout.Button(column, "Loading", "Loading for two seconds", ButtonStyle::Secondary).button;
+    page->ButtonHelp = layout.Button(column, "Help", "Help", ButtonStyle::Secondary).button;
+    page->ButtonCritical = layout.Button(column, "Critical", "Critical message", ButtonStyle::Danger).button;
+    page->StatusText = &Line(ui, column, "Status", "", 30.0f, "small", "text.secondary");
+    return *page;
+}
+} // namespace
+
+Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
+{
+    UiLayout& layout = ui;
+    Canvas& canvas = layout.Canvas(scene, "MenuCanvas");
+    layout.EventSystem(scene);
+    RectTransform& root = *canvas.GetGameObject()->GetComponent<RectTransform>();
+    RectTransform& pages = UiLayout::Rect(root, "Pages");
+    UiLayout::Fill(pages);
+    RectTransform& popups = UiLayout::Rect(root, "Popups");
+    UiLayout::Fill(popups);
+
+    MenuDevPage& dev = BuildDevPage(ui, pages);
+    manager.MenuPages = {&dev};
+    manager.StartPage = &dev;
+    manager.NotificationOverlay = &BuildBanner(ui, root);
+    manager.Popups = {&BuildDialogPopup(ui, popups),      &BuildMessagePopup(ui, popups),
+                      &BuildInputFieldPopup(ui, popups),  &BuildConfigOptionPopup(ui, popups),
+                      &BuildVisualOptionPopup(ui, popups), &BuildHelpPopup(ui, popups),
+                      &BuildLoadingPopup(ui, popups)};
+    manager.TextColorDefault = ui.GetTheme().GetColor("text.primary");
+    manager.TextColorDefaultBright = ui.GetTheme().GetColor("text.onAccent");
+    manager.TextColorWarning = ui.GetTheme().GetColor("danger");
+    return canvas;
+}
+
+} // namespace korveld::content
