@@ -141,7 +141,7 @@ public:
     /// `forceRefresh`), else one restored from the stored token, else a fresh login with the remembered login.
     engine::Task<EAssertSessionResult> AssertSession(bool forceRefresh);
     /// Drops the session and the logged-in flag; the remembered login and the stored token stay.
-    void Disconnect();
+    void Disconnect() override;
     /// Re-establishes the session after a resume; a failure goes to the critical-error callback.
     engine::Task<void> Reconnect();
     /// Paused: disconnects. Resumed: reconnects (without waiting) when a login is remembered. Nothing before Init.
