@@ -15,10 +15,12 @@
 #include "engine/prefs/AtomicFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/SceneLightmaps.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainLightmapBaker.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
 #include "engine/ui/UiComponents.h"
@@ -58,21 +60,61 @@ Result<json> ReadJson(const fs::path& path)
 /// Layer of the ski area's terrain objects ("Terrain"); ground rays of course projection test against it.
 constexpr int TERRAIN_LAYER = 8;
 
-/// A small tileable snow texture with a faint grain, generated so the content needs no picture sources.
+/// Repeat of the snow detail texture on the ground, metres.
+constexpr float SNOW_TILE = 8.0f;
+/// Side of the snow detail texture, texels.
+constexpr int SNOW_SIZE = 128;
+
+/// Tileable value noise on a SNOW_SIZE grid: lattice values every `cell` texels, wrapped, smoothly interpolated.
+float WrappedNoise(int x, int y, int cell, std::uint32_t seed)
+{
+    const int cells = SNOW_SIZE / cell;
+    auto lattice = [&](int i, int j)
+    {
+        std::uint32_t h = static_cast<std::uint32_t>((i % cells + cells) % cells) * 73856093u ^
+                          static_cast<std::uint32_t>((j % cells + cells) % cells) * 19349663u ^ seed;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<float>(h & 0xFFFFu) / 65535.0f;
+    };
+    const int i = x / cell;
+    const int j = y / cell;
+    const float fx = static_cast<float>(x % cell) / static_cast<float>(cell);
+    const float fy = static_cast<float>(y % cell) / static_cast<float>(cell);
+    const float sx = fx * fx * (3.0f - 2.0f * fx);
+    const float sy = fy * fy * (3.0f - 2.0f * fy);
+    const float top = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * sx;
+    const float bottom = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+/// The snow detail texture of the ground: soft drifts and a fine grain with a few glints, near white with a cold
+/// tint, tileable, generated so the content needs no picture sources.
 std::shared_ptr<Texture2D> SnowTexture()
 {
-    auto texture = std::make_shared<Texture2D>(64, 64);
+    auto texture = std::make_shared<Texture2D>(SNOW_SIZE, SNOW_SIZE);
     texture->SetName("snow");
-    for (int y = 0; y < 64; ++y)
+    texture->SetFilterMode(FilterMode::Bilinear);
+    for (int y = 0; y < SNOW_SIZE; ++y)
     {
-        for (int x = 0; x < 64; ++x)
+        for (int x = 0; x < SNOW_SIZE; ++x)
         {
-            float grain = 0.04f * PerlinNoise::Noise(static_cast<float>(x) * 0.25f, static_cast<float>(y) * 0.25f);
-            texture->SetPixel(x, y, Color(0.93f + grain, 0.95f + grain, 0.99f + grain, 1.0f));
+            const float drifts = WrappedNoise(x, y, 32, 11u) * 0.6f + WrappedNoise(x, y, 16, 23u) * 0.4f;
+            const float grain = WrappedNoise(x, y, 2, 37u) * 0.6f + WrappedNoise(x, y, 4, 41u) * 0.4f;
+            const float glint = WrappedNoise(x, y, 1, 53u) > 0.985f ? 0.06f : 0.0f;
+            const float shade = 0.86f + 0.07f * drifts + 0.05f * grain + glint;
+            texture->SetPixel(x, y, Color(shade * 0.97f, shade * 0.985f, std::min(shade * 1.03f, 1.0f), 1.0f));
         }
     }
     texture->Apply();
     return texture;
+}
+
+/// How the area's "Sun" object is turned: its light travels along the turned forward axis.
+Quaternion SunRotation()
+{
+    return Quaternion::Euler(32.0f, -70.0f, 0.0f);
 }
 
 /// The area's terrain object: a Terrain with its snow layer and a TerrainCollider over the same heights (the
@@ -87,12 +129,16 @@ void AddAreaTerrain(Scene& scene, const HeightfieldAsset& field)
     TerrainLayer snow;
     snow.name = "snow";
     snow.diffuseTexture = SnowTexture();
-    snow.tileSize = Vector2(20.0f, 20.0f);
+    snow.tileSize = Vector2(SNOW_TILE, SNOW_TILE);
     data->SetTerrainLayers({snow});
     auto* terrain = object->AddComponent<Terrain>();
     terrain->SetTerrainData(data);
+    // Light map 0: the sun and sky the relief lets through, baked for the scene's sun. The course meshes laid on
+    // the terrain read the same map through their terrain light-map coordinates.
     terrain->SetLightmapIndex(0);
     terrain->SetLightmapScaleOffset(Vector4(1.0f, 1.0f, 0.0f, 0.0f));
+    object->AddComponent<SceneLightmaps>()->Lightmaps = {
+        TerrainLightmapBaker::Bake(*data, SunRotation() * Vector3::Forward())};
     object->AddComponent<TerrainCollider>()->SetTerrainData(data);
     // One tile per area: no neighbours to match at its borders.
     object->AddComponent<TerrainNeighbors>();
@@ -155,10 +201,13 @@ Result<std::string> BuildArea(const json& area, const fs::path& courseSource, co
 
     Scene scene(sceneName);
     GameObject* sun = scene.CreateGameObject("Sun");
-    sun->GetTransform()->SetLocalRotation(Quaternion::Euler(50.0f, -30.0f, 0.0f));
+    sun->GetTransform()->SetLocalRotation(SunRotation());
     auto* light = sun->AddComponent<Light>();
     light->SetType(LightType::Directional);
     light->SetIntensity(1.0f);
+    // Skiers, poles and trees throw soft shadows; the relief's own are in the terrain's light map.
+    light->SetShadows(LightShadows::Soft);
+    light->SetShadowStrength(0.8f);
     AddAreaTerrain(scene, field);
     if (auto camera = AddAreaCamera(scene, area); !camera)
         return Result<std::string>::Fail(camera.Error());

@@ -713,12 +713,23 @@ Result<std::vector<WeatherSetting>> ReadWeatherLooks(const fs::path& courseSourc
     for (const json& entry : doc["weather"])
     {
         const json black = json::array({0, 0, 0, 0});
-        auto colour = [&](const char* key)
-        { return ColorOf(entry.is_object() && entry.contains(key) ? entry[key] : black, key, source); };
+        auto colourOr = [&](const char* key, const json& fallback)
+        { return ColorOf(entry.is_object() && entry.contains(key) ? entry[key] : fallback, key, source); };
+        auto colour = [&](const char* key) { return colourOr(key, black); };
         WeatherSetting look;
         look.Name = source.Value(entry, "Name", std::string());
         std::string weather = source.Value(entry, "Weather", std::string("Sun"));
         look.Weather = weather == "Snow" ? WeatherType::Snow : weather == "Ice" ? WeatherType::Ice : WeatherType::Sun;
+        // The sky of the look: a gradient material named by "Skybox", with the look's colours and exposure.
+        if (entry.is_object() && entry.contains("Skybox"))
+        {
+            look.Skybox = std::make_shared<Material>("Skybox/Procedural");
+            look.Skybox->SetName(source.Value(entry, "Skybox", std::string()));
+            look.Skybox->SetColor("_SkyTint", colourOr("SkyTop", json::array({0.35, 0.55, 0.85, 1})));
+            look.Skybox->SetColor("_HorizonColor", colourOr("SkyHorizon", json::array({0.74, 0.82, 0.94, 1})));
+            look.Skybox->SetColor("_GroundColor", colourOr("SkyGround", json::array({0.6, 0.62, 0.66, 1})));
+            look.Skybox->SetFloat("_Exposure", source.Value(entry, "Exposure", 1.0f));
+        }
         look.FogMode = static_cast<engine::FogMode>(source.Value(entry, "FogMode", 0));
         look.FogColor = colour("FogColor");
         look.FogDist = source.Value(entry, "FogDist", 0.0f);

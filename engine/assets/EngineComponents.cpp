@@ -16,6 +16,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/SceneLightmaps.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
@@ -38,6 +39,12 @@ void RendererFields(Renderer& r, SceneArchive& a)
     KV_PROPERTY(a, "lightmapIndex", r.GetLightmapIndex(), r.SetLightmapIndex);
     KV_PROPERTY(a, "lightmapScaleOffset", r.GetLightmapScaleOffset(), r.SetLightmapScaleOffset);
 }
+struct LightmapFile
+{
+    std::shared_ptr<Texture2D> texture;
+    void Serialize(SceneArchive& a) { a.Asset("texture", texture); }
+};
+
 struct LayerFile
 {
     TerrainLayer layer;
@@ -250,6 +257,20 @@ void RegisterEngineComponents()
                                        });
     registry.Register<ParticleSystem>("ParticleSystem", ParticleSystemFields);
     registry.Register<Animation>("Animation", AnimationFields);
+    registry.Register<SceneLightmaps>("SceneLightmaps",
+                                      [](SceneLightmaps& l, SceneArchive& a)
+                                      {
+                                          std::vector<LightmapFile> files;
+                                          for (const auto& texture : l.Lightmaps)
+                                              files.push_back(LightmapFile{texture});
+                                          a.Field("lightmaps", files);
+                                          if (a.IsReading())
+                                          {
+                                              l.Lightmaps.clear();
+                                              for (auto& file : files)
+                                                  l.Lightmaps.push_back(std::move(file.texture));
+                                          }
+                                      });
     registry.Register<Terrain>(
         "Terrain",
         [](Terrain& t, SceneArchive& a)

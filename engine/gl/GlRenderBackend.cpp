@@ -25,6 +25,9 @@ constexpr size_t INSTANCE_CHUNK = 4096;
 constexpr int PARTICLE_FLOATS = 9;
 /// Shadow-map depth bias, metres along the sun's direction.
 constexpr float SHADOW_BIAS_METRES = 0.16f;
+/// Things farther than this share of the shadow distance from the shadowed area's centre neither cast nor receive
+/// (the shadow map's square reaches to the distance along its sides, about 1.4 times it at its corners).
+constexpr float SHADOW_REACH_SHARE = 1.5f;
 /// Material states not drawn for this many frames are forgotten.
 constexpr std::uint64_t MATERIAL_IDLE_FRAMES = 600;
 
@@ -114,7 +117,7 @@ Result<std::unique_ptr<GlRenderBackend>> GlRenderBackend::Create(std::function<v
             return R::Fail("the surface shader does not build (see the log)");
         }
     }
-    if (backend->mShaders.Sky(false, false) == nullptr)
+    if (backend->mShaders.Sky(false, false, true) == nullptr)
     {
         return R::Fail("the sky shader does not build (see the log)");
     }
@@ -140,6 +143,8 @@ Result<std::unique_ptr<GlRenderBackend>> GlRenderBackend::Create(std::function<v
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
+    backend->MakeSkyDome();
+
     glGenBuffers(1, &backend->mFrameUbo);
     glBindBuffer(GL_UNIFORM_BUFFER, backend->mFrameUbo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(GlFrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -160,6 +165,9 @@ GlRenderBackend::~GlRenderBackend()
     glDeleteTextures(1, &mShadowMap);
     glDeleteVertexArrays(1, &mEmptyVao);
     glDeleteVertexArrays(1, &mParticleVao);
+    glDeleteVertexArrays(1, &mSkyVao);
+    glDeleteBuffers(1, &mSkyVbo);
+    glDeleteBuffers(1, &mSkyIbo);
     glDeleteBuffers(1, &mParticleVbo);
     glDeleteBuffers(1, &mFrameUbo);
 }
@@ -314,7 +322,7 @@ void GlRenderBackend::AddItem(DrawItem item, const Mesh& mesh, int subMesh, int 
     uint32_t features = mReplaced ? uint32_t{GL_FEATURE_VERTEX_COLOR} : state.features | drawFeatures;
     if ((features & GL_FEATURE_LIT) == 0 || (features & GL_FEATURE_LIGHTMAP) != 0)
     {
-        features &= ~GL_FEATURE_SCENE_LIGHTMAP;
+        features &= ~(GL_FEATURE_SCENE_LIGHTMAP | GL_FEATURE_VERTEX_LIGHTMAP);
     }
     if ((features & GL_FEATURE_LIT) == 0)
     {
@@ -339,15 +347,26 @@ void GlRenderBackend::AddItem(DrawItem item, const Mesh& mesh, int subMesh, int 
 
 void GlRenderBackend::ResolveVariants()
 {
-    // Receivers read the shadow map only when something casts into it.
-    const bool anyCaster =
+    // Casters outside the shadowed area throw no shadow that is seen; receivers read the shadow map only when
+    // something casts into it (otherwise the map is neither drawn nor cleared).
+    const float shadowReach = mShadowDistance * SHADOW_REACH_SHARE;
+    for (DrawItem& item : mItems)
+    {
+        item.casts = item.casts &&
+                     (item.radius < 0.0f ||
+                      std::sqrt((item.centre - mShadowCentre).SqrMagnitude()) <= shadowReach + item.radius);
+    }
+    mShadowsActive =
         mShadowsActive && std::any_of(mItems.begin(), mItems.end(), [](const DrawItem& item) { return item.casts; });
-    mShadowsActive = anyCaster;
     size_t kept = 0;
     for (DrawItem& item : mItems)
     {
+        // Receivers outside the shadowed area skip the shadow-map read.
+        const bool receives =
+            mShadowsActive && (item.radius < 0.0f || std::sqrt((item.centre - mShadowCentre).SqrMagnitude()) <=
+                                                         shadowReach + item.radius);
         GlVariantKey key;
-        key.features = item.features & ~(mShadowsActive ? 0u : uint32_t{GL_FEATURE_RECEIVE_SHADOWS});
+        key.features = item.features & ~(receives ? 0u : uint32_t{GL_FEATURE_RECEIVE_SHADOWS});
         key.layers = item.material->layers;
         key.fogMode = (item.features & GL_FEATURE_FOG) != 0 ? mFogMode : 0;
         key.toneMapping = mToneMapping && !mReplaced;
@@ -396,9 +415,17 @@ void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const
             draw.lightmapIndex < static_cast<int>(settings->lightmaps.size()) &&
             settings->lightmaps[static_cast<size_t>(draw.lightmapIndex)] != nullptr)
         {
-            item.lightmap = mResources.TextureOf(settings->lightmaps[static_cast<size_t>(draw.lightmapIndex)].get());
-            item.lightmapST = draw.lightmapScaleOffset;
-            features |= GL_FEATURE_SCENE_LIGHTMAP;
+            if (draw.lightmapInVertexColors)
+            {
+                features |= GL_FEATURE_SCENE_LIGHTMAP | GL_FEATURE_VERTEX_LIGHTMAP;
+            }
+            else
+            {
+                item.lightmap =
+                    mResources.TextureOf(settings->lightmaps[static_cast<size_t>(draw.lightmapIndex)].get());
+                item.lightmapST = draw.lightmapScaleOffset;
+                features |= GL_FEATURE_SCENE_LIGHTMAP;
+            }
         }
         const Bounds bounds = draw.hasWorldBounds ? draw.worldBounds : Bounds(draw.localToWorld.GetPosition(), {});
         item.centre = bounds.center;
@@ -457,8 +484,9 @@ void GlRenderBackend::SortItems(const CameraRenderInfo& /*camera*/)
     {
         (mItems[i].transparent ? mTransparent : mOpaque).push_back(i);
     }
-    // Opaque: by render queue, then program and material (fewest state changes), then near to far
-    // (hidden pixels fail the depth test before they are shaded). Ties keep the given order.
+    // Opaque: by render queue, then ground decals before what they lie on (the ground behind them then fails the
+    // depth test instead of being shaded twice), then program and material (fewest state changes), then near to
+    // far (hidden pixels fail the depth test before they are shaded). Ties keep the given order.
     std::sort(mOpaque.begin(), mOpaque.end(),
               [this](uint32_t a, uint32_t b)
               {
@@ -466,6 +494,10 @@ void GlRenderBackend::SortItems(const CameraRenderInfo& /*camera*/)
                   const DrawItem& y = mItems[b];
                   if (x.queue != y.queue)
                       return x.queue < y.queue;
+                  const bool xDecal = (x.features & GL_FEATURE_DECAL) != 0;
+                  const bool yDecal = (y.features & GL_FEATURE_DECAL) != 0;
+                  if (xDecal != yDecal)
+                      return xDecal;
                   if (x.variant->key != y.variant->key)
                       return x.variant->key < y.variant->key;
                   if (x.materialId != y.materialId)
@@ -631,9 +663,15 @@ GlRenderBackend::CameraTarget GlRenderBackend::BindTarget(const CameraRenderInfo
     return out;
 }
 
-void GlRenderBackend::ClearTarget(const CameraRenderInfo& camera, const CameraTarget& /*target*/)
+void GlRenderBackend::ClearTarget(const CameraRenderInfo& camera, bool skyCoversAll)
 {
     glDepthMask(GL_TRUE);
+    if (skyCoversAll)
+    {
+        // The sky dome reaches every pixel the geometry leaves: the colour need not be cleared first.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     switch (camera.clearFlags)
     {
     case CameraClearFlags::Skybox:
@@ -737,20 +775,13 @@ void GlRenderBackend::IssueDraw(const DrawItem& item, const GlVariant& variant, 
 void GlRenderBackend::DrawItems(EPass pass, LoopState& state)
 {
     const std::vector<uint32_t>& order = pass == EPass::Transparent ? mTransparent : mOpaque;
-    const float shadowReach = mShadowDistance * 1.5f;
     for (uint32_t index : order)
     {
         const DrawItem& item = mItems[index];
         const GlVariant* variant = pass == EPass::Shadow ? item.shadowVariant : item.variant;
-        if (pass == EPass::Shadow)
+        if (pass == EPass::Shadow && (!item.casts || variant == nullptr))
         {
-            // Casters outside the shadowed box's sphere throw no shadow that is seen.
-            if (!item.casts || variant == nullptr ||
-                (item.radius >= 0.0f &&
-                 std::sqrt((item.centre - mShadowCentre).SqrMagnitude()) > shadowReach + item.radius))
-            {
-                continue;
-            }
+            continue;
         }
         if (variant != state.variant)
         {
@@ -767,7 +798,7 @@ void GlRenderBackend::DrawItems(EPass pass, LoopState& state)
         if (pass != EPass::Shadow)
         {
             SetBlending(state, item.transparent);
-            if ((variant->key & GL_FEATURE_SCENE_LIGHTMAP) != 0)
+            if ((variant->key & (GL_FEATURE_SCENE_LIGHTMAP | GL_FEATURE_VERTEX_LIGHTMAP)) == GL_FEATURE_SCENE_LIGHTMAP)
             {
                 if (item.lightmap != state.lightmap)
                 {
@@ -789,6 +820,57 @@ void GlRenderBackend::DrawItems(EPass pass, LoopState& state)
     }
 }
 
+void GlRenderBackend::MakeSkyDome()
+{
+    // Rings of directions from straight down to straight up, closest around the horizon where the gradient bends.
+    const float elevations[] = {-90.0f, -30.0f, -12.0f, -4.0f, 0.0f, 2.0f, 5.0f, 10.0f, 18.0f, 30.0f, 45.0f, 65.0f, 90.0f};
+    constexpr int SEGMENTS = 32;
+    constexpr float DEGREES = 3.14159265f / 180.0f;
+    std::vector<float> directions;
+    for (float elevation : elevations)
+    {
+        for (int i = 0; i <= SEGMENTS; ++i)
+        {
+            const float azimuth = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(SEGMENTS);
+            const float c = std::cos(elevation * DEGREES);
+            directions.insert(directions.end(),
+                              {c * std::sin(azimuth), std::sin(elevation * DEGREES), c * std::cos(azimuth)});
+        }
+    }
+    std::vector<GLuint> indices;
+    const GLuint row = SEGMENTS + 1;
+    for (GLuint ring = 0; ring + 1 < std::size(elevations); ++ring)
+    {
+        for (GLuint i = 0; i < SEGMENTS; ++i)
+        {
+            const GLuint a = ring * row + i;
+            indices.insert(indices.end(), {a, a + row, a + 1, a + 1, a + row, a + row + 1});
+        }
+    }
+    mSkyIndexCount = static_cast<GLsizei>(indices.size());
+    glGenVertexArrays(1, &mSkyVao);
+    glGenBuffers(1, &mSkyVbo);
+    glGenBuffers(1, &mSkyIbo);
+    glBindVertexArray(mSkyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mSkyVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(float)), directions.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mSkyIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool GlRenderBackend::DomeSky(const CameraRenderInfo& camera, const Material& sky)
+{
+    // Orthographic views see no dome: their sky is shaded per pixel along their one view direction. Textured skies
+    // are read per pixel too.
+    return !camera.orthographic && !sky.GetTexture("_Tex") && !sky.GetTexture("_MainTex");
+}
+
 void GlRenderBackend::DrawSky(const CameraRenderInfo& camera, const Material& sky, bool toneMapping)
 {
     auto texture = sky.GetTexture("_Tex");
@@ -796,14 +878,18 @@ void GlRenderBackend::DrawSky(const CameraRenderInfo& camera, const Material& sk
     {
         texture = sky.GetTexture("_MainTex");
     }
-    GlProgram* program = mShaders.Sky(texture != nullptr, toneMapping);
+    const bool dome = DomeSky(camera, sky);
+    GlProgram* program = mShaders.Sky(texture != nullptr, toneMapping, dome);
     if (program == nullptr)
     {
         return;
     }
-    const Matrix4x4 inverse = (camera.projection * camera.worldToCamera).Inverse();
     glUseProgram(program->Id());
-    glUniformMatrix4fv(program->Uniform("uInverseViewProj"), 1, GL_FALSE, inverse.elements);
+    if (!dome)
+    {
+        const Matrix4x4 inverse = (camera.projection * camera.worldToCamera).Inverse();
+        glUniformMatrix4fv(program->Uniform("uInverseViewProj"), 1, GL_FALSE, inverse.elements);
+    }
     const Color top = PropertyColor(sky, "_SkyTint", PropertyColor(sky, "_Tint", Color(0.35f, 0.55f, 0.85f, 1.0f)));
     const Color ground = PropertyColor(sky, "_GroundColor", Color(0.37f, 0.35f, 0.34f, 1.0f));
     const Color horizon = PropertyColor(sky, "_HorizonColor", Color::Lerp(top, Color::White(), 0.6f));
@@ -818,8 +904,16 @@ void GlRenderBackend::DrawSky(const CameraRenderInfo& camera, const Material& sk
     // Drawn after the opaque geometry at the far plane: only pixels nothing covered are shaded.
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
-    glBindVertexArray(mEmptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (dome)
+    {
+        glBindVertexArray(mSkyVao);
+        glDrawElements(GL_TRIANGLES, mSkyIndexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    else
+    {
+        glBindVertexArray(mEmptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glDepthMask(GL_TRUE);
 }
 
@@ -946,16 +1040,17 @@ void GlRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<con
     glBindTexture(GL_TEXTURE_2D, mShadowsActive ? mShadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
 
+    const Material* sky = settings && settings->skybox ? settings->skybox.get() : nullptr;
+    const bool drawSky = camera.clearFlags == CameraClearFlags::Skybox && sky != nullptr && !mReplaced;
     const CameraTarget target = BindTarget(camera);
-    ClearTarget(camera, target);
+    ClearTarget(camera, drawSky && DomeSky(camera, *sky));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
 
     LoopState state;
     DrawItems(EPass::Opaque, state);
-    const Material* sky = settings && settings->skybox ? settings->skybox.get() : nullptr;
-    if (camera.clearFlags == CameraClearFlags::Skybox && sky && !mReplaced)
+    if (drawSky)
     {
         SetBlending(state, false);
         DrawSky(camera, *sky, mToneMapping);

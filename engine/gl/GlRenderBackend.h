@@ -184,6 +184,7 @@ private:
     GlRenderBackend() = default;
 
     void MakeShadowMap(int size);
+    void MakeSkyDome();
 
     // ---- The steps of a camera render ----
     /// The sun as the scene lights describe it: travel direction, colour, and the shadow request.
@@ -201,7 +202,9 @@ private:
     void UploadFrameBlock(const CameraRenderInfo& camera, const RenderEnvironment& environment);
     void RenderShadowMap();
     CameraTarget BindTarget(const CameraRenderInfo& camera);
-    void ClearTarget(const CameraRenderInfo& camera, const CameraTarget& target);
+    void ClearTarget(const CameraRenderInfo& camera, bool skyCoversAll);
+    /// Whether the sky is drawn as the gradient dome (which covers every direction).
+    static bool DomeSky(const CameraRenderInfo& camera, const Material& sky);
     void DrawItems(EPass pass, LoopState& state);
     void DrawSky(const CameraRenderInfo& camera, const Material& sky, bool toneMapping);
     void DrawParticles(const RenderEnvironment& environment, LoopState& state);
@@ -215,6 +218,10 @@ private:
     GlShaderCache mShaders;
     GlProgram mBlit;
     GLuint mEmptyVao = 0;
+    GLuint mSkyVao = 0;
+    GLuint mSkyVbo = 0;
+    GLuint mSkyIbo = 0;
+    GLsizei mSkyIndexCount = 0;
     GLuint mParticleVao = 0;
     GLuint mParticleVbo = 0;
     size_t mParticleCapacity = 0;

@@ -81,6 +81,7 @@ std::string GlVariantKey::Defines() const
     Define(out, "SHADOWS", (features & GL_FEATURE_RECEIVE_SHADOWS) != 0);
     Define(out, "INSTANCED", (features & GL_FEATURE_INSTANCED) != 0);
     Define(out, "DECAL", (features & GL_FEATURE_DECAL) != 0);
+    Define(out, "VERTEX_LIGHTMAP", (features & GL_FEATURE_VERTEX_LIGHTMAP) != 0);
     Define(out, "SHADOW_PASS", shadowPass);
     Define(out, "TONEMAP", toneMapping);
     out += "#define FOG_MODE " + std::to_string(fogMode < 0 || fogMode > 3 ? 0 : fogMode) + "\n";
@@ -138,9 +139,10 @@ GlVariant* GlShaderCache::Particles(const GlVariantKey& key)
                  glsl::PARTICLE_FRAGMENT);
 }
 
-GlProgram* GlShaderCache::Sky(bool textured, bool toneMapping)
+GlProgram* GlShaderCache::Sky(bool textured, bool toneMapping, bool dome)
 {
-    const uint32_t key = (textured ? 1u : 0u) | (toneMapping ? 2u : 0u);
+    dome = dome && !textured;
+    const uint32_t key = (textured ? 1u : 0u) | (toneMapping ? 2u : 0u) | (dome ? 4u : 0u);
     if (auto it = mSky.find(key); it != mSky.end())
     {
         return it->second.get();
@@ -148,7 +150,10 @@ GlProgram* GlShaderCache::Sky(bool textured, bool toneMapping)
     std::string defines;
     Define(defines, "SKY_TEXTURE", textured);
     Define(defines, "TONEMAP", toneMapping);
-    auto built = GlProgram::Build("sky", defines, WithFrameBlock(glsl::SKY_VERTEX), WithFrameBlock(glsl::SKY_FRAGMENT));
+    auto built = !dome ? GlProgram::Build("sky", defines, WithFrameBlock(glsl::SKY_VERTEX),
+                                             WithFrameBlock(glsl::SKY_FRAGMENT))
+                          : GlProgram::Build("sky dome", defines, WithFrameBlock(glsl::SKY_DOME_VERTEX),
+                                             WithFrameBlock(glsl::SKY_DOME_FRAGMENT));
     if (!built)
     {
         Log::Error("gl: " + built.Error());

@@ -70,8 +70,9 @@ public:
     GlVariant* Surface(const GlVariantKey& key);
     /// The particle program (TEXTURE, FOG_MODE and TONEMAP of key count).
     GlVariant* Particles(const GlVariantKey& key);
-    /// The sky program, textured or a gradient.
-    GlProgram* Sky(bool textured, bool toneMapping);
+    /// The sky program: a latitude-longitude texture or a gradient shaded per pixel of a full-screen triangle, or
+    /// (dome, not textured) a gradient shaded per vertex of a dome of directions (attribute 0).
+    GlProgram* Sky(bool textured, bool toneMapping, bool dome);
 
     /// Programs built so far (surface and particle variants).
     size_t VariantCount() const { return mVariants.size(); }

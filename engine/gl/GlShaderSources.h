@@ -39,11 +39,20 @@ float FogFactor(float d)
     return 1.0;
 #endif
 }
-// Exposure, then a filmic shoulder: bright snow keeps its shading instead of clipping to white.
+// Exposure, then a shoulder: colours pass unchanged up to the knee and above it bend towards white without
+// reaching it, so bright snow keeps its shading instead of clipping (the slope at the knee stays 1).
 vec3 ToneMap(vec3 rgb)
 {
+    const float knee = 0.8;
     vec3 x = rgb * uShade.y;
-    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+    vec3 t = max(x - knee, 0.0) / (1.0 - knee);
+    return min(x, knee + (1.0 - knee) * t / (1.0 + t));
+}
+// The sky's gradient along a unit direction: ground below the horizon, horizon, zenith; smooth at the horizon.
+vec3 SkyGradient(vec3 dir, vec3 top, vec3 horizon, vec3 ground)
+{
+    float up = 1.0 - clamp(dir.y, 0.0, 1.0);
+    return dir.y >= 0.0 ? mix(horizon, top, 1.0 - up * up * up) : mix(horizon, ground, smoothstep(0.0, 0.25, -dir.y));
 }
 // A lit colour as it reaches the screen: fogged by the share fog of its own colour kept, tone mapped.
 vec3 Present(vec3 rgb, float fog)
@@ -215,7 +224,11 @@ void main()
 #elif defined(SCENE_LIGHTMAP)
     // Baked light: red is the share of the sun (its angle and the terrain's own shadows), green
     // the share of the sky.
+#ifdef VERTEX_LIGHTMAP
+    vec2 baked = vColor.rg;
+#else
     vec2 baked = texture(uLightMap, vUv1).rg;
+#endif
     rgb *= uAmbient.rgb * baked.g + uLightColor.rgb * (baked.r * sunShare);
 #elif defined(LIT)
     rgb *= uAmbient.rgb + uLightColor.rgb * (vDiffuse * sunShare);
@@ -317,13 +330,41 @@ void main()
     float v = asin(clamp(dir.y, -1.0, 1.0)) / 3.1415927 + 0.5;
     vec3 c = texture(uSkyTex, vec2(u, v)).rgb;
 #else
-    float h = dir.y;
-    vec3 c = h >= 0.0 ? mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(h, 0.6)) : mix(uSkyHorizon.rgb, uSkyGround.rgb, pow(-h, 0.4));
+    vec3 c = SkyGradient(dir, uSkyTop.rgb, uSkyHorizon.rgb, uSkyGround.rgb);
 #endif
 #ifdef TONEMAP
     c = ToneMap(c);
 #endif
     oColor = vec4(c, 1.0);
+}
+)";
+
+/// The sky as a dome of directions around the eye, its gradient worked out per vertex and pushed to the far
+/// plane: a sky pixel only interpolates its colour.
+inline constexpr const char* SKY_DOME_VERTEX = R"(
+layout(location = 0) in vec3 aDirection;
+uniform vec4 uSkyTop;
+uniform vec4 uSkyHorizon;
+uniform vec4 uSkyGround;
+out vec3 vColor;
+void main()
+{
+    vec3 c = SkyGradient(aDirection, uSkyTop.rgb, uSkyHorizon.rgb, uSkyGround.rgb);
+#ifdef TONEMAP
+    c = ToneMap(c);
+#endif
+    vColor = c;
+    vec4 clip = uProj * vec4(mat3(uView) * aDirection, 1.0);
+    gl_Position = clip.xyww;
+}
+)";
+
+inline constexpr const char* SKY_DOME_FRAGMENT = R"(
+in vec3 vColor;
+out vec4 oColor;
+void main()
+{
+    oColor = vec4(vColor, 1.0);
 }
 )";
 

@@ -66,6 +66,9 @@ struct DrawCall
     /// Light-map to sample (-1 = none) and the scale (xy) and offset (zw) applied to uv1 before sampling.
     int lightmapIndex = -1;
     Vector4 lightmapScaleOffset = Vector4(1.0f, 1.0f, 0.0f, 0.0f);
+    /// The light map's texels at the vertices are in the mesh's colours (red and green), so it is not read per
+    /// pixel (terrain patches do this).
+    bool lightmapInVertexColors = false;
     ShadowCastingMode shadowCasting = ShadowCastingMode::On;
     bool receiveShadows = true;
     /// Instance id of the renderer component; 0 for Graphics::DrawMesh.

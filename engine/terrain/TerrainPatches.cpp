@@ -1,6 +1,7 @@
 #include "engine/terrain/TerrainPatches.h"
 
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
 #include "engine/terrain/TerrainData.h"
 
 #include <algorithm>
@@ -218,6 +219,28 @@ void TerrainPatches::Build(const TerrainData& data)
     (void)mMesh->SetUVs(0, uvs);
     (void)mMesh->SetUVs(1, std::move(uvs));
     (void)mMesh->SetTriangles(std::move(indices));
+}
+
+void TerrainPatches::BakeLightmapIntoColors(const Texture2D* lightmap, const Vector4& scaleOffset)
+{
+    if (!mMesh)
+    {
+        return;
+    }
+    if (lightmap == nullptr || !lightmap->IsReadable())
+    {
+        (void)mMesh->SetColors({});
+        return;
+    }
+    const std::vector<Vector2>& uvs = mMesh->GetUVs(0);
+    std::vector<Color> colors;
+    colors.reserve(uvs.size());
+    for (const Vector2& uv : uvs)
+    {
+        colors.push_back(lightmap->GetPixelBilinear(uv.x * scaleOffset.x + scaleOffset.z,
+                                                    uv.y * scaleOffset.y + scaleOffset.w));
+    }
+    (void)mMesh->SetColors(std::move(colors));
 }
 
 TerrainPatches::Range TerrainPatches::IndexRange(int patch, int level, int coarserEdges) const

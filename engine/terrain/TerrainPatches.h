@@ -2,6 +2,7 @@
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace korveld::engine
 
 class Mesh;
 class TerrainData;
+class Texture2D;
 
 /// The drawn surface of one terrain tile, cut into square patches of PATCH_CELLS height cells that
 /// are each drawn at a level of detail: level l keeps every 2^l-th sample (the last row and column
@@ -87,6 +89,11 @@ public:
 
     /// Triangles of a patch at level without stitched edges.
     int TriangleCount(int patch, int level) const;
+
+    /// Writes a light map's texels into the vertex colours: each vertex gets the light map's bilinear sample at its
+    /// light-map coordinate (normalised tile position * scale (xy) + offset (zw)), so the terrain's baked light is
+    /// drawn without a texture read per pixel. A light map that is not readable on the CPU clears the colours.
+    void BakeLightmapIntoColors(const Texture2D* lightmap, const Vector4& scaleOffset);
 
 private:
     /// Index lists of one patch size, per level and mask.

@@ -2,6 +2,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
@@ -109,10 +110,26 @@ TerrainRenderer::Entry& TerrainRenderer::Refresh(const Terrain& terrain)
 {
     Entry& entry = mEntries[terrain.GetInstanceId()];
     const auto& data = terrain.GetTerrainData();
+    bool rebuilt = false;
     if (entry.data != data.get() || entry.dataChange != data->GetChangeCount() ||
         entry.materialTemplate != terrain.GetMaterialTemplate().get())
     {
         Rebuild(terrain, entry);
+        rebuilt = true;
+    }
+    const std::vector<std::shared_ptr<Texture2D>>& lightmaps = RenderSettings::Get().lightmaps;
+    const int index = terrain.GetLightmapIndex();
+    const Texture2D* lightmap =
+        index >= 0 && index < static_cast<int>(lightmaps.size()) ? lightmaps[static_cast<size_t>(index)].get() : nullptr;
+    const std::uint64_t apply = lightmap != nullptr ? lightmap->GetApplyCount() : 0;
+    if (rebuilt || entry.lightmap != lightmap || entry.lightmapApply != apply ||
+        entry.lightmapScaleOffset != terrain.GetLightmapScaleOffset())
+    {
+        entry.patches.BakeLightmapIntoColors(lightmap, terrain.GetLightmapScaleOffset());
+        entry.lightmap = lightmap;
+        entry.lightmapApply = apply;
+        entry.lightmapScaleOffset = terrain.GetLightmapScaleOffset();
+        entry.lightInColors = lightmap != nullptr && lightmap->IsReadable();
     }
     return entry;
 }
@@ -198,6 +215,7 @@ void TerrainRenderer::CollectDraws(const CameraView& view, std::vector<DrawCall>
             draw.layer = layer;
             draw.lightmapIndex = terrain->GetLightmapIndex();
             draw.lightmapScaleOffset = terrain->GetLightmapScaleOffset();
+            draw.lightmapInVertexColors = entry.lightInColors;
             draw.shadowCasting = ShadowCastingMode::Off;
             draw.receiveShadows = true;
             draw.rendererId = terrain->GetInstanceId();

@@ -22,8 +22,9 @@ class Terrain;
 /// each. Tiles share a layer material: "Nature/Terrain/Diffuse" with "_Splat0".."_Splat3" tiled by
 /// metres and "_Control" weighting them (the built-in material, or a copy of the tile's template).
 /// Terrain casts no shadow into the sun's shadow map: the shadows of its relief are in its light
-/// map. Entries are rebuilt when a tile's height data or layers change, and dropped when the tile
-/// stops running.
+/// map, which (when readable on the CPU) is written into the patches' vertex colours, so no pixel
+/// of the terrain reads it. Entries are rebuilt when a tile's height data or layers change (the
+/// colours when its light map changes), and dropped when the tile stops running.
 ///
 /// A draw source: Install adds it to a render system (the window does so for the game).
 class TerrainRenderer final : public IDrawSource
@@ -60,6 +61,11 @@ private:
         std::uint64_t dataChange = UINT64_MAX;
         const void* data = nullptr;
         const void* materialTemplate = nullptr;
+        /// The light map written into the vertex colours and its state then.
+        const void* lightmap = nullptr;
+        std::uint64_t lightmapApply = 0;
+        Vector4 lightmapScaleOffset;
+        bool lightInColors = false;
         std::vector<int> levels;
     };
 

@@ -1,6 +1,7 @@
 #include "game/core/SceneSetupBase.h"
 
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/SceneManager.h"
 #include "game/model/WeatherSetting.h"
@@ -16,6 +17,9 @@ void SceneSetupBase::ApplyWeatherSetting(const WeatherSetting* setting)
     }
     engine::RenderSettings& render = engine::RenderSettings::Get();
     render.skybox = setting->Skybox;
+    // A sky with an exposure sets the scene's: colours are scaled by it and tone mapped, so bright snow stays shaded.
+    render.toneMapping = setting->Skybox != nullptr && setting->Skybox->HasFloat("_Exposure");
+    render.exposure = render.toneMapping ? setting->Skybox->GetFloat("_Exposure") : 1.0f;
     render.fog = true;
     render.fogMode = setting->FogMode;
     if (setting->FogMode == engine::FogMode::Linear)

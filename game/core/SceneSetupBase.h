@@ -15,7 +15,8 @@ public:
     KV_COMPONENT_CLONE(SceneSetupBase)
     std::string TypeName() const override { return "SceneSetupBase"; }
 
-    /// Skybox; fog on with the setting's mode (linear: from 0 to FogDist metres; exponential modes: density
+    /// Skybox (a sky with an "_Exposure" float switches tone mapping on at that exposure, any other off); fog on
+    /// with the setting's mode (linear: from 0 to FogDist metres; exponential modes: density
     /// FogDist) and colour; flat ambient light; the first light of the scene takes the directional colour. A
     /// missing setting changes nothing.
     virtual void ApplyWeatherSetting(const WeatherSetting* setting);

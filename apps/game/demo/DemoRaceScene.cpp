@@ -119,9 +119,14 @@ Result<void> DemoRaceScene::Load(engine::SceneManager& scenes, const Files& file
         return Result<void>::Fail(std::string("the course bundle has no ") + COURSE_TEXT);
     }
 
-    engine::GameObject* cameraObject = scenes.CreateGameObject("Main Camera");
-    cameraObject->SetTag("MainCamera");
-    mCamera = cameraObject->AddComponent<engine::Camera>();
+    // The area's own camera becomes the chase camera (a second one would draw the whole view again).
+    mCamera = core.Value()->FindFirst<engine::Camera>(true);
+    if (mCamera == nullptr)
+    {
+        engine::GameObject* cameraObject = scenes.CreateGameObject("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        mCamera = cameraObject->AddComponent<engine::Camera>();
+    }
     mCamera->SetFarClipPlane(CAMERA_FAR);
     mCamera->SetClearFlags(engine::CameraClearFlags::Skybox);
 

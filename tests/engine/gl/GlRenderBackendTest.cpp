@@ -460,33 +460,36 @@ TEST_F(GlRenderBackendTest, GroundDecalsStayInFrontOfTheTerrainsLevelError)
 
 TEST_F(GlRenderBackendTest, ToneMappingKeepsBrightSurfacesShaded)
 {
-    // Two lit white quads, one facing the sun and one half turned away: without tone mapping both
-    // clip to white; with it they stay apart and below white, in the same order.
-    const auto quad = MakeQuad(2, 2, Color::White());
+    // Three lit white quads: facing the sun, half turned away, and nearly edge-on. Without tone mapping the first
+    // two clip to white; with it the bright ones stay apart below white, and colours below the knee pass unchanged.
+    const auto quad = MakeQuad(1.5f, 1.5f, Color::White());
     const Material white("Standard");
     const DrawCall draws[] = {
         MakeDraw(*quad, white, Matrix4x4::Translate({-2, 0, 0})),
-        MakeDraw(*quad, white, Matrix4x4::TRS({2, 0, 0}, Quaternion::Euler(0, 60, 0), Vector3::One())),
+        MakeDraw(*quad, white, Matrix4x4::TRS({0, 0, 0}, Quaternion::Euler(0, 60, 0), Vector3::One())),
+        MakeDraw(*quad, white, Matrix4x4::TRS({2, 0, 0}, Quaternion::Euler(0, 84.26f, 0), Vector3::One())),
     };
     LightInfo sun;
     sun.direction = {0, 0, 1};
     sun.intensity = 1.5f;
     mEnvironment.lights = {sun};
-    mSettings.ambientLight = Color(0.6f, 0.6f, 0.6f, 1);
+    mSettings.ambientLight = Color(0.3f, 0.3f, 0.3f, 1);
     Render(draws);
     auto pixels = Pixels();
     EXPECT_NEAR(At(pixels, {-2, 0, 0}).r, 1.0f, 0.01f);
-    EXPECT_NEAR(At(pixels, {2, 0, 0}).r, 1.0f, 0.01f);
+    EXPECT_NEAR(At(pixels, {0, 0, 0}).r, 1.0f, 0.01f);
 
     mSettings.toneMapping = true;
-    mSettings.exposure = 0.6f;
+    mSettings.exposure = 0.8f;
     Render(draws);
     pixels = Pixels();
-    const float facing = At(pixels, {-2, 0, 0}).r;
-    const float turned = At(pixels, {2, 0, 0}).r;
-    EXPECT_LT(facing, 0.95f);
-    EXPECT_GT(facing, turned + 0.05f);
-    EXPECT_GT(turned, 0.3f);
+    const float facing = At(pixels, {-2, 0, 0}).r; // (0.3 + 1.5) x 0.8 = 1.44 above the knee
+    const float turned = At(pixels, {0, 0, 0}).r;  // (0.3 + 0.75) x 0.8 = 0.84 just above it
+    const float edgeOn = At(pixels, {2, 0, 0}).r;  // (0.3 + 0.15) x 0.8 = 0.36 below it
+    EXPECT_LE(facing, 0.995f);
+    EXPECT_GT(facing, turned + 0.1f);
+    EXPECT_NEAR(turned, 0.8f + 0.2f * (0.2f / 1.2f), 0.01f);
+    EXPECT_NEAR(edgeOn, 0.36f, 0.01f);
     mSettings.toneMapping = false;
 }
 
@@ -563,6 +566,22 @@ TEST_F(GlRenderBackendTest, TheSunCastsShadowsWhenItsLightAsksForThem)
         ExpectColor(At(pixels, {0.5f, 0, 0}), Color(c.expected, c.expected, c.expected, 1), 0.03f);
         ExpectColor(At(pixels, {2.5f, 0, 0}), Color(lit, lit, lit, 1), 0.03f); // beside the shadow
     }
+    // A caster far outside the shadowed area around the view: no shadow map is drawn for it at all.
+    LightInfo sun;
+    sun.direction = Vector3(1, 0, 1);
+    sun.shadows = LightShadows::Soft;
+    mEnvironment.lights = {sun};
+    draws[0].receiveShadows = true;
+    draws[0].shadowCasting = ShadowCastingMode::Off;
+    draws[1].shadowCasting = ShadowCastingMode::On;
+    Render(draws);
+    EXPECT_EQ(Gl().LastCameraStats().shadowDraws, 1) << "the blocker near the view";
+    draws[1].localToWorld = Matrix4x4::Translate({0, 0, 5000});
+    draws[1].worldBounds = Bounds({0, 0, 5000}, {1, 1, 0});
+    draws[1].hasWorldBounds = true;
+    Render(draws);
+    EXPECT_EQ(Gl().LastCameraStats().shadowDraws, 0);
+    ExpectColor(At(Pixels(), {0.5f, 0, 0}), Color(lit, lit, lit, 1), 0.03f);
 }
 
 TEST_F(GlRenderBackendTest, TheTextureLimitSkipsTheFinestMipLevels)
@@ -625,6 +644,12 @@ TEST_F(GlRenderBackendTest, LightMapsByIndexShareOutTheSunAndTheSky)
         ExpectColor(At(Pixels(), {0, 0, 0}),
                     Color(std::min(c.expected.r, 1.0f), std::min(c.expected.g, 1.0f), std::min(c.expected.b, 1.0f), 1));
     }
+    // The same shares carried in the vertex colours give the same light without reading the map.
+    ASSERT_TRUE(quad->SetColors(std::vector<Color>(4, Color(0.25f, 0.5f, 0.0f, 1.0f))));
+    draw.lightmapIndex = 1;
+    draw.lightmapInVertexColors = true;
+    Render(std::span<const DrawCall>(&draw, 1));
+    ExpectColor(At(Pixels(), {0, 0, 0}), cases[0].expected);
 }
 
 TEST_F(GlRenderBackendTest, ABrokenShaderFailsWithTheCompilerLog)

@@ -176,6 +176,37 @@ TEST_F(TerrainRendererTest, RebuildsOnChangeAndForgetsTilesThatStopRunning)
     EXPECT_TRUE(Collect().empty());
 }
 
+TEST_F(TerrainRendererTest, TheLightMapReachesTheVertexColoursWhenItCanBeRead)
+{
+    // A light map whose left half is dark: the patches' vertex colours carry its samples at their light-map
+    // coordinates (tile position placed by the tile's scale-offset), and the draws say so.
+    auto lightmap = std::make_shared<Texture2D>(2, 1, TextureFormat::RGBA32, false);
+    lightmap->SetFilterMode(FilterMode::Point);
+    lightmap->SetPixel(0, 0, Color(0.2f, 0.4f, 0, 1));
+    lightmap->SetPixel(1, 0, Color(0.8f, 0.9f, 0, 1));
+    lightmap->Apply();
+    RenderSystem::Get().GetRenderSettings().lightmaps = {nullptr, nullptr, lightmap};
+    mTerrain->SetLightmapScaleOffset({1, 1, 0, 0});
+    std::vector<DrawCall> draws = Collect();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_TRUE(draws.front().lightmapInVertexColors);
+    const Mesh& mesh = *mRenderer.PatchesOf(*mTerrain)->GetMesh();
+    ASSERT_EQ(mesh.GetColors().size(), mesh.GetVertices().size());
+    for (size_t i = 0; i < mesh.GetVertices().size(); i += 97)
+    {
+        const Vector2 uv = mesh.GetUVs(0)[i];
+        const Color expected = lightmap->GetPixelBilinear(uv.x, uv.y);
+        EXPECT_EQ(mesh.GetColors()[i].r, expected.r) << i;
+        EXPECT_EQ(mesh.GetColors()[i].g, expected.g) << i;
+    }
+    // A light map without its CPU copy is read by the renderer per pixel instead.
+    lightmap->Apply(true, true);
+    draws = Collect();
+    EXPECT_FALSE(draws.front().lightmapInVertexColors);
+    EXPECT_TRUE(mesh.GetColors().empty());
+    RenderSystem::Get().GetRenderSettings().lightmaps.clear();
+}
+
 TEST_F(TerrainRendererTest, TheRenderSystemAsksItForEveryCameraRender)
 {
     RenderSystem::Get().RenderFrame();
