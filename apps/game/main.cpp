@@ -5,10 +5,11 @@
 //
 // With --demo-race it starts straight into the race view of area 0's sample downhill instead, raced by the
 // closed-loop driver against the ghost of the golden downhill run (for measurements and for people to watch); the
-// race starts again whenever it ends.
+// race starts again whenever it ends. The area is dressed as a race shows it (forests, crowds, boards); --bare-area
+// leaves the slope bare, for measuring what the dressing costs.
 //
 //     korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]
-//             [--demo-race [--weather sun|snow|ice]] [--quality 0..4] [--ui-gallery]
+//             [--demo-race [--weather sun|snow|ice] [--bare-area]] [--quality 0..4] [--ui-gallery]
 //
 // --ui-gallery opens the interface gallery (every control in its states) instead of the game, for trying the
 // toolkit by hand.
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
     std::string content;
     std::string screenshot;
     bool demoRace = false;
+    bool bareArea = false;
     auto weather = korveld::WeatherType::Sun;
     int quality = -1;
     bool uiGallery = false;
@@ -209,6 +211,8 @@ int main(int argc, char** argv)
             uiGallery = true;
         else if (arg == "--demo-race")
             demoRace = true;
+        else if (arg == "--bare-area")
+            bareArea = true;
         else if (arg == "--weather" && hasValue && ParseWeather(argv[i + 1], weather))
             ++i;
         else if (arg == "--quality" && hasValue && ParseNumber(argv[i + 1], quality) && quality >= 0 &&
@@ -216,8 +220,10 @@ int main(int argc, char** argv)
             ++i;
         else
         {
-            std::fprintf(stderr, "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n"
-                                 "               [--demo-race [--weather sun|snow|ice]] [--quality 0..4] [--ui-gallery]\n");
+            std::fprintf(stderr,
+                         "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n"
+                         "               [--demo-race [--weather sun|snow|ice] [--bare-area]] [--quality 0..4]\n"
+                         "               [--ui-gallery]\n");
             return 2;
         }
     }
@@ -278,6 +284,7 @@ int main(int argc, char** argv)
         files.SkierTemplateText = ReadSourceFile(fs::path(KORVELD_SOURCE_DIR) / "content/skier/downhill.json");
         files.GhostReplayText =
             ReadSourceFile(fs::path(KORVELD_SOURCE_DIR) / "tests/integration/golden/downhill.replay");
+        files.Dressed = !bareArea;
         demo = std::make_unique<korveld::DemoRaceScene>();
         if (auto loaded = demo->Load(loop.GetScenes(), files, weather); !loaded)
         {

@@ -24,6 +24,8 @@
 #include "game/race/PlayerLogicBase.h"
 #include "game/race/SkierFactory.h"
 #include "game/race/input/InputStream.h"
+#include "game/world/TreeManager.h"
+#include "game/world/area/SegmentManager.h"
 
 #include <cmath>
 
@@ -200,11 +202,26 @@ engine::Task<void> DemoRace::Run()
     {
         co_return;
     }
-    auto initialised = co_await mRenderer->Initialize(&mTrack, mSettings.Weather, mSettings.Terrain, nullptr);
+    auto initialised =
+        co_await mRenderer->Initialize(&mTrack, mSettings.Weather, mSettings.Terrain, mSettings.Segments);
     if (!initialised)
     {
         Fail("the course does not build: " + initialised.Error());
         co_return;
+    }
+    if (mSettings.Segments != nullptr)
+    {
+        // The area's dressing along the course; without it the race still runs on the bare slope.
+        auto found = co_await mSettings.Segments->FindActiveSegments(mRenderer);
+        if (!found)
+        {
+            engine::Log::Warning("demo race: the area's segments along the course were not found (" + found.Error() +
+                                 "); racing on the bare slope");
+        }
+        else if (mSettings.Trees != nullptr)
+        {
+            mSettings.Trees->InitRenderer(mSettings.Segments, mSettings.Cameras);
+        }
     }
     mCourseReady = true;
     // The run-out: down the fall line from the finish into the flat, on the ground.

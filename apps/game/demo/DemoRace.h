@@ -23,10 +23,13 @@ class SceneManager;
 namespace korveld
 {
 
+class CameraManager;
 class FinishSpline;
 class GameplayBase;
 class ITerrainManager;
 class PlayerLogicBase;
+class SegmentManager;
+class TreeManager;
 class SkierFactory;
 class TrackRenderer;
 class WeatherSetting;
@@ -59,6 +62,12 @@ public:
         ITerrainManager* Terrain = nullptr;
         /// The camera the chase view moves.
         engine::Camera* Camera = nullptr;
+        /// The area's dressing: with a segment manager the course is built with the area's segments and the
+        /// segments along it are found, then the tree manager (if any) shows the forests near it, following the
+        /// camera manager. Null: the bare slope. Only what is drawn depends on it, never the race.
+        SegmentManager* Segments = nullptr;
+        TreeManager* Trees = nullptr;
+        CameraManager* Cameras = nullptr;
     };
 
     DemoRace();

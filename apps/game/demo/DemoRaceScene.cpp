@@ -4,11 +4,17 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/RaceSceneSetup.h"
+#include "game/world/CameraManager.h"
+#include "game/world/TreeManager.h"
+#include "game/world/area/SegmentGroupManager.h"
+#include "game/world/area/SegmentManager.h"
 #include "game/world/area/TerrainManager.h"
 
 #include <sstream>
@@ -130,6 +136,30 @@ Result<void> DemoRaceScene::Load(engine::SceneManager& scenes, const Files& file
     mCamera->SetFarClipPlane(CAMERA_FAR);
     mCamera->SetClearFlags(engine::CameraClearFlags::Skybox);
 
+    SegmentManager* segments = files.Dressed ? core.Value()->FindFirst<SegmentManager>(true) : nullptr;
+    TreeManager* trees = segments != nullptr ? core.Value()->FindFirst<TreeManager>(true) : nullptr;
+    CameraManager* cameras = nullptr;
+    if (segments != nullptr)
+    {
+        // Forests, crowds and boards show by the camera's distance and the quality level.
+        cameras = mCamera->GetGameObject()->GetComponent<CameraManager>();
+        if (cameras == nullptr)
+        {
+            cameras = mCamera->GetGameObject()->AddComponent<CameraManager>();
+        }
+        mConfig.QualityLevel =
+            static_cast<ConfigData::EQualityLevel>(engine::QualitySettings::Get().GetQualityLevel());
+        segments->Setup(core.Value()->FindFirst<SegmentGroupManager>(true), cameras, &mConfig);
+        if (trees != nullptr)
+        {
+            trees->Init(mCamera->GetTransform(), &mConfig);
+        }
+    }
+    else if (files.Dressed)
+    {
+        engine::Log::Warning("demo race: the area has no segment manager; racing on the bare slope");
+    }
+
     DemoRace::Settings settings;
     settings.Scenes = &scenes;
     settings.RendererTemplate = rendererTemplate;
@@ -140,6 +170,9 @@ Result<void> DemoRaceScene::Load(engine::SceneManager& scenes, const Files& file
     settings.Weather = look;
     settings.Terrain = terrain;
     settings.Camera = mCamera;
+    settings.Segments = segments;
+    settings.Trees = trees;
+    settings.Cameras = cameras;
     mRace = scenes.CreateGameObject("Demo Race")->AddComponent<DemoRace>();
     mRace->Configure(std::move(settings));
     return Result<void>::Ok();

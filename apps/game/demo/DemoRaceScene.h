@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "game/core/ConfigData.h"
 #include "game/model/ModelEnums.h"
 
 #include <filesystem>
@@ -28,8 +29,8 @@ engine::Result<std::shared_ptr<engine::AssetBundle>> OpenContentBundle(const std
 
 /// Area 0 as the demo race sees it: its core scene (terrain, world), its race scene (weather looks, course renderer
 /// templates) and the shared course bundle, loaded into a scene manager, with the race of the sample downhill in
-/// one weather, a camera for its chase view, and the look of that weather applied. Bundles stay open while this
-/// lives.
+/// one weather, a camera for its chase view, and the look of that weather applied; dressed, the area's segments and
+/// forests are set up for the course too. Bundles stay open while this lives; the scenes must go first.
 class DemoRaceScene
 {
 public:
@@ -40,6 +41,8 @@ public:
         /// The skier template file's text and the ghost's replay text (empty: no ghost).
         std::string SkierTemplateText;
         std::string GhostReplayText;
+        /// The area dressed as a race shows it (forests, crowds and boards near the course); false: the bare slope.
+        bool Dressed = true;
     };
 
     DemoRaceScene();
@@ -57,6 +60,8 @@ private:
     std::vector<std::shared_ptr<engine::AssetBundle>> mBundles;
     DemoRace* mRace = nullptr;
     engine::Camera* mCamera = nullptr;
+    /// The settings the area's dressing reads (its quality level follows the render quality).
+    ConfigData mConfig;
 };
 
 } // namespace korveld

@@ -1,6 +1,7 @@
 // The game's demo race view (area 0's sample downhill, the closed-loop driver against the golden ghost, the chase
 // camera), off screen at 1280 x 720 on Mesa's software rasteriser when there is no GPU, at each quality level
-// (0 = lowest .. 4 = highest; 3 is the default). One iteration is one whole frame: scripts, physics, culling and
+// (0 = lowest .. 4 = highest; 3 is the default), on the bare slope (dressed:0) and with the area's forests, crowds
+// and boards (dressed:1). One iteration is one whole frame: scripts, physics, culling and
 // drawing, then waiting until the picture is finished. Counters per frame: triangles and draw calls of the camera
 // and shadow passes, the main thread's CPU time and the CPU time of all threads. Targets at the default level: at most
 // 100,000 triangles, 4 ms of main-thread CPU and 10 ms a frame.
@@ -34,6 +35,7 @@ void BM_DemoRaceFrame(benchmark::State& state)
     korveld::engine::Log::SetStderrEnabled(false);
     DemoRaceView::Options options;
     options.Quality = static_cast<int>(state.range(0));
+    options.Dressed = state.range(1) != 0;
     auto opened = view.Open(options);
     const bool racing = opened && view.RunUntilRacing();
     // Into the race: the racer is under way and every mesh and texture is on the device.
@@ -79,6 +81,11 @@ void BM_DemoRaceFrame(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 // A fixed count: the function is entered once per level, so the race loads once per level.
-BENCHMARK(BM_DemoRaceFrame)->DenseRange(0, 4)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoRaceFrame)
+    ->ArgNames({"quality", "dressed"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

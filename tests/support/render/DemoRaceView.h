@@ -55,6 +55,8 @@ public:
         bool ChaseCamera = true;
         /// Without a window, the null renderer records what would be drawn.
         bool Window = true;
+        /// The area dressed (forests, crowds, boards), or the bare slope.
+        bool Dressed = true;
     };
 
     /// Opens the window (when asked), loads the built content and the race. An error means no GL context here or
