@@ -45,6 +45,7 @@
 #include "game/core/InstallationSettings.h"
 #include "game/core/ProcessReset.h"
 #include "game/course/CourseComponents.h"
+#include "game/editor/EditorComponents.h"
 #include "game/world/area/WorldComponents.h"
 
 #include <charconv>
@@ -258,6 +259,7 @@ int main(int argc, char** argv)
     korveld::RegisterBackendComponents();
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
+    korveld::RegisterEditorComponents();
     korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());
     if (uiGallery)
     {

@@ -79,7 +79,7 @@ std::unique_ptr<NakamaV2Core> BackendRig::MakeCore(const ServerDB::ServerConfig*
 
 void BackendRig::Frame()
 {
-    Http->Poll(5);
+    Http->Poll(PollMilliseconds);
     Host.Step(FrameSeconds);
     ++Frames;
 }

@@ -70,6 +70,9 @@ public:
     std::int64_t UnixNow = START_UNIX_SECONDS;
     /// Clock step of one frame, seconds.
     double FrameSeconds = 0.05;
+    /// How long one frame waits for socket activity, milliseconds. With the default a quiet frame takes a tenth of
+    /// its clock step, so client time-outs pass ten times faster than real time.
+    int PollMilliseconds = 5;
     /// Frames stepped so far.
     int Frames = 0;
 

@@ -97,6 +97,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mServer.IsRunning()) << mServer.Log();
+        // The server hashes passwords and mail addresses with bcrypt, which takes real time on a loaded machine:
+        // a quiet frame waits as long as its clock step, so the client's time-outs never pass faster than real time.
+        mRig.Backend.PollMilliseconds = static_cast<int>(mRig.Backend.FrameSeconds * 1000.0);
         mRig.Backend.UnixNow =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
