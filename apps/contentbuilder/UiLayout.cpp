@@ -323,6 +323,8 @@ TabParts UiLayout::Tabs(RectTransform& parent, const std::string& name, const st
         // The chosen tab: a brighter face and an accent strip along its bottom.
         RectTransform& marker = Rect(rt, "Chosen");
         Fill(marker);
+        // The strip fades with the face, so only the chosen tab shows it.
+        marker.GetGameObject()->AddComponent<CanvasGroup>();
         tab.graphic = &AddImage(marker, TAB_SPRITE, mTheme.GetColor("control"), ImageType::Sliced);
         tab.graphic->SetRaycastTarget(false);
         RectTransform& strip = Rect(marker, "Strip");
