@@ -196,6 +196,7 @@ int main(int argc, char** argv)
     auto weather = korveld::WeatherType::Sun;
     int quality = -1;
     bool uiGallery = false;
+    std::string server;
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
@@ -208,6 +209,8 @@ int main(int argc, char** argv)
             content = argv[++i];
         else if (arg == "--screenshot" && hasValue)
             screenshot = argv[++i];
+        else if (arg == "--server" && hasValue)
+            server = argv[++i];
         else if (arg == "--ui-gallery")
             uiGallery = true;
         else if (arg == "--demo-race")
@@ -224,7 +227,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n"
                          "               [--demo-race [--weather sun|snow|ice] [--bare-area]] [--quality 0..4]\n"
-                         "               [--ui-gallery]\n");
+                         "               [--ui-gallery] [--server [http[s]://]HOST[:PORT]]\n");
             return 2;
         }
     }
@@ -260,7 +263,17 @@ int main(int argc, char** argv)
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     korveld::RegisterEditorComponents();
-    korveld::InstallationSettings::Install(korveld::InstallationSettings::LoadInstalled());
+    auto installation = korveld::InstallationSettings::LoadInstalled();
+    if (!server.empty())
+    {
+        if (auto used = installation.UseServerAddress(server); !used)
+        {
+            std::fprintf(stderr, "korveld: --server %s: %s\n", server.c_str(), used.Error().c_str());
+            return 2;
+        }
+        Log::Info("Korveld: playing on the server at " + server);
+    }
+    korveld::InstallationSettings::Install(std::move(installation));
     if (uiGallery)
     {
         if (!OpenUiGallery(loop.GetScenes(), ContentFolder(content)))

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace korveld
 {
 
@@ -72,6 +74,110 @@ std::vector<ServerDB::ServerConfig> InstallationSettings::DefaultServers()
     local.UseSSL = false;
     local.Live = true;
     return {local};
+}
+
+engine::Result<void> InstallationSettings::UseServerAddress(std::string_view address)
+{
+    const auto badPort = [] {
+        return engine::Result<void>::Fail("the server address's port is not a number from 1 to 65535");
+    };
+    std::string_view rest = address;
+    bool tls = false;
+    const std::string lower = LowerAscii(address);
+    if (lower.rfind("https://", 0) == 0)
+    {
+        tls = true;
+        rest.remove_prefix(8);
+    }
+    else if (lower.rfind("http://", 0) == 0)
+    {
+        rest.remove_prefix(7);
+    }
+    if (!rest.empty() && rest.back() == '/')
+    {
+        rest.remove_suffix(1);
+    }
+    std::string_view host = rest;
+    std::uint32_t port = DEFAULT_SERVER_PORT;
+    const std::size_t colon = rest.rfind(':');
+    const bool bracketed = !rest.empty() && rest.front() == '[';
+    if (colon != std::string_view::npos && (!bracketed || rest[colon - 1] == ']'))
+    {
+        host = rest.substr(0, colon);
+        const std::string_view digits = rest.substr(colon + 1);
+        std::uint64_t value = 0;
+        if (digits.empty() || digits.size() > 5)
+        {
+            return badPort();
+        }
+        for (char c : digits)
+        {
+            if (c < '0' || c > '9')
+            {
+                return badPort();
+            }
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (value < MIN_PORT || value > MAX_PORT)
+        {
+            return badPort();
+        }
+        port = static_cast<std::uint32_t>(value);
+    }
+    // A host name, an IPv4 address or a bracketed IPv6 address: nothing that could add a path, a query or
+    // credentials to the addresses built from it.
+    std::string_view name = host;
+    if (bracketed)
+    {
+        if (host.size() < 3 || host.back() != ']')
+        {
+            return engine::Result<void>::Fail("the server address's host is not a host name or address");
+        }
+        name = host.substr(1, host.size() - 2);
+    }
+    if (name.empty() || name.size() > 253)
+    {
+        return engine::Result<void>::Fail("the server address has no host");
+    }
+    for (char c : name)
+    {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '.' || c == '-' || (bracketed && c == ':');
+        if (!allowed)
+        {
+            return engine::Result<void>::Fail("the server address's host is not a host name or address");
+        }
+    }
+
+    ServerDB::ServerConfig entry;
+    const auto live = std::find_if(Servers.begin(), Servers.end(), [](const auto& server) { return server.Live; });
+    if (live != Servers.end())
+    {
+        entry = *live;
+    }
+    else if (!Servers.empty())
+    {
+        entry = Servers.front();
+    }
+    entry.Description = std::string(host);
+    entry.Hostnames = {std::string(name)};
+    entry.Port = port;
+    entry.UseSSL = tls;
+    entry.Live = true;
+    Servers = {entry};
+
+    const std::string bundles =
+        std::string(tls ? "https://" : "http://") + std::string(host) + ":" + std::to_string(port) + "/bundles/";
+    if (IsAllowedContentHost(bundles))
+    {
+        ContentHostUrl = bundles;
+    }
+    else
+    {
+        engine::Log::Warning("server " + std::string(host) +
+                             " is not reached over https: bundles still come from the configured content host");
+    }
+    return engine::Result<void>::Ok();
 }
 
 bool InstallationSettings::IsAllowedContentHost(std::string_view url)

@@ -69,6 +69,13 @@ public:
     /// Back to the defaults (test fixtures).
     static void Reset();
 
+    /// Points this installation at the server at `address`, "host", "host:port" or "http[s]://host[:port]" (port
+    /// DEFAULT_SERVER_PORT when none is given): the server entries become one entry for that server, keeping the
+    /// keys and links of the entry the game would have used, and bundles come from the same server when it may
+    /// serve them (https, or loopback). A malformed address changes nothing and answers why.
+    engine::Result<void> UseServerAddress(std::string_view address);
+    static constexpr std::uint32_t DEFAULT_SERVER_PORT = 7350;
+
     /// True for an address the client may fetch bundles from: https, or http on 127.0.0.0/8, ::1 or localhost.
     static bool IsAllowedContentHost(std::string_view url);
 

@@ -66,6 +66,61 @@ TEST(InstallationSettingsTest, PortsOutsideTheirRangeAreRefused)
     }
 }
 
+TEST(InstallationSettingsTest, AServerAddressReplacesTheServersAndKeepsTheirKeys)
+{
+    const struct
+    {
+        const char* address;
+        const char* host;
+        std::uint32_t port;
+        bool tls;
+        const char* contentHost; // empty: the configured one stays
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1", 7350, false, "http://127.0.0.1:7350/bundles/"},
+        {"localhost:8000", "localhost", 8000, false, "http://localhost:8000/bundles/"},
+        {"https://ski.example.org", "ski.example.org", 7350, true, "https://ski.example.org:7350/bundles/"},
+        {"HTTPS://ski.example.org:443/", "ski.example.org", 443, true, "https://ski.example.org:443/bundles/"},
+        {"http://[::1]:7351", "::1", 7351, false, "http://[::1]:7351/bundles/"},
+        {"http://ski.example.org:7350", "ski.example.org", 7350, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto s = InstallationSettings::LoadFromText(
+            R"({"contentHost":"https://cdn.example.org/","servers":[)"
+            R"({"description":"dev","hosts":["10.0.0.1"],"port":1,"serverKey":"dev-key","live":false},)"
+            R"({"description":"main","hosts":["10.0.0.2"],"port":2,"serverKey":"k","httpKey":"h","live":true}]})");
+        LogCapture log;
+        ASSERT_TRUE(s.UseServerAddress(c.address)) << c.address;
+        ASSERT_EQ(s.Servers.size(), 1u);
+        const auto& entry = s.Servers[0];
+        EXPECT_EQ(entry.Hostnames, std::vector<std::string>{c.host}) << c.address;
+        EXPECT_EQ(entry.Port, c.port) << c.address;
+        EXPECT_EQ(entry.UseSSL, c.tls) << c.address;
+        EXPECT_TRUE(entry.Live);
+        EXPECT_EQ(entry.ServerKey, "k") << "the live entry's keys are kept";
+        EXPECT_EQ(entry.HttpKey, "h");
+        EXPECT_EQ(s.ContentHostUrl, *c.contentHost ? c.contentHost : "https://cdn.example.org/bundles/") << c.address;
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "not reached over https"), *c.contentHost == 0) << c.address;
+    }
+}
+
+TEST(InstallationSettingsTest, AMalformedServerAddressChangesNothing)
+{
+    for (const char* address : {"", "http://", ":7350", "host:", "host:0", "host:65536", "host:12ab", "host:123456",
+                                "user@host", "host/path", "host?x=1", "ho st", "[::1", "[]:80", "ftp://host"})
+    {
+        InstallationSettings s;
+        const auto before = s.Servers;
+        const std::string content = s.ContentHostUrl;
+        auto used = s.UseServerAddress(address);
+        EXPECT_FALSE(used) << address;
+        EXPECT_FALSE(used.Error().empty()) << address;
+        ASSERT_EQ(s.Servers.size(), before.size());
+        EXPECT_EQ(s.Servers[0].Hostnames, before[0].Hostnames) << address;
+        EXPECT_EQ(s.ContentHostUrl, content) << address;
+    }
+}
+
 TEST(InstallationSettingsTest, UnreadableSettingsSayWhy)
 {
     const std::filesystem::path folder =
