@@ -15,6 +15,7 @@
 // toolkit by hand.
 
 #include "apps/game/AreaBrowserStandIn.h"
+#include "apps/game/script/GameScript.h"
 #include "apps/game/demo/DemoRaceScene.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
@@ -23,6 +24,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/gl/GlRenderBackend.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/render/QualitySettings.h"
@@ -197,6 +200,8 @@ int main(int argc, char** argv)
     int quality = -1;
     bool uiGallery = false;
     std::string server;
+    std::string script;
+    std::string artifacts = ".";
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
@@ -211,6 +216,10 @@ int main(int argc, char** argv)
             screenshot = argv[++i];
         else if (arg == "--server" && hasValue)
             server = argv[++i];
+        else if (arg == "--script" && hasValue)
+            script = argv[++i];
+        else if (arg == "--artifacts" && hasValue)
+            artifacts = argv[++i];
         else if (arg == "--ui-gallery")
             uiGallery = true;
         else if (arg == "--demo-race")
@@ -227,7 +236,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n"
                          "               [--demo-race [--weather sun|snow|ice] [--bare-area]] [--quality 0..4]\n"
-                         "               [--ui-gallery] [--server [http[s]://]HOST[:PORT]]\n");
+                         "               [--ui-gallery] [--server [http[s]://]HOST[:PORT]]\n"
+                         "               [--script FILE [--artifacts DIR]]\n");
             return 2;
         }
     }
@@ -328,8 +338,56 @@ int main(int argc, char** argv)
         look.fogDensity = 0.0004f;
     }
 
+    // A script plays the game in place of the player: input comes from it, pictures go to the artifacts folder.
+    ScriptedInputBackend scriptedInput;
+    std::unique_ptr<korveld::gamescript::Runner> runner;
+    int scriptCode = 0;
+    HookId scriptHook = 0;
+    if (!script.empty())
+    {
+        const std::string scriptText = ReadSourceFile(script);
+        auto commands = korveld::gamescript::ParseScript(scriptText);
+        if (scriptText.empty())
+        {
+            std::fprintf(stderr, "korveld: --script %s: unreadable or empty\n", script.c_str());
+            return 2;
+        }
+        if (!commands)
+        {
+            std::fprintf(stderr, "korveld: --script %s: %s\n", script.c_str(), commands.Error().c_str());
+            return 2;
+        }
+        ApplicationWindow& shown = *window.Value();
+        korveld::gamescript::Runner::Hooks scriptHooks;
+        scriptHooks.screenshot = [&shown](const fs::path& path) { return WriteScreenshot(shown, path.string()); };
+        scriptHooks.quit = [&shown, &scriptCode](int exitCode)
+        {
+            scriptCode = exitCode;
+            shown.RequestQuit();
+        };
+        runner = std::make_unique<korveld::gamescript::Runner>(std::move(commands).Value(), scriptedInput,
+                                                               loop.GetScenes(), artifacts, std::move(scriptHooks));
+        Input::SetBackend(&scriptedInput);
+        scriptHook = loop.InputHooks().Add([&runner] { runner->Step(); });
+        Log::Info("Korveld: playing the script " + script);
+    }
+
     Log::Info("Korveld: starting");
     int code = window.Value()->Run(loop, maxFrames);
+    if (runner)
+    {
+        loop.InputHooks().Remove(scriptHook);
+        if (Input::GetBackend() == &scriptedInput)
+            Input::SetBackend(&window.Value()->InputBackend());
+        if (!runner->Finished())
+        {
+            Log::Error("game script: the game ended before the script did");
+            scriptCode = 1;
+        }
+        runner.reset();
+        if (code == 0)
+            code = scriptCode;
+    }
     if (!screenshot.empty() && !WriteScreenshot(*window.Value(), screenshot) && code == 0)
         code = 1;
     loop.GetScenes().UnloadAllButPersistent();

@@ -187,27 +187,7 @@ bool ServerProcess::Start()
 
     const auto started = std::chrono::steady_clock::now();
     const int logFd = open(mLogFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    // fork and exec rather than posix_spawn: the child asks to die with its parent, so a test process that is
-    // killed or crashes leaves no server behind. Only async-signal-safe calls happen in the child.
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-        {
-            _exit(127);
-        }
-        dup2(pipeFds[1], STDOUT_FILENO);
-        if (logFd >= 0)
-        {
-            dup2(logFd, STDERR_FILENO);
-        }
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        execve(exe.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
+    const pid_t pid = SpawnTiedChild(argv.data(), envp.data(), pipeFds[1], logFd);
     if (logFd >= 0)
     {
         close(logFd);
@@ -469,6 +449,34 @@ std::optional<std::string> ServerProcess::RpcPayload(const std::string& token, c
 HttpResult ServerProcess::TestControl(const std::string& path, const nlohmann::json& body) const
 {
     return Post("/test/" + path, body.dump());
+}
+
+pid_t SpawnTiedChild(char* const argv[], char* const envp[], int stdoutFd, int stderrFd)
+{
+    // fork and exec rather than posix_spawn: the child asks to die with its parent, so a test process that is
+    // killed or crashes leaves no child behind. Only async-signal-safe calls happen in the child; the descriptors
+    // the parent opened close on exec.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+        {
+            _exit(127);
+        }
+        if (stdoutFd >= 0)
+        {
+            dup2(stdoutFd, STDOUT_FILENO);
+        }
+        if (stderrFd >= 0)
+        {
+            dup2(stderrFd, STDERR_FILENO);
+        }
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    return pid;
 }
 
 } // namespace korveld::test

@@ -11,6 +11,10 @@
 namespace korveld::test
 {
 
+/// Starts `argv[0]` with `envp`, its stdout and stderr on the given descriptors (-1 keeps the test's), as a child
+/// that dies with the test process. Answers its process id, or -1.
+pid_t SpawnTiedChild(char* const argv[], char* const envp[], int stdoutFd, int stderrFd);
+
 /// One HTTP answer seen by a test.
 struct HttpResult
 {

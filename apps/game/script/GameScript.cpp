@@ -1,0 +1,432 @@
+#include "apps/game/script/GameScript.h"
+
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace korveld::gamescript
+{
+
+using engine::GameObject;
+using engine::Log;
+using engine::Result;
+
+namespace
+{
+
+/// Splits a line into words; a word in double quotes may hold spaces (no escapes). Fails on an open quote.
+Result<std::vector<std::string>> Words(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size())
+    {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')
+        {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#')
+        {
+            break;
+        }
+        if (line[i] == '"')
+        {
+            const std::size_t end = line.find('"', i + 1);
+            if (end == std::string_view::npos)
+            {
+                return Result<std::vector<std::string>>::Fail("a quoted text is not closed");
+            }
+            words.emplace_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+        {
+            ++end;
+        }
+        words.emplace_back(line.substr(i, end - i));
+        i = end;
+    }
+    return Result<std::vector<std::string>>::Ok(std::move(words));
+}
+
+bool ParseFrames(const std::string& word, int& frames)
+{
+    const char* end = word.data() + word.size();
+    const auto parsed = std::from_chars(word.data(), end, frames);
+    return parsed.ec == std::errc() && parsed.ptr == end && frames >= 0;
+}
+
+/// A picture's name: a plain file name ending in .png, so a script never writes outside its output folder.
+bool IsPictureName(const std::string& name)
+{
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || name.front() == '.')
+    {
+        return false;
+    }
+    for (char c : name)
+    {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                             c == '-' || c == '.';
+        if (!allowed)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Result<std::vector<Command>> ParseScript(std::string_view text)
+{
+    using R = Result<std::vector<Command>>;
+    struct Form
+    {
+        const char* name;
+        Command::Kind kind;
+        std::size_t least;
+        std::size_t most;
+    };
+    static constexpr Form FORMS[] = {
+        {"frames", Command::Kind::Frames, 1, 1},         {"wait-for", Command::Kind::WaitFor, 1, 2},
+        {"wait-log", Command::Kind::WaitLog, 1, 2},      {"click", Command::Kind::Click, 1, 2},
+        {"key", Command::Kind::Key, 1, 1},               {"hold", Command::Kind::Hold, 2, 2},
+        {"type", Command::Kind::Type, 1, 1},             {"screenshot", Command::Kind::Screenshot, 1, 1},
+        {"quit", Command::Kind::Quit, 0, 0},
+    };
+
+    std::vector<Command> commands;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+        {
+            end = text.size();
+        }
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        auto words = Words(line);
+        if (!words)
+        {
+            return R::Fail(where + words.Error());
+        }
+        const auto& w = words.Value();
+        if (w.empty())
+        {
+            continue;
+        }
+        const Form* form = nullptr;
+        for (const Form& candidate : FORMS)
+        {
+            if (w[0] == candidate.name)
+            {
+                form = &candidate;
+            }
+        }
+        if (form == nullptr)
+        {
+            return R::Fail(where + "unknown command \"" + w[0] + "\"");
+        }
+        const std::size_t arguments = w.size() - 1;
+        if (arguments < form->least || arguments > form->most)
+        {
+            return R::Fail(where + "\"" + w[0] + "\" takes " + std::to_string(form->least) +
+                           (form->most != form->least ? " to " + std::to_string(form->most) : std::string()) +
+                           " arguments");
+        }
+        Command command;
+        command.kind = form->kind;
+        command.line = lineNumber;
+        command.frames = DEFAULT_TIMEOUT_FRAMES;
+        switch (form->kind)
+        {
+        case Command::Kind::Frames:
+            if (!ParseFrames(w[1], command.frames))
+            {
+                return R::Fail(where + "\"" + w[1] + "\" is not a number of frames");
+            }
+            break;
+        case Command::Kind::Key:
+        case Command::Kind::Hold:
+        {
+            const auto key = engine::KeyCodeFromName(w[1]);
+            if (!key || *key == engine::KeyCode::None)
+            {
+                return R::Fail(where + "\"" + w[1] + "\" names no key");
+            }
+            command.key = *key;
+            if (form->kind == Command::Kind::Hold && !ParseFrames(w[2], command.frames))
+            {
+                return R::Fail(where + "\"" + w[2] + "\" is not a number of frames");
+            }
+            break;
+        }
+        case Command::Kind::Screenshot:
+            if (!IsPictureName(w[1]))
+            {
+                return R::Fail(where + "\"" + w[1] + "\" is not a plain picture name ending in .png");
+            }
+            command.text = w[1];
+            break;
+        case Command::Kind::Quit:
+            break;
+        default:
+            command.text = w[1];
+            if (w.size() > 2 && !ParseFrames(w[2], command.frames))
+            {
+                return R::Fail(where + "\"" + w[2] + "\" is not a number of frames");
+            }
+            break;
+        }
+        if (command.text.empty() && (form->kind == Command::Kind::WaitFor || form->kind == Command::Kind::Click ||
+                                     form->kind == Command::Kind::WaitLog))
+        {
+            return R::Fail(where + "\"" + w[0] + "\" needs a text");
+        }
+        commands.push_back(std::move(command));
+    }
+    return R::Ok(std::move(commands));
+}
+
+GameObject* FindObject(const engine::SceneManager& scenes, std::string_view path)
+{
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (std::size_t s = 0; s < scenes.SceneCount(); ++s)
+    {
+        const engine::Scene* scene = scenes.GetScene(s);
+        for (std::size_t r = 0; scene != nullptr && r < scene->RootCount(); ++r)
+        {
+            GameObject* current = scene->GetRoot(r);
+            if (current->GetName() != first)
+            {
+                continue;
+            }
+            std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            while (current != nullptr && !rest.empty())
+            {
+                const std::size_t next = rest.find('/');
+                const std::string_view name = rest.substr(0, next);
+                rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+                GameObject* child = nullptr;
+                const engine::Transform* transform = current->GetTransform();
+                for (std::size_t i = 0; i < transform->ChildCount() && child == nullptr; ++i)
+                {
+                    GameObject* candidate = transform->GetChild(i)->GetGameObject();
+                    if (candidate->GetName() == name)
+                    {
+                        child = candidate;
+                    }
+                }
+                current = child;
+            }
+            if (current != nullptr)
+            {
+                return current;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Runner::Runner(std::vector<Command> commands, engine::ScriptedInputBackend& input, const engine::SceneManager& scenes,
+               std::filesystem::path outputFolder, Hooks hooks)
+    : mCommands(std::move(commands)), mInput(input), mScenes(scenes), mOutput(std::move(outputFolder)),
+      mHooks(std::move(hooks))
+{
+    Log::AddSink(*this);
+}
+
+Runner::~Runner()
+{
+    Log::RemoveSink(*this);
+}
+
+void Runner::Write(engine::LogLevel, std::string_view text)
+{
+    std::lock_guard lock(mLogMutex);
+    if (mLog.size() >= MAX_LOG_LINES)
+    {
+        mLog.erase(mLog.begin(), mLog.begin() + static_cast<std::ptrdiff_t>(MAX_LOG_LINES / 2));
+        mLogDropped += MAX_LOG_LINES / 2;
+    }
+    mLog.emplace_back(text);
+}
+
+bool Runner::FoundLogLine(const std::string& text)
+{
+    std::lock_guard lock(mLogMutex);
+    for (std::size_t i = std::max(mLogCursor, mLogDropped) - mLogDropped; i < mLog.size(); ++i)
+    {
+        if (mLog[i].find(text) != std::string::npos)
+        {
+            mLogCursor = mLogDropped + i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+GameObject* Runner::Ready(const std::string& path, bool needInteractable) const
+{
+    GameObject* object = FindObject(mScenes, path);
+    if (object == nullptr || !object->IsActiveInHierarchy())
+    {
+        return nullptr;
+    }
+    // Pages and popups are set up hidden behind groups that fade them out and take no clicks.
+    if (const auto* rect = engine::RectTransform::Of(*object); rect != nullptr)
+    {
+        const auto effect = engine::CanvasGroup::EffectOn(*rect);
+        if (effect.alpha <= 0.0f || (needInteractable && (!effect.interactable || !effect.blocksRaycasts)))
+        {
+            return nullptr;
+        }
+    }
+    if (needInteractable)
+    {
+        const auto* control = object->GetComponent<engine::Selectable>();
+        if (control != nullptr && !control->IsInteractable())
+        {
+            return nullptr;
+        }
+    }
+    return object;
+}
+
+void Runner::Fail(const Command& command, const std::string& why)
+{
+    Log::Error("game script, line " + std::to_string(command.line) + ": " + why);
+    End(1);
+}
+
+void Runner::End(int code)
+{
+    if (mFinished)
+    {
+        return;
+    }
+    mFinished = true;
+    mExitCode = code;
+    if (mHooks.quit)
+    {
+        mHooks.quit(code);
+    }
+}
+
+bool Runner::Run(const Command& command)
+{
+    using Kind = Command::Kind;
+    if (mQueued)
+    {
+        // The command's input frames are played one per frame; it is done once they are used up.
+        return mInput.PendingFrames() == 0;
+    }
+    const auto waitedTooLong = [&](const std::string& what)
+    {
+        if (++mWaited > command.frames)
+        {
+            Fail(command, what + " after " + std::to_string(command.frames) + " frames");
+        }
+        return false;
+    };
+    switch (command.kind)
+    {
+    case Kind::Frames:
+        return mWaited++ >= command.frames;
+    case Kind::WaitFor:
+        return Ready(command.text, false) != nullptr || waitedTooLong("\"" + command.text + "\" is not there");
+    case Kind::WaitLog:
+        return FoundLogLine(command.text) || waitedTooLong("no log line with \"" + command.text + "\"");
+    case Kind::Click:
+    {
+        GameObject* target = Ready(command.text, true);
+        if (target == nullptr)
+        {
+            return waitedTooLong("\"" + command.text + "\" is not there to click");
+        }
+        const auto* rect = engine::RectTransform::Of(*target);
+        if (rect == nullptr)
+        {
+            Fail(command, "\"" + command.text + "\" is not an interface element");
+            return false;
+        }
+        const auto corners = rect->GetWorldCorners();
+        const engine::Vector2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+        mInput.AddFrame().MouseAt(centre);
+        mInput.AddFrame().Hold(engine::KeyCode::Mouse0);
+        mInput.AddFrame().Release(engine::KeyCode::Mouse0);
+        mQueued = true;
+        return false;
+    }
+    case Kind::Key:
+        mInput.AddFrame().KeyDown(command.key);
+        mInput.AddFrame().Release(command.key);
+        mQueued = true;
+        return false;
+    case Kind::Hold:
+        mInput.AddFrame().KeyDown(command.key);
+        for (int i = 1; i < command.frames; ++i)
+        {
+            mInput.AddFrame();
+        }
+        mInput.AddFrame().Release(command.key);
+        mQueued = true;
+        return false;
+    case Kind::Type:
+        mInput.AddFrame().Type(command.text);
+        mQueued = true;
+        return false;
+    case Kind::Screenshot:
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(mOutput, ec);
+        if (!mHooks.screenshot || !mHooks.screenshot(mOutput / command.text))
+        {
+            Fail(command, "the picture " + command.text + " was not written");
+            return false;
+        }
+        return true;
+    }
+    case Kind::Quit:
+        End(0);
+        return false;
+    }
+    return true;
+}
+
+void Runner::Step()
+{
+    while (!mFinished)
+    {
+        if (mNext >= mCommands.size())
+        {
+            End(0);
+            return;
+        }
+        if (!Run(mCommands[mNext]))
+        {
+            return;
+        }
+        ++mNext;
+        mWaited = 0;
+        mQueued = false;
+    }
+}
+
+} // namespace korveld::gamescript

@@ -1,0 +1,141 @@
+#pragma once
+
+// Scripted play of the real game executable (`korveld --script FILE`): end-to-end checks and tools drive the game
+// as a player would, with the mouse and keyboard, aimed at interface elements by their path, and keep pictures of
+// what the player saw.
+
+#include "engine/core/Log.h"
+#include "engine/core/Result.h"
+#include "engine/input/KeyCode.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korveld::engine
+{
+class GameObject;
+class SceneManager;
+class ScriptedInputBackend;
+} // namespace korveld::engine
+
+namespace korveld::gamescript
+{
+
+/// One line of a script. The text form, one command per line ('#' starts a comment; a text with spaces is written
+/// in double quotes):
+///
+///     frames N                   lets N frames pass
+///     wait-for PATH [FRAMES]     waits until the object at PATH is active and not faded out by its groups
+///                                ("MenuCanvas/Pages/LoginPage")
+///     wait-log TEXT [FRAMES]     waits for a log line containing TEXT, written after the line the previous
+///                                wait-log matched
+///     click PATH [FRAMES]        waits for the object to take clicks, then a left click at its centre
+///     key KEY                    a key pressed and released ("Return", "Escape", "UpArrow", "A")
+///     hold KEY FRAMES            a key held for FRAMES frames
+///     type TEXT                  typed text
+///     screenshot NAME.png        a picture of the last frame into the output folder
+///     quit                       ends the game (exit code 0)
+///
+/// A wait that times out (FRAMES, DEFAULT_TIMEOUT_FRAMES when none is given) ends the game with exit code 1 and a
+/// log line naming the script line. The game also ends with 0 after the last command.
+struct Command
+{
+    enum class Kind
+    {
+        Frames,
+        WaitFor,
+        WaitLog,
+        Click,
+        Key,
+        Hold,
+        Type,
+        Screenshot,
+        Quit,
+    };
+
+    Kind kind = Kind::Frames;
+    /// Path, log text, typed text or picture name.
+    std::string text;
+    engine::KeyCode key = engine::KeyCode::None;
+    /// Frames to let pass, to hold, or to wait at most.
+    int frames = 0;
+    /// Line in the script (1-based), for messages.
+    int line = 0;
+};
+
+/// Frames a wait lasts at most when the script names none.
+inline constexpr int DEFAULT_TIMEOUT_FRAMES = 1800;
+
+/// Reads a script. A malformed line fails the whole script with its line number, so nothing half-runs.
+engine::Result<std::vector<Command>> ParseScript(std::string_view text);
+
+/// The object at `path` in the loaded scenes: the first part names a root object of any scene, the others child
+/// names below it. Null when there is none.
+engine::GameObject* FindObject(const engine::SceneManager& scenes, std::string_view path);
+
+/// Plays a script, one step at the start of every frame before input is read: queues the input frames of each
+/// command into `input` and moves on once they are used up and the command's condition holds.
+class Runner final : public engine::ILogSink
+{
+public:
+    struct Hooks
+    {
+        /// Writes a picture of the last frame to the path; false when it could not.
+        std::function<bool(const std::filesystem::path&)> screenshot;
+        /// Ends the game with the exit code.
+        std::function<void(int)> quit;
+    };
+
+    /// `input` and `scenes` must outlive the runner. Pictures go into `outputFolder` (created when needed).
+    Runner(std::vector<Command> commands, engine::ScriptedInputBackend& input, const engine::SceneManager& scenes,
+           std::filesystem::path outputFolder, Hooks hooks);
+    ~Runner() override;
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    /// Advances the script by one frame.
+    void Step();
+    bool Finished() const { return mFinished; }
+    /// 0 after the last command or `quit`, 1 after a failure.
+    int ExitCode() const { return mExitCode; }
+
+    void Write(engine::LogLevel level, std::string_view text) override;
+
+private:
+    /// True when the command is done (the next one may start in the same frame).
+    bool Run(const Command& command);
+    void Fail(const Command& command, const std::string& why);
+    void End(int code);
+    /// The object at the path when it is active (and, for a control, interactable).
+    engine::GameObject* Ready(const std::string& path, bool needInteractable) const;
+    bool FoundLogLine(const std::string& text);
+
+    std::vector<Command> mCommands;
+    engine::ScriptedInputBackend& mInput;
+    const engine::SceneManager& mScenes;
+    std::filesystem::path mOutput;
+    Hooks mHooks;
+    std::size_t mNext = 0;
+    /// Frames the current command has waited or let pass.
+    int mWaited = 0;
+    /// The current command queued its input and waits for it to be used up.
+    bool mQueued = false;
+    bool mFinished = false;
+    int mExitCode = 0;
+
+    /// Log lines since the start (the newest MAX_LOG_LINES), written from any thread.
+    static constexpr std::size_t MAX_LOG_LINES = 20000;
+    std::mutex mLogMutex;
+    std::vector<std::string> mLog;
+    /// Lines dropped from the front of mLog.
+    std::size_t mLogDropped = 0;
+    /// First line (counted from the start) the next wait-log searches.
+    std::size_t mLogCursor = 0;
+};
+
+} // namespace korveld::gamescript

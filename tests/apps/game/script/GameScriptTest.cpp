@@ -1,0 +1,219 @@
+#include "apps/game/script/GameScript.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/support/ui/UiTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace korveld::gamescript
+{
+namespace
+{
+
+using engine::GameObject;
+using engine::KeyCode;
+using engine::LogCapture;
+using engine::LogLevel;
+
+TEST(GameScriptTest, ReadsEveryCommandWithItsArgumentsAndDefaults)
+{
+    auto parsed = ParseScript("# the road\n"
+                              "frames 3\n"
+                              "\n"
+                              "wait-for Canvas/Login 40   # the page\n"
+                              "click \"Canvas/Login/Guest Button\"\n"
+                              "wait-log \"race finished\"\n"
+                              "key Return\n"
+                              "hold UpArrow 90\n"
+                              "type \"Zoë Ødegård\"\n"
+                              "screenshot start_page.png\n"
+                              "quit\n");
+    ASSERT_TRUE(parsed) << parsed.Error();
+    const auto& c = parsed.Value();
+    ASSERT_EQ(c.size(), 9u);
+    using K = Command::Kind;
+    EXPECT_EQ(c[0].kind, K::Frames);
+    EXPECT_EQ(c[0].frames, 3);
+    EXPECT_EQ(c[1].kind, K::WaitFor);
+    EXPECT_EQ(c[1].text, "Canvas/Login");
+    EXPECT_EQ(c[1].frames, 40);
+    EXPECT_EQ(c[1].line, 4);
+    EXPECT_EQ(c[2].text, "Canvas/Login/Guest Button");
+    EXPECT_EQ(c[2].frames, DEFAULT_TIMEOUT_FRAMES);
+    EXPECT_EQ(c[3].text, "race finished");
+    EXPECT_EQ(c[4].key, KeyCode::Return);
+    EXPECT_EQ(c[5].key, KeyCode::UpArrow);
+    EXPECT_EQ(c[5].frames, 90);
+    EXPECT_EQ(c[6].text, "Zoë Ødegård");
+    EXPECT_EQ(c[7].text, "start_page.png");
+    EXPECT_EQ(c[8].kind, K::Quit);
+}
+
+TEST(GameScriptTest, AMalformedLineFailsTheWholeScriptNamingTheLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"frames 1\njump 3", "line 2: unknown command \"jump\""},
+        {"frames", "line 1: \"frames\" takes 1 arguments"},
+        {"wait-for a 1 2", "line 1: \"wait-for\" takes 1 to 2 arguments"},
+        {"frames -1", "not a number of frames"},
+        {"frames 2x", "not a number of frames"},
+        {"hold UpArrow many", "not a number of frames"},
+        {"key Enterr", "\"Enterr\" names no key"},
+        {"key None", "names no key"},
+        {"type \"open", "line 1: a quoted text is not closed"},
+        {"click \"\"", "needs a text"},
+        {"screenshot ../escape.png", "not a plain picture name"},
+        {"screenshot sub/dir.png", "not a plain picture name"},
+        {"screenshot picture.jpg", "not a plain picture name"},
+        {"screenshot .png", "not a plain picture name"},
+        {"quit now", "takes 0 arguments"},
+    };
+    for (const auto& c : cases)
+    {
+        auto parsed = ParseScript(c.text);
+        ASSERT_FALSE(parsed) << c.text;
+        EXPECT_NE(parsed.Error().find(c.why), std::string::npos) << c.text << " -> " << parsed.Error();
+    }
+}
+
+/// A page whose button appears after a few frames and logs when it is clicked.
+struct ScriptWorld
+{
+    uitest::UiTestHost host;
+    engine::Canvas& canvas = host.MakeCanvas("Canvas");
+    engine::RectTransform& panel = host.MakeRect(*canvas.GetGameObject(), "Panel", engine::Vector2(400.0f, 300.0f));
+    GameObject& goObject = *host.MakeRect(*panel.GetGameObject(), "Go Button", engine::Vector2(120.0f, 40.0f),
+                                          engine::Vector2(50.0f, -40.0f))
+                                .GetGameObject();
+    engine::Image& goFace = *goObject.AddComponent<engine::Image>();
+    engine::Button& go = *goObject.AddComponent<engine::Button>();
+    std::vector<std::filesystem::path> pictures;
+    int quitCode = -1;
+    int clicks = 0;
+
+    std::unique_ptr<Runner> Start(const std::string& text)
+    {
+        auto commands = ParseScript(text);
+        EXPECT_TRUE(commands) << commands.Error();
+        Runner::Hooks hooks;
+        hooks.screenshot = [this](const std::filesystem::path& path)
+        {
+            pictures.push_back(path);
+            return path.filename() != "refused.png";
+        };
+        hooks.quit = [this](int code) { quitCode = code; };
+        go.OnClick().AddListener(
+            [this]
+            {
+                ++clicks;
+                engine::Log::Info("the player went");
+            });
+        auto runner = std::make_unique<Runner>(std::move(commands).Value(), host.Script(), host.Loop().GetScenes(),
+                                               std::filesystem::temp_directory_path() / "korveld-script-test",
+                                               std::move(hooks));
+        Runner* raw = runner.get();
+        host.Loop().InputHooks().Add([raw] { raw->Step(); });
+        return runner;
+    }
+};
+
+TEST(GameScriptTest, PlaysAPlayersStepsAimedAtInterfaceElements)
+{
+    ScriptWorld w;
+    LogCapture log;
+    w.panel.GetGameObject()->SetActive(false);
+    w.go.SetInteractable(false);
+    auto* group = w.panel.GetGameObject()->AddComponent<engine::CanvasGroup>();
+    group->SetAlpha(0.0f);
+    auto runner = w.Start("wait-for Canvas/Panel 100\n"
+                          "click \"Canvas/Panel/Go Button\" 100\n"
+                          "wait-log \"player went\" 10\n"
+                          "screenshot went.png\n"
+                          "quit\n"
+                          "frames 1000\n");
+    for (int frame = 0; frame < 40 && !runner->Finished(); ++frame)
+    {
+        if (frame == 5)
+            w.panel.GetGameObject()->SetActive(true);
+        if (frame == 8)
+            group->SetAlpha(1.0f); // shown, but takes no clicks yet
+        if (frame == 9)
+            group->SetInteractable(false);
+        if (frame == 10)
+            group->SetInteractable(true);
+        if (frame == 12)
+            w.go.SetInteractable(true); // a control is clicked only once it takes clicks
+        w.host.Frame();
+    }
+    for (const auto& line : log.Lines())
+        EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    EXPECT_TRUE(runner->Finished());
+    EXPECT_EQ(runner->ExitCode(), 0);
+    EXPECT_EQ(w.quitCode, 0);
+    EXPECT_EQ(w.clicks, 1);
+    ASSERT_EQ(w.pictures.size(), 1u);
+    EXPECT_EQ(w.pictures[0].filename(), "went.png");
+    EXPECT_EQ(w.pictures[0].parent_path().filename(), "korveld-script-test");
+}
+
+TEST(GameScriptTest, AWaitThatTimesOutOrAPictureNotWrittenEndsTheGameWithAFailure)
+{
+    const struct
+    {
+        const char* script;
+        const char* why;
+    } cases[] = {
+        {"frames 2\nwait-for Canvas/Missing 5\nquit", "game script, line 2: \"Canvas/Missing\" is not there after 5 frames"},
+        {"click Canvas/Panel/Nothing 3", "line 1: \"Canvas/Panel/Nothing\" is not there to click after 3 frames"},
+        // Each wait-log needs a line of its own: the second finds nothing after the one the first matched.
+        {"click \"Canvas/Panel/Go Button\"\nwait-log went 20\nwait-log went 20",
+         "line 3: no log line with \"went\" after 20 frames"},
+        {"screenshot refused.png", "line 1: the picture refused.png was not written"},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptWorld w;
+        LogCapture log;
+        auto runner = w.Start(c.script);
+        for (int frame = 0; frame < 60 && !runner->Finished(); ++frame)
+            w.host.Frame();
+        EXPECT_TRUE(runner->Finished()) << c.script;
+        EXPECT_EQ(w.quitCode, 1) << c.script;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.why)) << c.script;
+    }
+}
+
+TEST(GameScriptTest, KeysAndTextReachTheInputAndTheScriptEndsAfterItsLastCommand)
+{
+    ScriptWorld w;
+    auto runner = w.Start("key Return\nhold UpArrow 4\ntype abc\n");
+    int upFrames = 0;
+    bool returned = false;
+    std::string typed;
+    for (int frame = 0; frame < 30 && !runner->Finished(); ++frame)
+    {
+        w.host.Frame();
+        returned = returned || engine::Input::GetKeyDown(KeyCode::Return);
+        upFrames += engine::Input::GetKey(KeyCode::UpArrow) ? 1 : 0;
+        typed += engine::Input::InputString();
+    }
+    EXPECT_TRUE(runner->Finished());
+    EXPECT_EQ(w.quitCode, 0);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(upFrames, 4);
+    EXPECT_NE(typed.find("abc"), std::string::npos);
+}
+
+} // namespace
+} // namespace korveld::gamescript
