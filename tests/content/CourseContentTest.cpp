@@ -31,6 +31,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 
 using namespace korveld;
 using namespace korveld::content;
@@ -195,7 +197,7 @@ TEST(CourseLimits, VerticalSlalomGatesMayStandCloserThanTheDefault)
 
 TEST(CourseIndex, SkipsBrokenEntriesAndRefusesAMissingIndex)
 {
-    fs::path dir = fs::path(testing::TempDir()) / "course_index_test";
+    fs::path dir = fs::path(testing::TempDir()) / ("course_index_test_" + std::to_string(getpid()));
     fs::create_directories(dir / "courses");
     std::ofstream(dir / "courses" / "index.json") << R"({"courses": [
         {"name": "good", "raceType": "Slalom", "startAnchorId": 3, "endAnchorId": 2, "text": "BAAA"},
@@ -388,7 +390,7 @@ TEST(CourseBundle, BadRendererSourcesAreRefusedWithTheirReason)
         {"wrong value type", replaced("\"Height\": 1.8", "\"Height\": \"tall\""), "race_renderers.json"},
         {"unknown renderer", replaced("\"type\": \"DownhillTrackRenderer\"", "\"type\": \"Luge\""), "Luge"},
     };
-    fs::path dir = fs::path(testing::TempDir()) / "course_bundle_test";
+    fs::path dir = fs::path(testing::TempDir()) / ("course_bundle_test_" + std::to_string(getpid()));
     fs::create_directories(dir / "source" / "courses");
     fs::copy_file(COURSE_SOURCE / "courses" / "index.json", dir / "source" / "courses" / "index.json",
                   fs::copy_options::overwrite_existing);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 using namespace korveld::engine;
 
@@ -170,7 +172,11 @@ TEST(AudioClip, DataSizeLargerThanTheFileTakesOnlyWhatIsThere)
 
 TEST(AudioClip, LoadsAGeneratedFileFromDisk)
 {
-    const std::string path = ::testing::TempDir() + "korveld_tone.wav";
+    // A folder of this process: checkouts running their tests at the same time never share the file.
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("korveld_audio_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "korveld_tone.wav").string();
     {
         std::ofstream file(path, std::ios::binary);
         const auto bytes = MakeWav(1, 1, 44100, 16, Pcm16({0, 1000, 2000, 3000}));
@@ -181,6 +187,7 @@ TEST(AudioClip, LoadsAGeneratedFileFromDisk)
     EXPECT_EQ(clip.Value()->Name(), "korveld_tone");
     EXPECT_EQ(clip.Value()->FrameCount(), 4u);
     EXPECT_FALSE(AudioClip::LoadWavFile(path + ".missing"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioClip, CreateChecksItsArguments)
