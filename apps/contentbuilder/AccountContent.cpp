@@ -13,6 +13,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "game/core/InstallationSettings.h"
+#include "game/core/MenuManager.h"
+#include "game/menu/AccountScreenComponents.h"
 
 namespace korveld::content::account
 {
@@ -366,6 +369,41 @@ menu::CountCircle::Widgets BuildCountCircle(UiLayout& ui, RectTransform& parent,
     UiLayout::Fill(*number.GetRectTransform());
     w.Text = &number;
     return w;
+}
+
+namespace
+{
+/// Puts the popup component T on the screen's root with the screen's controls.
+template <class T, class W> T& AsPopup(const W& widgets, MenuManager& manager)
+{
+    auto* popup = widgets.Root->template AddComponent<T>();
+    popup->Widgets = widgets;
+    popup->AllowCancel = false;
+    manager.Popups.push_back(popup);
+    return *popup;
+}
+} // namespace
+
+void AddAccountScreens(UiLayout& ui, RectTransform& pages, RectTransform& popups, MenuManager& manager)
+{
+    std::vector<std::string> servers;
+    for (const ServerDB::ServerConfig& server : InstallationSettings::Current().Servers)
+    {
+        servers.push_back(server.Description);
+    }
+    menu::LoginPage::Widgets login = BuildLoginPage(ui, pages, servers);
+    auto* page = login.Root->AddComponent<menu::LoginScreen>();
+    page->Widgets = login;
+    page->SceneLocation = MenuSceneManager::EPage::Login;
+    manager.MenuPages.push_back(page);
+    manager.StartPage = page;
+
+    AsPopup<menu::WelcomeScreen>(BuildWelcomePopup(ui, popups), manager);
+    AsPopup<menu::GuestLicenseScreen>(BuildGuestLicensePopup(ui, popups), manager);
+    AsPopup<menu::RegisterScreen>(BuildRegisterPopup(ui, popups), manager);
+    AsPopup<menu::ResetPasswordScreen>(BuildResetPasswordPopup(ui, popups), manager);
+    AsPopup<menu::ChangePasswordScreen>(BuildChangePasswordPopup(ui, popups), manager);
+    AsPopup<menu::ConfigPopup>(BuildSettingsPopup(ui, popups), manager);
 }
 
 } // namespace korveld::content::account

@@ -20,6 +20,11 @@ namespace korveld::engine
 class RectTransform;
 }
 
+namespace korveld
+{
+class MenuManager;
+}
+
 namespace korveld::content
 {
 
@@ -38,6 +43,10 @@ menu::ChangePasswordPopup::Widgets BuildChangePasswordPopup(UiLayout& ui, engine
 menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, engine::RectTransform& parent);
 /// A badge of `diameter` at the upper-right corner of `parent` (a button).
 menu::CountCircle::Widgets BuildCountCircle(UiLayout& ui, engine::RectTransform& parent, float diameter = 30.0f);
+/// The login page (the menu's start page from now on) and the account and settings popups as the menu's pages and
+/// popups, added to the manager's lists.
+void AddAccountScreens(UiLayout& ui, engine::RectTransform& pages, engine::RectTransform& popups,
+                       MenuManager& manager);
 } // namespace account
 
 } // namespace korveld::content

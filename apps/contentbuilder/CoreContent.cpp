@@ -33,6 +33,7 @@
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
+#include "game/menu/main/MainScreenComponents.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
 
@@ -252,6 +253,7 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
                               std::vector<std::string>& bundleNames)
 {
     RegisterCoreComponents();
+    menu::RegisterMainScreenComponents();
     RegisterBackendComponents();
     auto startup = ReadSource(source / "startup.json");
     auto catalogue = ReadSource(source / "areacatalogue.json");

@@ -1,5 +1,8 @@
 #include "apps/contentbuilder/MenuContent.h"
 
+#include "apps/contentbuilder/AccountContent.h"
+#include "apps/contentbuilder/MainScreenContent.h"
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -308,6 +311,9 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
                       &BuildInputFieldPopup(ui, popups),  &BuildConfigOptionPopup(ui, popups),
                       &BuildVisualOptionPopup(ui, popups), &BuildHelpPopup(ui, popups),
                       &BuildLoadingPopup(ui, popups)};
+    // The screens; the login page becomes the start page (the development page stays, reached from it by F12).
+    account::AddAccountScreens(ui, pages, popups, manager);
+    AddMainScreen(ui, pages, popups, manager);
     manager.TextColorDefault = ui.GetTheme().GetColor("text.primary");
     manager.TextColorDefaultBright = ui.GetTheme().GetColor("text.onAccent");
     manager.TextColorWarning = ui.GetTheme().GetColor("danger");

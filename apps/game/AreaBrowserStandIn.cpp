@@ -29,6 +29,15 @@ engine::Task<void> AreaBrowserStandIn::OpenAreaBrowser()
             }
             return menu->MenuSceneManager != nullptr || !StateService::Get().GameStateData->MenuSceneLoaded;
         });
+    // The area owns the screen: the start page and its popups step aside.
+    if (MenuManager* menu = MenuManager::Find())
+    {
+        menu->ClosePopups();
+        if (MenuPage* page = menu->GetActivePage())
+        {
+            page->SetVisible(false);
+        }
+    }
     SceneService* scenes = ServiceManager::TryGet<SceneService>();
     if (scenes == nullptr)
     {

@@ -9,7 +9,7 @@ namespace korveld
 /// Stands in for the menu pages until they exist: the player's first step from the start page is the course browser,
 /// so once the menu manager has started (and the 3D menu scene, when loaded, has registered with it) this asks the
 /// scene service for the browser's state, Tracks, on the last chosen ski area. That loads the area's core scene with
-/// its camera and hides the 3D menu scene, so the area owns the screen. A failed switch is logged.
+/// its camera and hides the 3D menu scene and the start page, so the area owns the screen. A failed switch is logged.
 class AreaBrowserStandIn : public engine::Component
 {
 public:

@@ -1,14 +1,14 @@
 // The game executable: opens the window (off screen when there is no display) and starts the application from its
-// first scene. The menu comes up in its 2D state with the 3D menu scene behind the start page; until the menu pages
-// exist, the player's first step (the course browser on the last chosen ski area) is taken at once, so the area's
-// own camera shows the area.
+// first scene. The menu comes up with the 3D menu scene behind the login page; logging in leads to the main screen.
+// F12 on the login page opens the menu's development page. With --area-browser the player's first step (the course
+// browser's view of the last chosen ski area) is taken at once instead, so the area's own camera shows the area.
 //
 // With --demo-race it starts straight into the race view of area 0's sample downhill instead, raced by the
 // closed-loop driver against the ghost of the golden downhill run (for measurements and for people to watch); the
 // race starts again whenever it ends. The area is dressed as a race shows it (forests, crowds, boards); --bare-area
 // leaves the slope bare, for measuring what the dressing costs.
 //
-//     korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]
+//     korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png] [--area-browser]
 //             [--demo-race [--weather sun|snow|ice] [--bare-area]] [--quality 0..4] [--ui-gallery]
 //
 // --ui-gallery opens the interface gallery (every control in its states) instead of the game, for trying the
@@ -42,6 +42,7 @@
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
+#include "game/menu/main/MainScreenComponents.h"
 #include "game/model/RtDressLogo.h"
 #include "game/model/TextureRenderer.h"
 #include "game/core/CoreComponents.h"
@@ -202,6 +203,7 @@ int main(int argc, char** argv)
     std::string server;
     std::string script;
     std::string artifacts = ".";
+    bool areaBrowser = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
@@ -220,6 +222,8 @@ int main(int argc, char** argv)
             script = argv[++i];
         else if (arg == "--artifacts" && hasValue)
             artifacts = argv[++i];
+        else if (arg == "--area-browser")
+            areaBrowser = true;
         else if (arg == "--ui-gallery")
             uiGallery = true;
         else if (arg == "--demo-race")
@@ -235,6 +239,7 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr,
                          "usage: korveld [--frames N] [--offscreen] [--content DIR] [--screenshot FILE.png]\n"
+                         "               [--area-browser]\n"
                          "               [--demo-race [--weather sun|snow|ice] [--bare-area]] [--quality 0..4]\n"
                          "               [--ui-gallery] [--server [http[s]://]HOST[:PORT]]\n"
                          "               [--script FILE [--artifacts DIR]]\n");
@@ -269,6 +274,7 @@ int main(int argc, char** argv)
     RegisterEngineComponents();
     RegisterUiComponents();
     korveld::RegisterCoreComponents();
+    korveld::menu::RegisterMainScreenComponents();
     korveld::RegisterBackendComponents();
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
@@ -329,7 +335,8 @@ int main(int argc, char** argv)
             return 1;
         }
         loop.GetScenes().LoadScene(std::move(startup).Value());
-        loop.GetScenes().CreateGameObject("Area browser")->AddComponent<korveld::AreaBrowserStandIn>();
+        if (areaBrowser)
+            loop.GetScenes().CreateGameObject("Area browser")->AddComponent<korveld::AreaBrowserStandIn>();
 
         // Haze over the distance, until the area's weather looks are applied by its controllers.
         RenderSettings& look = RenderSettings::Get();

@@ -56,7 +56,10 @@ protected:
     {
         mClosed = std::move(closed);
         mOpen = true;
-        SetRootActive(true);
+        if (!mHost->ShowPopupFrame(mRoot))
+        {
+            SetRootActive(true);
+        }
     }
     /// Hides the popup and hands the result to the opener.
     void Close(const TResult& result)
@@ -66,8 +69,11 @@ protected:
             return;
         }
         mOpen = false;
-        SetRootActive(false);
-        mHost->Play(EMenuSound::Click);
+        if (!mHost->HidePopupFrame(mRoot))
+        {
+            SetRootActive(false);
+            mHost->Play(EMenuSound::Click);
+        }
         ClosedCallback closed = std::move(mClosed);
         mClosed = nullptr;
         if (closed)

@@ -44,7 +44,10 @@ RegisterPopup::RegisterPopup(Widgets widgets, ScreenHost* host, ILoginController
 
 RegisterPopup::~RegisterPopup()
 {
-    mTicker->Step = nullptr;
+    if (ScreenTicker* ticker = mTicker.Get())
+    {
+        ticker->Step = nullptr;
+    }
 }
 
 void RegisterPopup::Open(std::function<void()> successCallback, ClosedCallback closed)

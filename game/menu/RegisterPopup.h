@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Handle.h"
 #include "game/menu/MenuPopup.h"
 
 #include <functional>
@@ -81,7 +82,8 @@ private:
     std::function<double()> mRealTime;
     std::string mSupportEmail;
     std::function<void()> mSuccessCallback;
-    ScreenTicker* mTicker = nullptr;
+    /// Weak: in a menu scene the ticker (added after the screen's component) goes first.
+    engine::Handle<ScreenTicker> mTicker;
     double mLastUsernameInputChange = -1.0;
     bool mUsernameTaken = false;
     bool mCheckingUsername = false;

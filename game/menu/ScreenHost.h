@@ -1,16 +1,27 @@
 #pragma once
 
 // The services the account and settings screens ask of the menu: page changes, the message queue, option
-// dialogs, the error-message popup, sounds and links. A thin host of its own that records what was asked and lets
-// the caller (the menu, a test) answer the dialogs; the screens reach it only through this class, so the menu
-// framework's page and popup services can take its place without touching them.
+// dialogs, the error-message popup, sounds, links and showing the screens' own popups. Attached to the menu
+// manager it hands each request to the menu framework (page transitions, the popup stack, the standard dialog and
+// message popups); detached it records what was asked and lets the caller (a test) answer the dialogs.
 
 #include "engine/math/Color.h"
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
+#include <typeindex>
 #include <vector>
+
+namespace korveld
+{
+class MenuManager;
+}
+namespace korveld::engine
+{
+class GameObject;
+}
 
 namespace korveld::menu
 {
@@ -50,6 +61,16 @@ public:
 
     const MenuTextColors& Colors() const { return mColors; }
 
+    /// From now on the requests go to `menu` (null detaches); the colours become the menu manager's.
+    void AttachMenu(MenuManager* menu);
+    MenuManager* Menu() const { return mMenu; }
+    /// The page class a page name stands for once attached ("MainScreenBase" -> its class).
+    void RegisterPage(const std::string& page, std::type_index type);
+    /// Attached: puts the popup component on `root` on the menu's popup stack (true), or takes it off with its
+    /// out-transition and click sound (true). Detached, or without a popup component there: false.
+    bool ShowPopupFrame(engine::GameObject* root);
+    bool HidePopupFrame(engine::GameObject* root);
+
     /// Moves to the page registered under `page` ("MainScreenBase", ...).
     void ShowPage(const std::string& page);
     const std::string& CurrentPage() const { return mPage; }
@@ -74,7 +95,7 @@ public:
     bool CloseErrorMessage();
     bool IsErrorMessageOpen() const { return !mErrorClosed.empty(); }
 
-    void Play(EMenuSound sound) { mSounds.push_back(sound); }
+    void Play(EMenuSound sound);
     const std::vector<EMenuSound>& Sounds() const { return mSounds; }
 
     /// Opens a link in the system browser or mail client (through the given opener; recorded either way).
@@ -83,6 +104,8 @@ public:
     const std::vector<std::string>& Urls() const { return mUrls; }
 
 private:
+    MenuManager* mMenu = nullptr;
+    std::map<std::string, std::type_index> mPageTypes;
     MenuTextColors mColors;
     std::string mPage;
     std::vector<std::string> mPages;

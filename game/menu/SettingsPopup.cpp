@@ -76,7 +76,10 @@ SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* c
 
 SettingsPopup::~SettingsPopup()
 {
-    mTicker->Step = nullptr;
+    if (ScreenTicker* ticker = mTicker.Get())
+    {
+        ticker->Step = nullptr;
+    }
 }
 
 ConfigData& SettingsPopup::Config()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Handle.h"
 #include "game/core/ConfigData.h"
 #include "game/menu/InputBindings.h"
 #include "game/menu/MenuPopup.h"
@@ -141,7 +142,8 @@ private:
     ConfigData::EKeyboardKey mCaptureFunction = ConfigData::EKeyboardKey::Hocke;
     /// The capture ignores the frame it was opened in (the click or key that opened it).
     bool mCaptureArmed = false;
-    ScreenTicker* mTicker = nullptr;
+    /// Weak: in a menu scene the ticker (added after the screen's component) goes first.
+    engine::Handle<ScreenTicker> mTicker;
 };
 
 } // namespace korveld::menu

@@ -248,7 +248,8 @@ TEST_F(StandardPopupsTest, HelpFlipsThroughItsPagesAndWraps)
 
 TEST(MenuDevPageTest, OpensEveryPopup)
 {
-    MenuTestHost dev([](engine::GameObject&, MenuManager&) {}); // the content builder's pages only
+    // The content builder's pages only, with the development page as the start page.
+    MenuTestHost dev([](engine::GameObject&, MenuManager& m) { m.StartPage = m.MenuPages.front(); });
     ASSERT_TRUE(dev.Settle());
     MenuManager& m = dev.Menu();
     auto* page = m.GetPage<MenuDevPage>();

@@ -4,12 +4,14 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/UiComponents.h"
 #include "game/backend/BackendComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/MenuManager.h"
 #include "game/core/ProcessReset.h"
 #include "game/course/CourseComponents.h"
 #include "game/editor/EditorComponents.h"
+#include "game/menu/main/MainScreenComponents.h"
 #include "game/world/area/WorldComponents.h"
 
 #include <cstdlib>
@@ -41,7 +43,9 @@ ShippedApp::ShippedApp(const std::string& name)
     engine::ContentPaths::SetStreamingAssets(content / "bundles");
     engine::SceneLoader::SetBuiltInScenes({"Startup"});
     engine::RegisterEngineComponents();
+    engine::RegisterUiComponents();
     RegisterCoreComponents();
+    menu::RegisterMainScreenComponents();
     RegisterBackendComponents();
     RegisterWorldComponents();
     RegisterCourseComponents();

@@ -20,6 +20,7 @@
 #include "game/core/CoreComponents.h"
 #include "game/core/ProcessReset.h"
 #include "game/core/UiTransitionBase.h"
+#include "game/menu/main/MainScreenComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ MenuTestHost::Environment::Environment()
     RegisterEngineComponents();
     RegisterUiComponents();
     RegisterCoreComponents();
+    menu::RegisterMainScreenComponents();
     RegisterStandIns();
     StandInPage::Steps().clear();
 }

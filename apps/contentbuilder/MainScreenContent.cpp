@@ -1,0 +1,176 @@
+#include "apps/contentbuilder/MainScreenContent.h"
+
+#include "apps/contentbuilder/AccountContent.h"
+#include "apps/contentbuilder/UiLayout.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "game/core/MenuManager.h"
+#include "game/menu/main/MainScreenClassic.h"
+
+namespace korveld::content
+{
+
+using namespace korveld::engine;
+
+namespace
+{
+constexpr float BAR_HEIGHT = 72.0f;
+constexpr float BAR_BUTTON = 52.0f;
+constexpr float TILE_HEIGHT = 96.0f;
+constexpr float ELEMENT_HEIGHT = 44.0f;
+
+/// A square icon button of the top bar.
+Button* BarButton(UiLayout& ui, RectTransform& bar, const std::string& name, const std::string& icon)
+{
+    ButtonParts parts = ui.Button(bar, name, "", ButtonStyle::Flat, icon);
+    UiLayout::Size(*parts.button->GetRectTransform(), BAR_BUTTON, BAR_BUTTON);
+    return parts.button;
+}
+
+/// One of the big ways into the game.
+Button* Tile(UiLayout& ui, RectTransform& column, const std::string& name, const std::string& label,
+             const std::string& icon, ButtonStyle style = ButtonStyle::Secondary)
+{
+    ButtonParts parts = ui.Button(column, name, label, style, icon);
+    UiLayout::Size(*parts.button->GetRectTransform(), -1.0f, TILE_HEIGHT, 1.0f, -1.0f);
+    return parts.button;
+}
+
+/// A titled list box of the competitions tab; answers the box and its list container.
+std::pair<RectTransform*, RectTransform*> ListBox(UiLayout& ui, RectTransform& parent, const std::string& name,
+                                                  const std::string& title, Text** titleText)
+{
+    RectTransform& box = ui.Panel(parent, name);
+    UiLayout::Size(box, -1.0f, 300.0f, 1.0f, -1.0f);
+    RectTransform& column = ui.Column(box, "Column", 6.0f);
+    UiLayout::Fill(column);
+    UiLayout::Pad(column, 14.0f, 14.0f, 10.0f, 10.0f);
+    Text& heading = ui.Label(column, "Title", title, "body", "text.accent", TextAnchor::MiddleLeft, "condensedBold");
+    UiLayout::Size(*heading.GetRectTransform(), -1.0f, 32.0f, 1.0f, -1.0f);
+    if (titleText != nullptr)
+    {
+        *titleText = &heading;
+    }
+    RectTransform& list = ui.Column(column, "List", 6.0f);
+    UiLayout::Size(list, -1.0f, 240.0f, 1.0f, -1.0f);
+    return {&box, &list};
+}
+
+/// The template of a listed competition: type icon, name and participation icon in a row button.
+GameObject* ChallengeElementTemplate(UiLayout& ui, RectTransform& parent)
+{
+    ButtonParts row = ui.Button(parent, "Element", "", ButtonStyle::Flat);
+    RectTransform& rect = *row.button->GetRectTransform();
+    UiLayout::Size(rect, -1.0f, ELEMENT_HEIGHT, 1.0f, -1.0f);
+    if (row.label != nullptr)
+    {
+        row.label->GetGameObject()->SetActive(false);
+    }
+    RectTransform& content = ui.Row(rect, "Content", 10.0f);
+    UiLayout::Fill(content);
+    UiLayout::Pad(content, 8.0f, 8.0f, 4.0f, 4.0f);
+    auto* element = row.button->GetGameObject()->AddComponent<menu::MainscreenChallengeElement>();
+    element->ChallengeTypeImage = &ui.Icon(content, "Type", "ui/icons/trophy", 28.0f, "text.accent");
+    Text& text = ui.Label(content, "Description", "", "small", "text.primary", TextAnchor::MiddleLeft);
+    UiLayout::Size(*text.GetRectTransform(), -1.0f, 36.0f, 1.0f, -1.0f);
+    element->DescriptionText = &text;
+    element->ParticipationImage = &ui.Icon(content, "Participation", "ui/icons/play", 22.0f, "success");
+    element->SpriteOfficialCup = "ui/icons/trophy";
+    element->SpriteOfficialCompetition = "ui/icons/flag";
+    element->SpriteFeaturedCup = "ui/icons/trophy";
+    element->SpriteFeaturedCompetition = "ui/icons/star";
+    element->SpriteCommunity = "ui/icons/user";
+    element->SpriteTutorial = "ui/icons/info";
+    element->SpriteChallenge = "ui/icons/mountain";
+    element->SpriteActive = "ui/icons/play";
+    element->SpriteUpcoming = "ui/icons/clock";
+    return row.button->GetGameObject();
+}
+
+menu::MainscreenTabCompetitions& CompetitionsTab(UiLayout& ui, RectTransform& parent)
+{
+    RectTransform& tab = ui.Column(parent, "Competitions Tab", 12.0f);
+    UiLayout::Size(tab, -1.0f, 620.0f, 1.0f, -1.0f);
+    auto* component = tab.GetGameObject()->AddComponent<menu::MainscreenTabCompetitions>();
+    Text& old = ui.Label(tab, "Old Tab Text", "Competitions", "heading", "text.accent");
+    UiLayout::Size(*old.GetRectTransform(), -1.0f, 40.0f, 1.0f, -1.0f);
+    component->OldTabText = old.GetGameObject();
+    auto [tutorials, left] = ListBox(ui, tab, "Tutorials Box", "Tutorials and collections", nullptr);
+    auto [competitions, right] = ListBox(ui, tab, "Competitions Box", "Competitions", &component->CompetitionsText);
+    component->TutorialsBox = tutorials->GetGameObject();
+    component->CompetitionsBox = competitions->GetGameObject();
+    component->ChallengesRoot = left;
+    component->CompetitionsRoot = right;
+    RectTransform& templates = UiLayout::Rect(tab, "Templates");
+    templates.GetGameObject()->SetActive(false);
+    GameObject* element = ChallengeElementTemplate(ui, templates);
+    element->SetActive(false);
+    component->ChallengesElementTemplate = element;
+    component->TutorialsMaxCount = 4;
+    component->CompetitionsMaxCount = 5;
+    return *component;
+}
+} // namespace
+
+void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& /*popups*/, MenuManager& manager)
+{
+    RectTransform& root = UiLayout::Rect(pages, "Main Screen");
+    UiLayout::Fill(root);
+    auto* page = root.GetGameObject()->AddComponent<menu::MainScreenClassic>();
+    page->SceneLocation = MenuSceneManager::EPage::Main;
+
+    // The bar along the top: the game's name, the creation points and the account's actions with their badges.
+    RectTransform& bar = ui.Panel(root, "Bar", "background.header");
+    UiLayout::Place(bar, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f), Vector2(), Vector2(0.0f, BAR_HEIGHT));
+    RectTransform& barRow = ui.Row(bar, "Row", 10.0f, TextAnchor::MiddleLeft);
+    UiLayout::Fill(barRow);
+    UiLayout::Pad(barRow, 24.0f, 24.0f, 10.0f, 10.0f);
+    barRow.GetGameObject()->GetComponent<HorizontalLayoutGroup>()->SetChildForceExpandWidth(false);
+    Text& title = ui.Label(barRow, "Title", "KORVELD", "heading", "text.primary", TextAnchor::MiddleLeft, "bold");
+    UiLayout::Size(*title.GetRectTransform(), 220.0f, BAR_BUTTON);
+    ui.Spacer(barRow);
+    ButtonParts points = ui.Button(barRow, "Creationpoints", "0", ButtonStyle::Flat, "ui/icons/edit");
+    UiLayout::Size(*points.button->GetRectTransform(), 130.0f, BAR_BUTTON);
+    page->Buttons.Creationpoints = points.button;
+    page->CreationpointsText = points.label;
+    ButtonParts starts = ui.Button(barRow, "Racestarts", "0", ButtonStyle::Flat, "ui/icons/flag");
+    UiLayout::Size(*starts.button->GetRectTransform(), 100.0f, BAR_BUTTON);
+    page->RacestartsButton = starts.button->GetGameObject();
+    page->Buttons.News = BarButton(ui, barRow, "News", "ui/icons/info");
+    page->NewsCount = account::BuildCountCircle(ui, *page->Buttons.News->GetRectTransform(), 24.0f);
+    page->NotificationsButton = BarButton(ui, barRow, "Notifications", "ui/icons/warning");
+    page->NotificationsCount = account::BuildCountCircle(ui, *page->NotificationsButton->GetRectTransform(), 24.0f);
+    page->Buttons.Shop = BarButton(ui, barRow, "Shop", "ui/icons/star");
+    page->ShopCount = account::BuildCountCircle(ui, *page->Buttons.Shop->GetRectTransform(), 16.0f);
+    page->ShopCount.Text->GetGameObject()->SetActive(false);
+    page->Buttons.Web = BarButton(ui, barRow, "Community", "ui/icons/user");
+    page->Buttons.Config = BarButton(ui, barRow, "Settings", "ui/icons/gear");
+    page->Buttons.Logout = BarButton(ui, barRow, "Logout", "ui/icons/close");
+
+    // The ways into the game on the left.
+    RectTransform& ways = ui.Column(root, "Ways", 14.0f);
+    UiLayout::Place(ways, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f),
+                    Vector2(40.0f, -BAR_HEIGHT - 36.0f), Vector2(380.0f, 460.0f));
+    page->Buttons.Tracks = Tile(ui, ways, "Tracks", "Courses", "ui/icons/mountain", ButtonStyle::Primary);
+    page->Buttons.Competitions = Tile(ui, ways, "Competitions", "Competitions", "ui/icons/trophy");
+    page->ChallengesCount = account::BuildCountCircle(ui, *page->Buttons.Competitions->GetRectTransform(), 30.0f);
+    page->Buttons.Challenges = Tile(ui, ways, "Collections", "Collections", "ui/icons/flag");
+    page->Buttons.Player = Tile(ui, ways, "Player", "Profile", "ui/icons/skier");
+
+    // The competitions tab on the right.
+    RectTransform& side = UiLayout::Rect(root, "Side");
+    UiLayout::Place(side, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f),
+                    Vector2(-40.0f, -BAR_HEIGHT - 36.0f), Vector2(460.0f, 620.0f));
+    RectTransform& sideColumn = ui.Column(side, "Column", 0.0f);
+    UiLayout::Fill(sideColumn);
+    page->CompetitionsTab = &CompetitionsTab(ui, sideColumn);
+
+    manager.MenuPages.push_back(page);
+}
+
+} // namespace korveld::content

@@ -1,0 +1,445 @@
+#include "game/menu/AccountScreenComponents.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/SceneArchive.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/scene/CloneContext.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/backend/api/ILoginController.h"
+#include "game/core/ConfigService.h"
+#include "game/core/ControllerManager.h"
+#include "game/core/InstallationSettings.h"
+#include "game/core/MenuDevPage.h"
+#include "game/core/MenuManager.h"
+#include "game/core/ServiceManager.h"
+#include "game/core/StateService.h"
+#include "game/menu/MainScreenBase.h"
+
+namespace korveld::menu
+{
+
+using engine::CloneContext;
+using engine::SceneArchive;
+
+namespace
+{
+/// The scene-file name of an indexed control ("KeyButtons3").
+std::string Indexed(const char* name, std::size_t index)
+{
+    return std::string(name) + std::to_string(index);
+}
+
+// Each screen's controls, visited by name: the scene file reads and writes them, a copy remaps them.
+template <class V> void Visit(WelcomePopup::Widgets& w, V&& v)
+{
+    v("Root", w.Root);
+    v("WelcomeText", w.WelcomeText);
+    v("RegisterButton", w.RegisterButton);
+    v("LoginButton", w.LoginButton);
+}
+
+template <class V> void Visit(GuestLicensePopup::Widgets& w, V&& v)
+{
+    v("Root", w.Root);
+    v("ToggleDP", w.ToggleDP);
+    v("ToggleTOS", w.ToggleTOS);
+    v("ButtonContinue", w.ButtonContinue);
+    v("ButtonCancel", w.ButtonCancel);
+}
+
+template <class V> void Visit(RegisterPopup::Widgets& w, V&& v)
+{
+    v("Root", w.Root);
+    v("Username", w.Username);
+    v("Password", w.Password);
+    v("EMailAdress", w.EMailAdress);
+    v("ToggleDP", w.ToggleDP);
+    v("ToggleTOS", w.ToggleTOS);
+    v("ButtonRegister", w.ButtonRegister);
+    v("ButtonCancel", w.ButtonCancel);
+    v("UsernameInfoText", w.UsernameInfoText);
+    v("UpdatingImageRect", w.UpdatingImageRect);
+}
+
+template <class V> void Visit(ResetPasswordPopup::Widgets& w, V&& v)
+{
+    v("Root", w.Root);
+    v("EmailAdress", w.EmailAdress);
+    v("ResetButton", w.ResetButton);
+    v("CancelButton", w.CancelButton);
+}
+
+template <class V> void Visit(ChangePasswordPopup::Widgets& w, V&& v)
+{
+    v("Root", w.Root);
+    v("InputOldPassword", w.InputOldPassword);
+    v("InputNewPassword", w.InputNewPassword);
+    v("ChangeButton", w.ChangeButton);
+    v("CancelButton", w.CancelButton);
+}
+
+template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
+{
+    v("Root", w.Root);
+    for (std::size_t i = 0; i < w.TabButtons.size(); ++i)
+    {
+        v(Indexed("TabButtons", i).c_str(), w.TabButtons[i]);
+        v(Indexed("Tabs", i).c_str(), w.Tabs[i]);
+    }
+    v("SaveButton", w.SaveButton);
+    v("CancelButton", w.CancelButton);
+    v("CamdistSlider", w.CamdistSlider);
+    v("CamdistText", w.CamdistText);
+    for (std::size_t i = 0; i < SettingsPopup::KEY_COUNT; ++i)
+    {
+        v(Indexed("KeyButtons", i).c_str(), w.KeyButtons[i]);
+        v(Indexed("KeyTexts", i).c_str(), w.KeyTexts[i]);
+    }
+    v("QualityButton", w.QualityButton);
+    v("QualityText", w.QualityText);
+    v("TargetFpsButton", w.TargetFpsButton);
+    v("TargetFpsText", w.TargetFpsText);
+    v("PostprocessingToggle", w.PostprocessingToggle);
+    v("ViewDistanceSlider", w.ViewDistanceSlider);
+    v("TreeDensitySlider", w.TreeDensitySlider);
+    v("HighTreesToggle", w.HighTreesToggle);
+    v("TrackmarksToggle", w.TrackmarksToggle);
+    v("SoundToggle", w.SoundToggle);
+    v("EffectsVolumeSlider", w.EffectsVolumeSlider);
+    v("MusicVolumeSlider", w.MusicVolumeSlider);
+    v("VersionText", w.VersionText);
+    v("KeyCaptureRoot", w.KeyCaptureRoot);
+    v("KeyCaptureTitle", w.KeyCaptureTitle);
+}
+
+template <class V> void Visit(LoginPage::Widgets& w, V&& v)
+{
+    v("Root", w.Root);
+    v("EmailAdress", w.EmailAdress);
+    v("Password", w.Password);
+    v("VersionText", w.VersionText);
+    v("ToggleRememberLogin", w.ToggleRememberLogin);
+    v("DevUI", w.DevUI);
+    v("ServerDropdown", w.ServerDropdown);
+    v("LoggedInText", w.LoggedInText);
+    v("LoggedInUI", w.LoggedInUI);
+    v("LoggedOutUI", w.LoggedOutUI);
+    v("ChangePasswordObj", w.ChangePasswordObj);
+    v("LoginButton", w.LoginButton);
+    v("GuestButton", w.GuestButton);
+    v("RegisterButton", w.RegisterButton);
+    v("ResetPasswordButton", w.ResetPasswordButton);
+    v("ChangePasswordButton", w.ChangePasswordButton);
+    v("LogoutButton", w.LogoutButton);
+    v("ToGameButton", w.ToGameButton);
+}
+
+template <class W> void Remap(W& widgets, const CloneContext& context)
+{
+    Visit(widgets, [&](const char*, auto*& field) { context.Remap(field); });
+}
+
+template <class W> void Archive(W& widgets, SceneArchive& a)
+{
+    Visit(widgets, [&](const char* name, auto*& field) { a.Ref(name, field); });
+}
+
+/// True when the scene bound every control the screen needs; otherwise logs which one is missing.
+template <class W> bool Complete(W& widgets, const char* screen)
+{
+    std::string missing;
+    Visit(widgets,
+          [&](const char* name, auto*& field)
+          {
+              const std::string_view optional = "ChangePasswordObj";
+              if (field == nullptr && missing.empty() && name != optional)
+              {
+                  missing = name;
+              }
+          });
+    if (!missing.empty())
+    {
+        engine::Log::Error(std::string(screen) + ": the menu scene binds no " + missing + "; the screen stays off");
+    }
+    return missing.empty();
+}
+
+/// Registers one account popup: its cancel flag and its controls.
+template <class T> void RegisterPopupComponent(const char* name)
+{
+    engine::ComponentRegistry::Get().Register<T>(name,
+                                                 [](T& c, SceneArchive& a)
+                                                 {
+                                                     a.Field("AllowCancel", c.AllowCancel);
+                                                     Archive(c.Widgets, a);
+                                                 });
+}
+
+ILoginController* LoginController()
+{
+    return ControllerManager::TryGetController<ILoginController>();
+}
+
+std::string Version()
+{
+    return InstallationSettings::Current().ApplicationVersion;
+}
+
+std::string SupportEmail()
+{
+    return MenuManager::SupportAddress();
+}
+
+/// The screen of the menu's popup of class T; null without one.
+template <class T> auto ScreenOf(MenuManager* menu)
+{
+    T* popup = menu->GetPopup<T>();
+    return popup != nullptr ? popup->Screen() : nullptr;
+}
+
+/// The screens' popups keep their own buttons for leaving; Escape does not close them behind the screen's back.
+void KeepOpenOnEscape(Popup& popup)
+{
+    popup.AllowCancel = false;
+}
+} // namespace
+
+ScreenHost& SharedScreenHost(MenuManager* menu)
+{
+    static ScreenHost host(MenuTextColors{});
+    if (host.Menu() != menu)
+    {
+        host.AttachMenu(menu);
+        host.RegisterPage(LoginPage::MAIN_SCREEN, typeid(MainScreenBase));
+    }
+    return host;
+}
+
+// ---- Popups ----
+
+void WelcomeScreen::Setup(MenuManager* menuManager)
+{
+    Popup::Setup(menuManager);
+    KeepOpenOnEscape(*this);
+    Widgets.Root = GetGameObject();
+    if (Complete(Widgets, "welcome popup"))
+    {
+        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager));
+    }
+}
+
+void WelcomeScreen::RemapReferences(const CloneContext& context)
+{
+    Remap(Widgets, context);
+}
+
+void GuestLicenseScreen::Setup(MenuManager* menuManager)
+{
+    Popup::Setup(menuManager);
+    KeepOpenOnEscape(*this);
+    Widgets.Root = GetGameObject();
+    if (Complete(Widgets, "guest terms popup"))
+    {
+        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), &StateService::Get().ConfigState);
+    }
+}
+
+void GuestLicenseScreen::RemapReferences(const CloneContext& context)
+{
+    Remap(Widgets, context);
+}
+
+void RegisterScreen::Setup(MenuManager* menuManager)
+{
+    Popup::Setup(menuManager);
+    KeepOpenOnEscape(*this);
+    Widgets.Root = GetGameObject();
+    ILoginController* login = LoginController();
+    if (login != nullptr && Complete(Widgets, "registration popup"))
+    {
+        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), login,
+                        [] { return engine::Time::Current().FrameRealtime(); }, SupportEmail());
+    }
+}
+
+void RegisterScreen::RemapReferences(const CloneContext& context)
+{
+    Remap(Widgets, context);
+}
+
+void ResetPasswordScreen::Setup(MenuManager* menuManager)
+{
+    Popup::Setup(menuManager);
+    KeepOpenOnEscape(*this);
+    Widgets.Root = GetGameObject();
+    ILoginController* login = LoginController();
+    if (login != nullptr && Complete(Widgets, "password reset popup"))
+    {
+        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), login);
+    }
+}
+
+void ResetPasswordScreen::RemapReferences(const CloneContext& context)
+{
+    Remap(Widgets, context);
+}
+
+void ChangePasswordScreen::Setup(MenuManager* menuManager)
+{
+    Popup::Setup(menuManager);
+    KeepOpenOnEscape(*this);
+    Widgets.Root = GetGameObject();
+    ILoginController* login = LoginController();
+    if (login != nullptr && Complete(Widgets, "password change popup"))
+    {
+        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), login, nullptr);
+    }
+}
+
+void ChangePasswordScreen::RemapReferences(const CloneContext& context)
+{
+    Remap(Widgets, context);
+}
+
+void ConfigPopup::Setup(MenuManager* menuManager)
+{
+    Popup::Setup(menuManager);
+    KeepOpenOnEscape(*this);
+    Widgets.Root = GetGameObject();
+    ConfigService* config = ServiceManager::TryGet<ConfigService>();
+    if (config != nullptr && Complete(Widgets, "settings popup"))
+    {
+        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), config, Version());
+    }
+}
+
+void ConfigPopup::Open(std::shared_ptr<IParameters> parameters)
+{
+    mResult.reset();
+    Popup::Open(std::move(parameters));
+    if (!mScreen)
+    {
+        engine::Log::Error("settings: no settings service");
+        return;
+    }
+    mScreen->Open(
+        [this](const SettingsPopup::Result& answer)
+        {
+            auto result = std::make_shared<Result>();
+            result->DoSave = answer.DoSave;
+            result->ShouldRestart = answer.ShouldRestart;
+            mResult = std::move(result);
+        });
+}
+
+void ConfigPopup::RemapReferences(const CloneContext& context)
+{
+    Remap(Widgets, context);
+}
+
+// ---- Login page ----
+
+void LoginScreen::Setup(MenuManager* menuManager)
+{
+    MenuPage::Setup(menuManager);
+    Widgets.Root = GetGameObject();
+    const InstallationSettings& settings = InstallationSettings::Current();
+    mEncryption.Emplace(
+        StringEncryptionSettings{settings.EncryptionPassword, settings.EncryptionSalt, settings.EncryptionIv});
+    LoginPage::Services services;
+    services.Host = &SharedScreenHost(menuManager);
+    services.Login = LoginController();
+    services.Config = ServiceManager::TryGet<ConfigService>();
+    services.Player = &StateService::Get().PlayerState;
+    services.Encryption = mEncryption.Get();
+    services.Register = ScreenOf<RegisterScreen>(menuManager);
+    services.Reset = ScreenOf<ResetPasswordScreen>(menuManager);
+    services.Change = ScreenOf<ChangePasswordScreen>(menuManager);
+    services.Welcome = ScreenOf<WelcomeScreen>(menuManager);
+    services.License = ScreenOf<GuestLicenseScreen>(menuManager);
+    services.Version = Version();
+    services.SupportEmail = SupportEmail();
+    // A menu without the account services (a test's) keeps the page empty; opening it says so.
+    if (Complete(Widgets, "login page") && services.Login != nullptr && services.Config != nullptr &&
+        services.Register != nullptr &&
+        services.Reset != nullptr && services.Change != nullptr && services.Welcome != nullptr &&
+        services.License != nullptr)
+    {
+        mScreen.Emplace(Widgets, std::move(services));
+    }
+    else
+    {
+        // Without its services the page shows only its form.
+        for (engine::GameObject* panel : {Widgets.LoggedInUI, Widgets.DevUI})
+        {
+            if (panel != nullptr)
+            {
+                panel->SetActive(false);
+            }
+        }
+    }
+}
+
+engine::Task<ResourceService::LoadingResult> LoginScreen::Open(bool back, std::shared_ptr<IParameters> parameters)
+{
+    ResourceService::LoadingResult result = co_await MenuPage::Open(back, std::move(parameters));
+    if (mScreen)
+    {
+        mScreen->Open(back);
+    }
+    else
+    {
+        engine::Log::Error("login page: the login controller, the settings or one of its popups is missing");
+    }
+    co_return result;
+}
+
+void LoginScreen::OnBackClick()
+{
+    if (IsOpen() && mScreen)
+    {
+        mScreen->OnBackClick();
+    }
+}
+
+void LoginScreen::Update()
+{
+    MenuPage::Update();
+    if (engine::Input::GetKeyDown(engine::KeyCode::F12) && HasInputFocus())
+    {
+        TransitionTo<MenuDevPage>();
+    }
+}
+
+void LoginScreen::RemapReferences(const CloneContext& context)
+{
+    Remap(Widgets, context);
+}
+
+void RegisterAccountScreenComponents()
+{
+    RegisterPopupComponent<WelcomeScreen>("WelcomePopup");
+    RegisterPopupComponent<GuestLicenseScreen>("GuestLicensePopup");
+    RegisterPopupComponent<RegisterScreen>("RegisterPopup");
+    RegisterPopupComponent<ResetPasswordScreen>("ResetPasswordPopup");
+    RegisterPopupComponent<ChangePasswordScreen>("ChangePasswordPopup");
+    RegisterPopupComponent<ConfigPopup>("ConfigPopup");
+    engine::ComponentRegistry::Get().Register<LoginScreen>("LoginPage",
+                                                           [](LoginScreen& c, SceneArchive& a)
+                                                           {
+                                                               a.Field("SceneLocation", c.SceneLocation);
+                                                               a.Field("PageId", c.PageId);
+                                                               Archive(c.Widgets, a);
+                                                           });
+}
+
+} // namespace korveld::menu

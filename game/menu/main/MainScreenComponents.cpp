@@ -1,0 +1,86 @@
+#include "game/menu/main/MainScreenComponents.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/SceneArchive.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/menu/AccountScreenComponents.h"
+#include "game/menu/main/MainScreenClassic.h"
+
+namespace korveld::menu
+{
+
+using engine::SceneArchive;
+
+namespace
+{
+void PageFields(MenuPage& page, SceneArchive& a)
+{
+    a.Field("SceneLocation", page.SceneLocation);
+    a.Field("PageId", page.PageId);
+}
+
+void Badge(SceneArchive& a, const std::string& name, CountCircle::Widgets& badge)
+{
+    a.Ref(name + "Object", badge.Object);
+    a.Ref(name + "Background", badge.Background);
+    a.Ref(name + "Text", badge.Text);
+}
+} // namespace
+
+void RegisterMainScreenComponents()
+{
+    RegisterAccountScreenComponents();
+    auto& registry = engine::ComponentRegistry::Get();
+    registry.Register<MainscreenChallengeElement>("MainscreenChallengeElement",
+                                                  [](MainscreenChallengeElement& c, SceneArchive& a)
+                                                  {
+                                                      a.Ref("ChallengeTypeImage", c.ChallengeTypeImage);
+                                                      a.Ref("ParticipationImage", c.ParticipationImage);
+                                                      a.Ref("DescriptionText", c.DescriptionText);
+                                                      a.Field("SpriteOfficialCup", c.SpriteOfficialCup);
+                                                      a.Field("SpriteOfficialCompetition", c.SpriteOfficialCompetition);
+                                                      a.Field("SpriteFeaturedCup", c.SpriteFeaturedCup);
+                                                      a.Field("SpriteFeaturedCompetition", c.SpriteFeaturedCompetition);
+                                                      a.Field("SpriteCommunity", c.SpriteCommunity);
+                                                      a.Field("SpriteTutorial", c.SpriteTutorial);
+                                                      a.Field("SpriteChallenge", c.SpriteChallenge);
+                                                      a.Field("SpriteActive", c.SpriteActive);
+                                                      a.Field("SpriteUpcoming", c.SpriteUpcoming);
+                                                  });
+    registry.Register<MainscreenTabCompetitions>("MainscreenTabCompetitions",
+                                                 [](MainscreenTabCompetitions& c, SceneArchive& a)
+                                                 {
+                                                     a.Ref("OldTabText", c.OldTabText);
+                                                     a.Ref("TutorialsBox", c.TutorialsBox);
+                                                     a.Ref("CompetitionsBox", c.CompetitionsBox);
+                                                     a.Ref("CompetitionsText", c.CompetitionsText);
+                                                     a.Ref("ChallengesRoot", c.ChallengesRoot);
+                                                     a.Ref("CompetitionsRoot", c.CompetitionsRoot);
+                                                     a.Ref("ChallengesElementTemplate", c.ChallengesElementTemplate);
+                                                     a.Field("TutorialsMaxCount", c.TutorialsMaxCount);
+                                                     a.Field("CompetitionsMaxCount", c.CompetitionsMaxCount);
+                                                 });
+    registry.Register<MainScreenClassic>("MainScreenClassic",
+                                         [](MainScreenClassic& c, SceneArchive& a)
+                                         {
+                                             PageFields(c, a);
+                                             Badge(a, "NotificationsCount", c.NotificationsCount);
+                                             Badge(a, "ShopCount", c.ShopCount);
+                                             Badge(a, "NewsCount", c.NewsCount);
+                                             Badge(a, "ChallengesCount", c.ChallengesCount);
+                                             a.Ref("NotificationsButton", c.NotificationsButton);
+                                             a.Ref("CreationpointsText", c.CreationpointsText);
+                                             a.Ref("RacestartsButton", c.RacestartsButton);
+                                             a.Ref("NewsTicker", c.NewsTicker);
+                                             a.Ref("FrameTimer", c.FrameTimer);
+                                             a.Ref("CompetitionsTab", c.CompetitionsTab);
+                                             VisitButtons(c.Buttons, [&](const char* name, engine::Button*& button)
+                                                          { a.Ref(name, button); });
+                                         });
+}
+
+} // namespace korveld::menu

@@ -1,0 +1,139 @@
+// The classic main screen: which competitions its tab lists, and the page itself in the menu the content builder
+// writes, reached from the login page (the start page) and drawn for people to look at.
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/core/MenuManager.h"
+#include "game/core/StateService.h"
+#include "game/menu/AccountScreenComponents.h"
+#include "game/menu/main/MainScreenClassic.h"
+#include "game/model/ChallengeOverview.h"
+#include "tests/support/menu/MenuTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace korveld::menu
+{
+namespace
+{
+
+std::vector<ChallengeOverview::Entry> Entries(const std::string& prefix, int count, ChallengeFlags flags)
+{
+    std::vector<ChallengeOverview::Entry> entries;
+    for (int i = 0; i < count; ++i)
+    {
+        ChallengeOverview::Entry entry;
+        entry.Id = prefix + std::to_string(i);
+        entry.Name = prefix + " " + std::to_string(i);
+        entry.Flags = flags;
+        entry.Active = i % 2 == 0;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<std::string> Ids(const std::vector<CompetitionsTabEntries::Item>& items)
+{
+    std::vector<std::string> ids;
+    for (const auto& item : items)
+    {
+        ids.push_back(item.Id);
+    }
+    return ids;
+}
+
+TEST(CompetitionsTabTest, EachSideTakesItsGroupsInOrderUpToItsMaximum)
+{
+    struct Case
+    {
+        const char* name;
+        int tutorials, collections, official, featured, community;
+        int tutorialsMax, competitionsMax;
+        std::vector<std::string> left, right;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"official then featured, community cut", 0, 0, 3, 4, 2, 4, 5, {}, {"o0", "o1", "o2", "f0", "f1"}, 7},
+        {"one tutorial then collections", 1, 6, 0, 0, 0, 4, 5, {"t0", "c0", "c1", "c2"}, {}, 0},
+        {"tutorials fill the side alone", 5, 2, 0, 0, 0, 4, 5, {"t0", "t1", "t2", "t3"}, {}, 0},
+        {"community after the others", 0, 0, 1, 0, 3, 4, 3, {}, {"o0", "m0", "m1"}, 1},
+        {"nothing listed with maxima of 0", 2, 2, 2, 2, 2, 0, 0, {}, {}, 4},
+    };
+    for (const Case& c : cases)
+    {
+        ChallengeOverview overview;
+        overview.Tutorials = Entries("t", c.tutorials, ChallengeFlags::Tutorial);
+        overview.Collections = Entries("c", c.collections, ChallengeFlags::Collection);
+        overview.Official = Entries("o", c.official, ChallengeFlags::OfficialRegular);
+        overview.Featured = Entries("f", c.featured, ChallengeFlags::CommunityFeatured);
+        overview.Community = Entries("m", c.community, ChallengeFlags::None);
+        const CompetitionsTabEntries entries = CompetitionsTabEntries::Select(overview, c.tutorialsMax, c.competitionsMax);
+        EXPECT_EQ(Ids(entries.Left), c.left) << c.name;
+        EXPECT_EQ(Ids(entries.Right), c.right) << c.name;
+        EXPECT_EQ(entries.CompetitionCount, c.count) << c.name;
+        // Collections and tutorials always count as active; competitions keep their own flag.
+        for (const auto& item : entries.Left)
+        {
+            EXPECT_TRUE(item.Active) << c.name;
+        }
+        if (!entries.Right.empty())
+        {
+            EXPECT_TRUE(entries.Right[0].Active) << c.name;
+        }
+    }
+}
+
+TEST(MainScreenClassicTest, TheLoginPageStartsAndLeadsToTheMainScreen)
+{
+    menutest::MenuTestHost menu([](engine::GameObject&, MenuManager&) {});
+    ASSERT_TRUE(menu.Settle());
+    MenuManager& manager = menu.Menu();
+    auto* login = manager.GetPage<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(manager.GetActivePage(), login);
+    menu.Snapshot("menu_login_page");
+
+    ChallengeOverview& overview = StateService::Get().ChallengeOverview;
+    overview.Official = Entries("Official cup ", 2, ChallengeFlags::OfficialCup);
+    overview.Featured = Entries("Featured race ", 2, ChallengeFlags::CommunityFeatured);
+    overview.Community = Entries("Community race ", 3, ChallengeFlags::None);
+    overview.Tutorials = Entries("Tutorial ", 1, ChallengeFlags::Tutorial);
+    overview.Collections = Entries("Collection ", 2, ChallengeFlags::Collection);
+
+    engine::LogCapture log;
+    // What the login page asks for after a successful login.
+    SharedScreenHost(&manager).ShowPage(LoginPage::MAIN_SCREEN);
+    ASSERT_TRUE(menu.Settle());
+    auto* main = dynamic_cast<MainScreenClassic*>(manager.GetActivePage());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(manager.GetPageByType(typeid(MainScreenBase)), main);
+    EXPECT_TRUE(log.Contains("error, scene manager not found"));
+
+    // Without a player controller the points read 0, in the warning colour; the notifications wait for their list.
+    EXPECT_EQ(main->CreationpointsText->GetText(), "0");
+    EXPECT_EQ(main->CreationpointsText->GetColor(), manager.TextColorWarning);
+    EXPECT_FALSE(main->NotificationsButton->IsInteractable());
+    EXPECT_EQ(main->ChallengesBadge().Counter(), 7);
+    EXPECT_FALSE(main->ShopBadge().Visible());
+    EXPECT_TRUE(main->CheckedForUpdates());
+    ASSERT_NE(main->CompetitionsTab, nullptr);
+    EXPECT_EQ(main->CompetitionsTab->CompetitionsText->GetText(), "Competitions (4)");
+    EXPECT_EQ(main->CompetitionsTab->CompetitionsRoot->GetTransform()->ChildCount(), 5u);
+    EXPECT_EQ(main->CompetitionsTab->ChallengesRoot->GetTransform()->ChildCount(), 3u);
+    menu.Snapshot("main_screen_classic");
+
+    // A button whose page is not part of the menu yet says so and leaves the player here.
+    main->OnTracksClick();
+    ASSERT_TRUE(menu.Settle());
+    EXPECT_EQ(manager.GetActivePage(), main);
+    EXPECT_TRUE(log.Contains("Tracks"));
+
+    // Logging out goes back to the login page.
+    main->OnLogoutClick();
+    ASSERT_TRUE(menu.Settle());
+    EXPECT_EQ(manager.GetActivePage(), login);
+    overview.Clear();
+}
+
+} // namespace
+} // namespace korveld::menu
