@@ -29,7 +29,8 @@ void ProceduralMesh::Triangle(int part, const Vector3& a, const Vector3& b, cons
         p.positions.push_back(v);
         p.normals.push_back(n);
         p.colors.push_back(mColor);
-        p.uvs.push_back(std::nullopt);
+        p.uvs.push_back(mFixedUv);
+        p.bones.push_back(mBone);
     }
 }
 
@@ -141,6 +142,7 @@ std::shared_ptr<engine::Mesh> ProceduralMesh::Build(const std::string& name) con
     std::vector<Vector3> normals;
     std::vector<Vector2> uvs;
     std::vector<engine::Color> colors;
+    std::vector<engine::BoneWeight> weights;
     std::vector<std::vector<int>> indices(mParts.size());
     for (std::size_t p = 0; p < mParts.size(); ++p)
     {
@@ -153,6 +155,12 @@ std::shared_ptr<engine::Mesh> ProceduralMesh::Build(const std::string& name) con
             positions.push_back(v);
             normals.push_back(n);
             colors.push_back(part.colors[i]);
+            if (mSkinned)
+            {
+                engine::BoneWeight weight;
+                weight.boneIndex0 = part.bones[i];
+                weights.push_back(weight);
+            }
             // Given coordinates, else planar mapping on the plane the face turns to most.
             if (part.uvs[i])
             {
@@ -174,6 +182,10 @@ std::shared_ptr<engine::Mesh> ProceduralMesh::Build(const std::string& name) con
     for (std::size_t p = 0; p < mParts.size(); ++p)
     {
         (void)mesh->SetTriangles(std::move(indices[p]), static_cast<int>(p));
+    }
+    if (mSkinned)
+    {
+        mesh->SetBoneWeights(std::move(weights));
     }
     mesh->RecalculateBounds();
     return mesh;

@@ -27,6 +27,14 @@ public:
 
     /// Colour of the vertices of part `part` added from now on (white until set).
     void SetColor(const engine::Color& color) { mColor = color; }
+    /// Skinned meshes: the bone that moves the vertices added from now on (the mesh gets bone weights once set).
+    void SetBone(int bone)
+    {
+        mBone = bone;
+        mSkinned = true;
+    }
+    /// Texture coordinates of the vertices added from now on instead of the planar mapping (none: planar again).
+    void SetFixedUv(std::optional<engine::Vector2> uv) { mFixedUv = uv; }
     /// Adds the triangle a, b, c (both faces are drawn, so the order only sets the normal: (b - a) × (c - a)).
     void Triangle(int part, const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c);
     /// Adds the quad a, b, c, d as two triangles (a, b, c) and (a, c, d).
@@ -62,10 +70,14 @@ private:
         std::vector<engine::Color> colors;
         /// Texture coordinates given with the triangle; planar mapping where a vertex has none.
         std::vector<std::optional<engine::Vector2>> uvs;
+        std::vector<int> bones;
     };
     std::vector<Part> mParts;
     engine::Color mColor = engine::Color::White();
     float mUvScale = 0.5f;
+    int mBone = 0;
+    bool mSkinned = false;
+    std::optional<engine::Vector2> mFixedUv;
 };
 
 } // namespace korveld::content

@@ -21,6 +21,11 @@ bool IsSkyMaterial(const Material& material)
 
 const char* MainTextureProperty(const Material& material)
 {
+    if (!material.GetTexture("_MainTex") && material.GetTexture("_Overlay") &&
+        material.GetShaderName().find("Skier") != std::string::npos)
+    {
+        return "_Overlay";
+    }
     return !material.GetTexture("_MainTex") && material.GetTexture("_LogoTex") ? "_LogoTex" : "_MainTex";
 }
 
@@ -45,7 +50,16 @@ uint32_t ClassifyMaterial(const Material& material)
     {
         features |= GL_FEATURE_TERRAIN;
     }
-    if (Contains(shader, "Vertex") || Contains(shader, "Particles"))
+    const bool tinted = Contains(shader, "Skier");
+    if (tinted)
+    {
+        features |= GL_FEATURE_TINTED;
+        if (material.HasFloat("_Alpha") && material.GetFloat("_Alpha") < 1.0f)
+        {
+            features |= GL_FEATURE_TRANSPARENT;
+        }
+    }
+    if (!tinted && (Contains(shader, "Vertex") || Contains(shader, "Particles")))
     {
         features |= GL_FEATURE_VERTEX_COLOR;
     }

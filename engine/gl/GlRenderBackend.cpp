@@ -376,7 +376,7 @@ void GlRenderBackend::ResolveVariants()
         {
             GlVariantKey shadow;
             const uint32_t cutout = item.features & GL_FEATURE_CUTOUT;
-            shadow.features = (item.features & (GL_FEATURE_INSTANCED | GL_FEATURE_BILLBOARD)) | cutout |
+            shadow.features = (item.features & (GL_FEATURE_INSTANCED | GL_FEATURE_BILLBOARD | GL_FEATURE_SKINNED)) | cutout |
                               (cutout != 0 ? item.features & (GL_FEATURE_TEXTURE | GL_FEATURE_VERTEX_COLOR) : 0u);
             shadow.shadowPass = true;
             item.shadowVariant = mShaders.Surface(shadow);
@@ -410,6 +410,12 @@ void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const
         item.baseVertex = draw.baseVertex;
         item.casts = shadowsWanted && draw.shadowCasting != ShadowCastingMode::Off;
         uint32_t features = draw.receiveShadows ? uint32_t{GL_FEATURE_RECEIVE_SHADOWS} : 0u;
+        if (!draw.boneMatrices.empty() && !draw.mesh->GetBoneWeights().empty() &&
+            static_cast<int>(draw.mesh->GetBoneWeights().size()) == draw.mesh->GetVertexCount())
+        {
+            features |= GL_FEATURE_SKINNED;
+            item.bones = &draw.boneMatrices;
+        }
         // A baked light map by index stands in for the lighting of lit surfaces without their own.
         if (settings != nullptr && draw.lightmapIndex >= 0 &&
             draw.lightmapIndex < static_cast<int>(settings->lightmaps.size()) &&
@@ -749,6 +755,11 @@ void GlRenderBackend::IssueDraw(const DrawItem& item, const GlVariant& variant, 
     if (item.instanced == nullptr)
     {
         glUniformMatrix4fv(variant.model, 1, GL_FALSE, item.model->elements);
+        if (item.bones != nullptr && variant.bones >= 0)
+        {
+            const auto count = static_cast<GLsizei>(std::min<size_t>(item.bones->size(), GL_MAX_SKIN_BONES));
+            glUniformMatrix4fv(variant.bones, count, GL_FALSE, item.bones->front().elements);
+        }
         glDrawElementsBaseVertex(item.mode, item.count, GL_UNSIGNED_INT, const_cast<void*>(indices), item.baseVertex);
         (pass == EPass::Shadow ? stats.shadowDraws : stats.draws) += 1;
         (pass == EPass::Shadow ? stats.shadowTriangles : stats.triangles) += TrianglesOf(item.mode, item.count, 1);

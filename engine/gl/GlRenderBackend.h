@@ -140,6 +140,8 @@ private:
         size_t firstInstance = 0;
         int instanceCount = 0;
         const InstancedDrawCall* instanced = nullptr;
+        /// Skinned draws: the bone matrices (valid during the camera render).
+        const std::vector<Matrix4x4>* bones = nullptr;
         GLuint lightmap = 0;
         Vector4 lightmapST;
         bool casts = false;

@@ -96,6 +96,10 @@ GlResources::~GlResources()
         glDeleteVertexArrays(1, &mesh.vao);
         glDeleteBuffers(1, &mesh.vbo);
         glDeleteBuffers(1, &mesh.ibo);
+        if (mesh.boneVbo != 0)
+        {
+            glDeleteBuffers(1, &mesh.boneVbo);
+        }
     }
     for (auto& [id, texture] : mTextures)
     {
@@ -207,6 +211,42 @@ void GlResources::UploadMesh(const Mesh& mesh)
                               reinterpret_cast<const void*>(column * 4 * sizeof(float)));
         glVertexAttribDivisor(5 + column, 1);
     }
+    // Skinned meshes: four bone indices (as floats) and four weights per vertex in attributes 9 and 10.
+    const auto& weights = mesh.GetBoneWeights();
+    if (!weights.empty() && weights.size() == vertices.size())
+    {
+        std::vector<float> bones(vertices.size() * 8);
+        for (size_t i = 0; i < weights.size(); ++i)
+        {
+            const BoneWeight& w = weights[i];
+            float* b = &bones[i * 8];
+            b[0] = static_cast<float>(w.boneIndex0);
+            b[1] = static_cast<float>(w.boneIndex1);
+            b[2] = static_cast<float>(w.boneIndex2);
+            b[3] = static_cast<float>(w.boneIndex3);
+            b[4] = w.weight0;
+            b[5] = w.weight1;
+            b[6] = w.weight2;
+            b[7] = w.weight3;
+        }
+        if (gl.boneVbo == 0)
+        {
+            glGenBuffers(1, &gl.boneVbo);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gl.boneVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bones.size() * sizeof(float)), bones.data(), usage);
+        for (GLuint attribute = 9; attribute < 11; ++attribute)
+        {
+            glEnableVertexAttribArray(attribute);
+            glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                                  reinterpret_cast<const void*>((attribute - 9) * 4 * sizeof(float)));
+        }
+    }
+    else
+    {
+        glDisableVertexAttribArray(9);
+        glDisableVertexAttribArray(10);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                  usage);
@@ -236,6 +276,10 @@ void GlResources::ReleaseMesh(std::uint64_t meshId)
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.vbo);
     glDeleteBuffers(1, &it->second.ibo);
+    if (it->second.boneVbo != 0)
+    {
+        glDeleteBuffers(1, &it->second.boneVbo);
+    }
     mMeshes.erase(it);
 }
 
@@ -455,6 +499,12 @@ const GlResources::MaterialState& GlResources::MaterialOf(const Material& materi
     state.changeCount = material.GetChangeCount();
     state.features = ClassifyMaterial(material);
     state.color = PropertyColor(material, "_Color", Color::White());
+    if ((state.features & GL_FEATURE_TINTED) != 0)
+    {
+        // Skier parts: the tint where the mesh asks for it, and the whole part's transparency.
+        state.color = material.HasProperty("_SecondaryColor") ? material.GetColor("_SecondaryColor") : Color::White();
+        state.color.a = material.HasFloat("_Alpha") ? std::clamp(material.GetFloat("_Alpha"), 0.0f, 1.0f) : 1.0f;
+    }
     const char* mainProperty = MainTextureProperty(material);
     const Vector2 scale = material.GetTextureScale(mainProperty);
     const Vector2 offset = material.GetTextureOffset(mainProperty);

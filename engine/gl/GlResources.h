@@ -35,6 +35,8 @@ public:
         GLuint vao = 0;
         GLuint vbo = 0;
         GLuint ibo = 0;
+        /// Bone indices and weights of skinned meshes (0: none).
+        GLuint boneVbo = 0;
         std::uint64_t changeCount = 0;
         struct Part
         {

@@ -82,6 +82,9 @@ std::string GlVariantKey::Defines() const
     Define(out, "INSTANCED", (features & GL_FEATURE_INSTANCED) != 0);
     Define(out, "DECAL", (features & GL_FEATURE_DECAL) != 0);
     Define(out, "VERTEX_LIGHTMAP", (features & GL_FEATURE_VERTEX_LIGHTMAP) != 0);
+    Define(out, "SKINNED", (features & GL_FEATURE_SKINNED) != 0);
+    Define(out, "TINTED", (features & GL_FEATURE_TINTED) != 0);
+    out += "#define MAX_BONES " + std::to_string(GL_MAX_SKIN_BONES) + "\n";
     Define(out, "SHADOW_PASS", shadowPass);
     Define(out, "TONEMAP", toneMapping);
     out += "#define FOG_MODE " + std::to_string(fogMode < 0 || fogMode > 3 ? 0 : fogMode) + "\n";
@@ -110,6 +113,7 @@ GlVariant* GlShaderCache::Build(uint32_t cacheKey, const std::string& name, cons
     variant->lightmapST = glGetUniformLocation(id, "uLightmapST");
     variant->cutoff = glGetUniformLocation(id, "uCutoff");
     variant->splatST = glGetUniformLocation(id, "uSplatST");
+    variant->bones = glGetUniformLocation(id, "uBones");
     return mVariants.emplace(cacheKey, std::move(variant)).first->second.get();
 }
 

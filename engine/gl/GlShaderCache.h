@@ -42,7 +42,11 @@ struct GlVariant
     GLint lightmapST = -1;
     GLint cutoff = -1;
     GLint splatST = -1;
+    GLint bones = -1;
 };
+
+/// Bones a skinned draw may use; further bones move their vertices with the last one.
+constexpr int GL_MAX_SKIN_BONES = 32;
 
 /// Texture units the surface programs sample from.
 enum GlTextureUnit : int

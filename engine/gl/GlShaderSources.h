@@ -83,6 +83,11 @@ layout(location = 5) in mat4 aInstance;
 #else
 uniform mat4 uModel;
 #endif
+#ifdef SKINNED
+layout(location = 9) in vec4 aBoneIndex;
+layout(location = 10) in vec4 aBoneWeight;
+uniform mat4 uBones[MAX_BONES];
+#endif
 #ifdef SHADOW_PASS
 #define FACING_RIGHT uShadowRight.xyz
 #define FACING_UP uShadowUp.xyz
@@ -103,6 +108,11 @@ void main()
 {
 #ifdef INSTANCED
     mat4 model = aInstance;
+#elif defined(SKINNED)
+    // Each bone matrix carries the modelled pose to the world; the weights blend them.
+    ivec4 bone = min(ivec4(aBoneIndex), ivec4(MAX_BONES - 1));
+    mat4 model = uBones[bone.x] * aBoneWeight.x + uBones[bone.y] * aBoneWeight.y + uBones[bone.z] * aBoneWeight.z +
+                 uBones[bone.w] * aBoneWeight.w;
 #else
     mat4 model = uModel;
 #endif
@@ -181,7 +191,13 @@ vec3 Layer(sampler2D splat, vec4 st)
 
 void main()
 {
+#ifdef TINTED
+    // Skier parts: the vertex colour alpha marks the share tinted by the part's colour; the material's
+    // alpha is the whole part's transparency.
+    vec4 base = vec4(mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a), uColor.a);
+#else
     vec4 base = uColor;
+#endif
 #if defined(TERRAIN) && !defined(SHADOW_PASS)
 #if LAYERS == 1
     // One layer covers the whole tile: its weight map is not read.
@@ -197,6 +213,10 @@ void main()
 #endif
     base.rgb *= layered;
 #endif
+#elif defined(TEXTURE) && defined(TINTED)
+    // The overlay (start number, name, flag) lies over the part where it is opaque.
+    vec4 overlay = texture(uMainTex, vUv0);
+    base.rgb = mix(base.rgb, overlay.rgb, overlay.a);
 #elif defined(TEXTURE)
     base *= texture(uMainTex, vUv0);
 #endif

@@ -62,6 +62,8 @@ Mesh::Mesh(const Mesh& other)
     : mName(other.mName), mVertices(other.mVertices), mNormals(other.mNormals), mTangents(other.mTangents),
       mColors(other.mColors), mSubMeshes(other.mSubMeshes), mBounds(other.mBounds), mDynamic(other.mDynamic)
 {
+    mBoneWeights = other.mBoneWeights;
+    mBindPoses = other.mBindPoses;
     for (int i = 0; i < UV_CHANNEL_COUNT; ++i)
     {
         mUVs[i] = other.mUVs[i];
@@ -84,6 +86,8 @@ Mesh& Mesh::operator=(const Mesh& other)
         mSubMeshes = other.mSubMeshes;
         mBounds = other.mBounds;
         mDynamic = other.mDynamic;
+        mBoneWeights = other.mBoneWeights;
+        mBindPoses = other.mBindPoses;
         Touch();
     }
     return *this;
@@ -99,8 +103,22 @@ void Mesh::Clear()
         uv.clear();
     }
     mColors.clear();
+    mBoneWeights.clear();
+    mBindPoses.clear();
     mSubMeshes.assign(1, SubMesh{});
     mBounds = Bounds();
+    Touch();
+}
+
+void Mesh::SetBoneWeights(std::vector<BoneWeight> weights)
+{
+    mBoneWeights = std::move(weights);
+    Touch();
+}
+
+void Mesh::SetBindPoses(std::vector<Matrix4x4> bindPoses)
+{
+    mBindPoses = std::move(bindPoses);
     Touch();
 }
 

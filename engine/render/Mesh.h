@@ -26,6 +26,19 @@ enum class MeshTopology
 class Mesh;
 
 /// One part of a CombineMeshes call: a sub-mesh of a mesh placed by a matrix.
+/// Up to four bones moving one vertex of a skinned mesh, with their weights (summing to 1 for the bones used).
+struct BoneWeight
+{
+    int boneIndex0 = 0;
+    int boneIndex1 = 0;
+    int boneIndex2 = 0;
+    int boneIndex3 = 0;
+    float weight0 = 1.0f;
+    float weight1 = 0.0f;
+    float weight2 = 0.0f;
+    float weight3 = 0.0f;
+};
+
 struct CombineInstance
 {
     const Mesh* mesh = nullptr;
@@ -153,6 +166,13 @@ public:
     bool IsReadable() const { return true; }
     /// Hint that the mesh changes often (the GL backend then streams it).
     void MarkDynamic() { mDynamic = true; }
+
+    /// Skinning: per vertex the bones that move it (empty: not skinned), and per bone the matrix from the mesh's
+    /// space to the bone's space in the pose the mesh was modelled in (the inverse of the bone's placement).
+    const std::vector<BoneWeight>& GetBoneWeights() const { return mBoneWeights; }
+    void SetBoneWeights(std::vector<BoneWeight> weights);
+    const std::vector<Matrix4x4>& GetBindPoses() const { return mBindPoses; }
+    void SetBindPoses(std::vector<Matrix4x4> bindPoses);
     bool IsDynamic() const { return mDynamic; }
 
     /// Process-unique id (never 0), stable for this object's lifetime; recorded draws and
@@ -165,6 +185,8 @@ public:
     Mesh& operator=(const Mesh& other);
 
 private:
+    std::vector<BoneWeight> mBoneWeights;
+    std::vector<Matrix4x4> mBindPoses;
     struct SubMesh
     {
         std::vector<int> indices;

@@ -14,7 +14,9 @@ class Mesh;
 class Transform;
 
 /// Draws a shared mesh deformed by a rig: bones are transforms of the object tree (procedural rigs
-/// move them), handed to the backend as world matrices in bone order with each draw.
+/// move them), handed to the backend as matrices in bone order with each draw: each bone's world
+/// matrix times the mesh's bind pose of that bone when the mesh has one bind pose per bone (a vertex
+/// is then carried to the world by its weighted bones alone), else the bone's world matrix.
 class SkinnedMeshRenderer final : public Renderer
 {
 public:

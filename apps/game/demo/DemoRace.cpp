@@ -1,5 +1,6 @@
 #include "apps/game/demo/DemoRace.h"
 
+#include "apps/contentbuilder/SkierContent.h"
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -24,6 +25,7 @@
 #include "game/race/PlayerLogicBase.h"
 #include "game/race/SkierFactory.h"
 #include "game/race/input/InputStream.h"
+#include "game/race/visuals/SkierAppearence.h"
 #include "game/world/TreeManager.h"
 #include "game/world/area/SegmentManager.h"
 
@@ -110,6 +112,12 @@ bool DemoRace::Build()
         Fail("the skier template does not build: " + built.Error());
         return false;
     }
+    if (mSettings.ShowSkiers)
+    {
+        engine::GameObject* thrown = mTemplates->CreateGameObject("thrown parts");
+        thrown->SetActive(false);
+        content::AddSkierPresentation(*skier, *thrown);
+    }
     engine::Transform* root = GetTransform();
     mFactory = GetGameObject()->CreateChild("skier factory")->AddComponent<SkierFactory>();
     const SkierFactory::SkierVersion entry{built.Value()->PhysicsVersion, built.Value(), false};
@@ -186,6 +194,7 @@ engine::Task<bool> DemoRace::StartRace()
         Fail("the racers could not be set up: " + setup.Error());
         co_return false;
     }
+    DressRacers();
     mDriver->ResetToStart();
     mSteering.Reset();
     mRaceEnded = false;
@@ -262,6 +271,30 @@ engine::Task<void> DemoRace::Run()
         co_await engine::WaitUntil([this] { return mRaceEnded; });
         ++mRacesFinished;
         co_await engine::Delay(RESTART_PAUSE);
+    }
+}
+
+void DemoRace::DressRacers()
+{
+    // The live racer in red, ghosts in blue (the models' own part materials, coloured per racer).
+    for (const auto& player : mDriver->GetPlayers())
+    {
+        auto* appearence = dynamic_cast<SkierAppearence*>(player->SkierOutfit);
+        if (appearence == nullptr)
+        {
+            continue;
+        }
+        const engine::Color colour = player->IsLive ? engine::Color(0.85f, 0.12f, 0.1f, 1.0f)
+                                                    : engine::Color(0.15f, 0.35f, 0.9f, 1.0f);
+        appearence->SetSex(player->IsLive ? PlayerOutfitDefinition::ESex::Male : PlayerOutfitDefinition::ESex::Female);
+        for (EPlayerItemType part : {EPlayerItemType::Dress, EPlayerItemType::Helmet, EPlayerItemType::Goggles,
+                                     EPlayerItemType::Gloves, EPlayerItemType::Boots, EPlayerItemType::Ski,
+                                     EPlayerItemType::Sticks})
+        {
+            const bool dress = part == EPlayerItemType::Dress || part == EPlayerItemType::Helmet;
+            appearence->SetPart(part, content::SkierPartMaterial(part).get(),
+                                dress ? colour : engine::Color(0.12f, 0.12f, 0.14f, 1.0f));
+        }
     }
 }
 

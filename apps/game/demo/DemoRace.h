@@ -68,6 +68,8 @@ public:
         SegmentManager* Segments = nullptr;
         TreeManager* Trees = nullptr;
         CameraManager* Cameras = nullptr;
+        /// The skiers drawn (our procedural models); false: the race runs with nothing to see of them.
+        bool ShowSkiers = true;
     };
 
     DemoRace();
@@ -103,6 +105,7 @@ private:
     PlayerLogicBase* LiveRacer() const;
     void Fail(std::string error);
     void FollowRacer(float deltaTime);
+    void DressRacers();
 
     Settings mSettings;
     std::unique_ptr<engine::Scene> mTemplates;

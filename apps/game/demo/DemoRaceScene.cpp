@@ -173,6 +173,7 @@ Result<void> DemoRaceScene::Load(engine::SceneManager& scenes, const Files& file
     settings.Segments = segments;
     settings.Trees = trees;
     settings.Cameras = cameras;
+    settings.ShowSkiers = files.ShowSkiers;
     mRace = scenes.CreateGameObject("Demo Race")->AddComponent<DemoRace>();
     mRace->Configure(std::move(settings));
     return Result<void>::Ok();

@@ -43,6 +43,8 @@ public:
         std::string GhostReplayText;
         /// The area dressed as a race shows it (forests, crowds and boards near the course); false: the bare slope.
         bool Dressed = true;
+        /// The skiers drawn; false: the race runs with nothing to see of them.
+        bool ShowSkiers = true;
     };
 
     DemoRaceScene();

@@ -13,9 +13,12 @@
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/GameplayBase.h"
 #include "game/race/PlayerLogicBase.h"
+#include "game/race/visuals/SkierVisuals.h"
 #include "tests/support/render/DemoRaceView.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace korveld
 {
@@ -59,6 +62,83 @@ TEST(DemoRaceTest, TheRacerAndTheGhostRaceTheSampleDownhillAndItStartsAgain)
         EXPECT_EQ(race.RacesStarted(), 2);
         EXPECT_GT(engine::RenderSystem::Get().GetNullBackend()->GetCameraRenders().size(), 0u);
     }
+}
+
+/// What a race leaves behind that must not depend on what is drawn: where the racers are every second, and their
+/// finish frames and times.
+struct RaceTrace
+{
+    std::vector<engine::Vector3> Positions;
+    std::vector<std::uint32_t> FinishFrames;
+    std::vector<std::int32_t> FinishTimes;
+    /// Largest distance between the drawn body and the simulated one, metres (skiers shown only).
+    float LargestRigDistance = 0.0f;
+};
+
+RaceTrace RunFirstRace(bool showSkiers)
+{
+    RaceTrace trace;
+    engine::RenderSystem::Get().Reset();
+    test_support::DemoRaceView view;
+    test_support::DemoRaceView::Options options;
+    options.Window = false;
+    options.Dressed = false;
+    options.ShowSkiers = showSkiers;
+    auto opened = view.Open(options);
+    EXPECT_TRUE(opened) << opened.Error();
+    if (!opened || !view.RunUntilRacing())
+    {
+        return trace;
+    }
+    DemoRace& race = *view.Scene().Race();
+    for (int frame = 0; race.RacesFinished() < 1 && race.Error().empty() && frame < 20000; ++frame)
+    {
+        view.Host().Step(1.0 / 60.0);
+        const auto& players = race.Driver()->GetPlayers();
+        for (const auto& player : players)
+        {
+            SkierPhysicsBase* physics = player->Physics();
+            if (physics == nullptr)
+            {
+                continue;
+            }
+            if (frame % 60 == 0)
+            {
+                trace.Positions.push_back(physics->GetPosition());
+            }
+            if (auto* visuals = physics->GetComponent<SkierVisuals>(); visuals != nullptr && !physics->IsCrashing())
+            {
+                trace.LargestRigDistance = std::max(
+                    trace.LargestRigDistance, engine::Vector3::Distance(visuals->RootPosition(), physics->GetPosition()));
+            }
+        }
+    }
+    for (const auto& player : race.Driver()->GetPlayers())
+    {
+        trace.FinishFrames.push_back(player->FinishFrame);
+        trace.FinishTimes.push_back(player->FinishTimeMsec);
+    }
+    return trace;
+}
+
+TEST(DemoRaceTest, WhatIsShownOfTheSkiersNeverChangesTheRace)
+{
+    const RaceTrace shown = RunFirstRace(true);
+    const RaceTrace bare = RunFirstRace(false);
+    ASSERT_FALSE(shown.Positions.empty());
+    ASSERT_EQ(shown.Positions.size(), bare.Positions.size());
+    for (std::size_t i = 0; i < shown.Positions.size(); ++i)
+    {
+        // Bit for bit: the same floats, not merely close ones.
+        EXPECT_EQ(shown.Positions[i].x, bare.Positions[i].x) << "sample " << i;
+        EXPECT_EQ(shown.Positions[i].y, bare.Positions[i].y) << "sample " << i;
+        EXPECT_EQ(shown.Positions[i].z, bare.Positions[i].z) << "sample " << i;
+    }
+    EXPECT_EQ(shown.FinishFrames, bare.FinishFrames);
+    EXPECT_EQ(shown.FinishTimes, bare.FinishTimes);
+    // The drawn body stays on the simulated one (interpolated between steps, a step's travel at most).
+    EXPECT_GT(shown.LargestRigDistance, 0.0f);
+    EXPECT_LT(shown.LargestRigDistance, 2.0f);
 }
 
 } // namespace

@@ -76,6 +76,7 @@ Result<void> DemoRaceView::Open(const Options& options)
     files.SkierTemplateText = SourceFile("content/skier/downhill.json");
     files.GhostReplayText = SourceFile("tests/integration/golden/downhill.replay");
     files.Dressed = options.Dressed;
+    files.ShowSkiers = options.ShowSkiers;
     mScene = std::make_unique<DemoRaceScene>();
     auto loaded = mScene->Load(mHost.GetScenes(), files, options.Weather);
     if (loaded && !options.ChaseCamera)

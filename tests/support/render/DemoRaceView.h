@@ -57,6 +57,8 @@ public:
         bool Window = true;
         /// The area dressed (forests, crowds, boards), or the bare slope.
         bool Dressed = true;
+        /// The skiers' models, animation and the rest of what is seen of them.
+        bool ShowSkiers = true;
     };
 
     /// Opens the window (when asked), loads the built content and the race. An error means no GL context here or

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "game/model/ModelEnums.h"
+
+#include <memory>
+
+namespace korveld::engine
+{
+class GameObject;
+class Material;
+} // namespace korveld::engine
+
+namespace korveld
+{
+class SkierVisuals;
+}
+
+namespace korveld::content
+{
+
+/// Our own procedural skier, put on a skier template object (the one carrying the simulation): a "Visual" child
+/// with the appearance and two rigged models (male and female) of nineteen bones, each with a skinned suit with
+/// its start-number bib, helmet, goggles, gloves, boots, skis and poles, an animator ("Prepare", "Ride", "Win",
+/// "Loose"; "forward", "direction", "push", "start", "win", "loose") and the procedural rig; the visuals on the
+/// template itself. The single ski and pole thrown at a crash are made under `thrownTemplates` (an inactive
+/// object outside the skier).
+SkierVisuals* AddSkierPresentation(engine::GameObject& skier, engine::GameObject& thrownTemplates);
+
+/// The shared part material of an outfit part type (tinted by "_SecondaryColor"), as the model starts with;
+/// nullptr for types that are no outfit part.
+std::shared_ptr<engine::Material> SkierPartMaterial(EPlayerItemType part);
+
+} // namespace korveld::content
