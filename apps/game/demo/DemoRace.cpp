@@ -195,6 +195,8 @@ engine::Task<bool> DemoRace::StartRace()
         co_return false;
     }
     DressRacers();
+    // The live racer is the one watched: the ghost fades out when it comes near.
+    mDriver->SetFocusedPlayer(LiveRacer());
     mDriver->ResetToStart();
     mSteering.Reset();
     mRaceEnded = false;

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -170,6 +171,12 @@ void SkierVisuals::ThrowPart(const engine::GameObject* prefab, const engine::Gam
     thrown->SetActive(true);
     thrown->GetTransform()->SetPositionAndRotation(from->GetTransform()->GetPosition(),
                                                    from->GetTransform()->GetRotation());
+    // The thrown copy wears what the worn one did.
+    const auto* worn = from->GetComponent<engine::Renderer>();
+    if (auto* renderer = thrown->GetComponent<engine::Renderer>(); renderer != nullptr && worn != nullptr)
+    {
+        renderer->SetSharedMaterials(worn->GetSharedMaterials());
+    }
     ThrownPart* flight = thrown->GetComponent<ThrownPart>();
     if (flight == nullptr)
     {

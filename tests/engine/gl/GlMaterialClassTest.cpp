@@ -26,6 +26,7 @@ TEST(GlMaterialClass, ShaderNamesChooseTheFeatures)
         {"Korveld/CourseSurface Decal", lit | GL_FEATURE_DECAL},
         {"Particles/Standard Unlit", GL_FEATURE_FOG | GL_FEATURE_VERTEX_COLOR | GL_FEATURE_TRANSPARENT},
         {"UI/Default", 0},
+        {"Korveld/Skier", lit | GL_FEATURE_TINTED},
     };
     for (const ShaderCase& c : cases)
     {
@@ -53,4 +54,15 @@ TEST(GlMaterialClass, PropertiesAndQueueAddFeatures)
     EXPECT_EQ(ClassifyMaterial(material) & GL_FEATURE_TRANSPARENT, 0u);
     material.SetRenderQueue(Material::TRANSPARENT_RENDER_QUEUE);
     EXPECT_NE(ClassifyMaterial(material) & GL_FEATURE_TRANSPARENT, 0u);
+
+    // Skier parts blend once they fade, and show their overlay as the texture.
+    Material part("Korveld/Skier");
+    part.SetFloat("_Alpha", 1.0f);
+    EXPECT_EQ(ClassifyMaterial(part) & GL_FEATURE_TRANSPARENT, 0u);
+    part.SetFloat("_Alpha", 0.5f);
+    EXPECT_NE(ClassifyMaterial(part) & GL_FEATURE_TRANSPARENT, 0u);
+    EXPECT_STREQ(MainTextureProperty(part), "_MainTex");
+    part.SetTexture("_Overlay", std::make_shared<Texture2D>(2, 2));
+    EXPECT_STREQ(MainTextureProperty(part), "_Overlay");
+    EXPECT_NE(ClassifyMaterial(part) & GL_FEATURE_TEXTURE, 0u);
 }

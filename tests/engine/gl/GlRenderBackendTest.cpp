@@ -230,6 +230,60 @@ TEST_F(GlRenderBackendTest, TransparentSurfacesBlendOverOpaqueOnes)
     ExpectColor(At(pixels, {-0.8f, 0, 0}), Color(1, 0, 0, 1));
 }
 
+TEST_F(GlRenderBackendTest, SkinnedMeshesFollowTheirBonesAndSkierPartsTintAndFade)
+{
+    // Two quads at the origin, each moved by its own bone: the left one tinted by the part colour, the right one
+    // keeping its own red.
+    auto mesh = std::make_shared<Mesh>("two bones");
+    std::vector<Vector3> vertices;
+    std::vector<Color> colors;
+    std::vector<BoneWeight> weights;
+    for (int bone = 0; bone < 2; ++bone)
+    {
+        for (const Vector3& v : {Vector3(-0.5f, -0.5f, 0), Vector3(-0.5f, 0.5f, 0), Vector3(0.5f, 0.5f, 0),
+                                 Vector3(0.5f, -0.5f, 0)})
+        {
+            vertices.push_back(v);
+            colors.push_back(bone == 0 ? Color(1, 1, 1, 1) : Color(1, 0, 0, 0));
+            BoneWeight weight;
+            weight.boneIndex0 = bone;
+            weights.push_back(weight);
+        }
+    }
+    mesh->SetVertices(vertices);
+    (void)mesh->SetNormals(std::vector<Vector3>(8, Vector3(0, 0, -1)));
+    (void)mesh->SetColors(colors);
+    (void)mesh->SetTriangles({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    mesh->SetBoneWeights(weights);
+    Material part("Korveld/Skier");
+    part.SetColor("_SecondaryColor", Color(0, 1, 0, 1));
+    part.SetFloat("_Alpha", 1.0f);
+    DrawCall draw = MakeDraw(*mesh, part, Matrix4x4::Identity());
+    draw.boneMatrices = {Matrix4x4::Translate({-2, 0, 0}), Matrix4x4::Translate({2, 1, 0})};
+    const auto white = MakeQuad(8, 8, Color::White());
+    const Material backdrop = UnlitColor(Color::White());
+    const DrawCall behind = MakeDraw(*white, backdrop, Matrix4x4::Translate({0, 0, 2}));
+    const DrawCall draws[] = {draw, behind};
+    Render(draws);
+    auto pixels = Pixels();
+    const Color tinted = At(pixels, {-2, 0, 0});
+    const Color own = At(pixels, {2, 1, 0});
+    EXPECT_GT(tinted.g, 0.1f);
+    EXPECT_LT(tinted.r, 0.02f);
+    EXPECT_GT(own.r, 0.1f);
+    EXPECT_LT(own.g, 0.02f);
+    // Nothing is left where the mesh was modelled.
+    ExpectColor(At(pixels, {0, 0, 0}), Color::White());
+
+    // Half transparent: the white behind shows through.
+    part.SetFloat("_Alpha", 0.5f);
+    Render(draws);
+    pixels = Pixels();
+    const Color faded = At(pixels, {-2, 0, 0});
+    EXPECT_GT(faded.r, 0.4f);
+    EXPECT_NEAR(faded.g, 0.5f * tinted.g + 0.5f, 0.03f);
+}
+
 TEST_F(GlRenderBackendTest, TexturesAreSampledAndMeshChangesReupload)
 {
     auto checker = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
