@@ -2,6 +2,7 @@
 
 #include "apps/contentbuilder/AccountContent.h"
 #include "apps/contentbuilder/MainScreenContent.h"
+#include "apps/contentbuilder/CourseScreensContent.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -314,6 +315,7 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
     // The screens; the login page becomes the start page (the development page stays, reached from it by F12).
     account::AddAccountScreens(ui, pages, popups, manager);
     AddMainScreen(ui, pages, popups, manager);
+    BuildCourseScreens(ui, pages, popups, manager);
     manager.TextColorDefault = ui.GetTheme().GetColor("text.primary");
     manager.TextColorDefaultBright = ui.GetTheme().GetColor("text.onAccent");
     manager.TextColorWarning = ui.GetTheme().GetColor("danger");

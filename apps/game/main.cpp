@@ -50,6 +50,7 @@
 #include "game/core/ProcessReset.h"
 #include "game/course/CourseComponents.h"
 #include "game/editor/EditorComponents.h"
+#include "game/menu/courses/CourseScreenComponents.h"
 #include "game/world/area/WorldComponents.h"
 
 #include <charconv>
@@ -279,6 +280,7 @@ int main(int argc, char** argv)
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     korveld::RegisterEditorComponents();
+    korveld::menu::RegisterCourseScreenComponents();
     auto installation = korveld::InstallationSettings::LoadInstalled();
     if (!server.empty())
     {

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "game/core/MenuManager.h"
 #include "game/core/UiTransitionBase.h"
 
@@ -34,6 +35,8 @@ void Popup::Setup(MenuManager* menuManager)
 
 void Popup::Open(std::shared_ptr<IParameters> /*parameters*/)
 {
+    // The popup opened last is drawn over the others and takes their clicks, whatever order the scene lists them in.
+    GetGameObject()->GetTransform()->SetAsLastSibling();
     GetGameObject()->SetActive(true);
     mTransitionState = TransitionState::Opening;
     if (mUiTransition != nullptr)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "apps/contentbuilder/UiLayout.h"
+
+namespace korveld
+{
+class MenuManager;
+}
+
+namespace korveld::content
+{
+
+/// The course screens in the menu scene: the course browser and the area preview pages, the filter, weather and
+/// race-type popups, the course picker and the ski-area selection, written hidden with the members they bind and
+/// added to the menu manager's lists.
+void BuildCourseScreens(UiLayout& ui, engine::RectTransform& pages, engine::RectTransform& popups,
+                        MenuManager& manager);
+
+} // namespace korveld::content
