@@ -188,9 +188,11 @@ void BuildCourseRow(UiLayout& ui, RectTransform& row)
     int i = 0;
     for (const auto& [name, slot] : icons)
     {
-        Image& icon = ui.Icon(stats, name, iconSprites[i], 26.0f, i % 2 == 0 ? "success" : "text.disabled");
-        *slot = icon.GetGameObject();
-        icon.GetGameObject()->SetActive(false);
+        RectTransform& cell = UiLayout::Rect(stats, name);
+        UiLayout::Size(cell, 30.0f, 30.0f);
+        ui.Background(cell, "Icon", iconSprites[i], i % 2 == 0 ? "success" : "text.disabled");
+        *slot = cell.GetGameObject();
+        cell.GetGameObject()->SetActive(false);
         ++i;
     }
 }

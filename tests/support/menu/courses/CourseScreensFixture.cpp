@@ -390,7 +390,7 @@ void ScriptedPreviewRace::UnloadArea(bool keepCore, DoneCallback callback)
 
 // ---- CourseScreens ----
 
-CourseScreens::CourseScreens()
+CourseScreens::CourseScreens(bool scripted)
 {
     EXPECT_TRUE(mMenu.Settle());
     auto* catalogue = mMenu.MenuScene().CreateGameObject("AreaCatalogue")->AddComponent<AreaDB>();
@@ -420,6 +420,12 @@ CourseScreens::CourseScreens()
     state.PlayerState.Name = "anna";
     state.PlayerState.IsConfirmed = true;
 
+    Host = std::make_unique<RecordingMenuHost>(Manager());
+    IMenuHost::SetInstance(Host.get());
+    if (!scripted)
+    {
+        return;
+    }
     ControllerManager::InitManager(&Manager(), &mBackend, &state, nullptr);
     auto tracks = std::make_unique<ScriptedTracksController>(Manager());
     Tracks = tracks.get();
@@ -433,13 +439,13 @@ CourseScreens::CourseScreens()
     ControllerManager::RegisterController(std::move(race));
     EXPECT_EQ(ControllerManager::TryGetController<ITracksController>(), Tracks);
     EXPECT_EQ(ControllerManager::TryGetController<IPlayerController>(), Player);
-    Host = std::make_unique<RecordingMenuHost>(Manager());
-    IMenuHost::SetInstance(Host.get());
 }
 
 CourseScreens::~CourseScreens()
 {
     IMenuHost::SetInstance(nullptr);
+    // Controllers hold tasks and callbacks into the screens: they go before the menu.
+    ControllerManager::Reset();
 }
 
 GameStateData& CourseScreens::Game()

@@ -183,12 +183,13 @@ private:
     MenuManager& mManager;
 };
 
-/// The menu with the course screens, the stand-ins above registered, and an area catalogue (areas 0 "Test" and
+/// The menu with the course screens, the stand-ins above registered (unless asked otherwise), and an area catalogue (areas 0 "Test" and
 /// 1 "Small" released, 2 "Beta" testing, 3 "Inside" internal, 4 "Soon" unavailable).
 class CourseScreens
 {
 public:
-    CourseScreens();
+    /// Without `scripted` no controllers are registered (the test brings the game's own).
+    explicit CourseScreens(bool scripted = true);
     ~CourseScreens();
 
     MenuTestHost& Menu() { return mMenu; }
