@@ -20,6 +20,7 @@
 #include "game/core/ServiceManager.h"
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
+#include "game/menu/courses/Tracks.h"
 #include "game/model/ChallengeOverview.h"
 
 #include <algorithm>
@@ -358,8 +359,7 @@ bool MainScreenClassic::Act()
 
 void MainScreenClassic::OpenCourseBrowser(float delay)
 {
-    (void)delay;
-    LogMissingPage("Tracks");
+    TransitionTo(typeid(Tracks), nullptr, delay);
 }
 
 void MainScreenClassic::OpenCompetitions(const std::string& id, ChallengeFlags flags, float delay)

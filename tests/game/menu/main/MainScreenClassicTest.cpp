@@ -6,6 +6,7 @@
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
 #include "game/menu/AccountScreenComponents.h"
+#include "game/menu/courses/Tracks.h"
 #include "game/menu/main/MainScreenClassic.h"
 #include "game/model/ChallengeOverview.h"
 #include "tests/support/menu/MenuTestHost.h"
@@ -123,10 +124,18 @@ TEST(MainScreenClassicTest, TheLoginPageStartsAndLeadsToTheMainScreen)
     menu.Snapshot("main_screen_classic");
 
     // A button whose page is not part of the menu yet says so and leaves the player here.
-    main->OnTracksClick();
+    main->OnCompetitionsClick();
     ASSERT_TRUE(menu.Settle());
     EXPECT_EQ(manager.GetActivePage(), main);
-    EXPECT_TRUE(log.Contains("Tracks"));
+    EXPECT_TRUE(log.Contains("Challenges"));
+
+    // The courses button opens the course browser; back returns here.
+    main->OnTracksClick();
+    ASSERT_TRUE(menu.Settle());
+    EXPECT_EQ(manager.GetActivePage(), manager.GetPage<Tracks>());
+    manager.TransitionBack();
+    ASSERT_TRUE(menu.Settle());
+    EXPECT_EQ(manager.GetActivePage(), main);
 
     // Logging out goes back to the login page.
     main->OnLogoutClick();
