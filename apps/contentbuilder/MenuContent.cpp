@@ -3,6 +3,7 @@
 #include "apps/contentbuilder/AccountContent.h"
 #include "apps/contentbuilder/MainScreenContent.h"
 #include "apps/contentbuilder/CourseScreensContent.h"
+#include "apps/contentbuilder/RaceScreensContent.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -316,6 +317,7 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
     account::AddAccountScreens(ui, pages, popups, manager);
     AddMainScreen(ui, pages, popups, manager);
     BuildCourseScreens(ui, pages, popups, manager);
+    BuildRaceScreens(ui, pages, popups, manager);
     manager.TextColorDefault = ui.GetTheme().GetColor("text.primary");
     manager.TextColorDefaultBright = ui.GetTheme().GetColor("text.onAccent");
     manager.TextColorWarning = ui.GetTheme().GetColor("danger");

@@ -38,6 +38,7 @@
 #include "game/backend/BackendComponents.h"
 #include "game/backend/controllers/BackendControllers.h"
 #include "game/controllers/RaceControllers.h"
+#include "game/menu/race/RaceScreenComponents.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/Text.h"
@@ -281,6 +282,7 @@ int main(int argc, char** argv)
     korveld::RegisterCourseComponents();
     korveld::RegisterEditorComponents();
     korveld::menu::RegisterCourseScreenComponents();
+    korveld::RegisterRaceScreenComponents();
     auto installation = korveld::InstallationSettings::LoadInstalled();
     if (!server.empty())
     {

@@ -40,7 +40,8 @@ enum class EScoreboardButtonStyle : std::int32_t
 /// Entry parameters of the rankings popup (the course-ranking form).
 struct ScoreboardParameters
 {
-    /// Receives track id, competition id, player id, weather and season of a replay the player starts.
+    /// Receives the replay's player id, competition id, course id, weather and season of a replay the player
+    /// starts.
     using StartReplayCallback =
         std::function<void(const std::string&, const std::string&, const std::string&, WeatherType, std::int32_t)>;
 

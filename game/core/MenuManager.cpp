@@ -118,13 +118,34 @@ void MenuManager::OnDestroy()
     }
 }
 
+namespace
+{
+MenuManager::RaceScreenRoutes& Routes()
+{
+    static MenuManager::RaceScreenRoutes routes;
+    return routes;
+}
+} // namespace
+
+void MenuManager::SetRaceScreenRoutes(RaceScreenRoutes routes) { Routes() = std::move(routes); }
+
 void MenuManager::TransitionTo(const RaceMenuStartParameters& parameters)
 {
+    if (Routes().OpenRaceStart)
+    {
+        Routes().OpenRaceStart(*this, parameters);
+        return;
+    }
     engine::Log::Warning("page RaceMenuStart is not available, area " + std::to_string(parameters.AreaId));
 }
 
-void MenuManager::OpenPopup(const ScoreboardParameters&)
+void MenuManager::OpenPopup(const ScoreboardParameters& parameters)
 {
+    if (Routes().OpenScoreboard)
+    {
+        Routes().OpenScoreboard(*this, parameters);
+        return;
+    }
     engine::Log::Warning("popup Scoreboard is not available");
 }
 

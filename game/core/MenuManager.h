@@ -11,6 +11,7 @@
 #include "game/core/Popup.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -149,9 +150,17 @@ public:
     bool ConsumeEscape();
 
     // ---- Requests of the controllers (IMenuHost) ----
-    /// The race start page comes with the race screens; until then the request is logged.
+    /// Where the race start and rankings requests go: the race screens set these when they register.
+    struct RaceScreenRoutes
+    {
+        std::function<void(MenuManager&, const RaceMenuStartParameters&)> OpenRaceStart;
+        std::function<void(MenuManager&, const ScoreboardParameters&)> OpenScoreboard;
+    };
+    static void SetRaceScreenRoutes(RaceScreenRoutes routes);
+
+    /// Opens the race start page through the routes; logged while no race screens are registered.
     void TransitionTo(const RaceMenuStartParameters& parameters) override;
-    /// The rankings popup comes with the scoreboard screens; until then the request is logged.
+    /// Opens the rankings popup through the routes; logged while no race screens are registered.
     void OpenPopup(const ScoreboardParameters& parameters) override;
     IMenuSkier* GetMenuSkier() override;
 
