@@ -36,6 +36,9 @@
 #include "game/menu/main/MainScreenComponents.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
+#include "game/menu/collections/CollectionComponents.h"
+#include "game/menu/competitions/CompetitionComponents.h"
+#include "game/menu/profile/ProfileComponents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -255,6 +258,9 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
     RegisterCoreComponents();
     menu::RegisterMainScreenComponents();
     RegisterBackendComponents();
+    menu::RegisterProfileComponents();
+    menu::RegisterCompetitionComponents();
+    menu::RegisterCollectionComponents();
     auto startup = ReadSource(source / "startup.json");
     auto catalogue = ReadSource(source / "areacatalogue.json");
     auto phrases = ReadSource(source / "translations.json");

@@ -4,6 +4,9 @@
 #include "apps/contentbuilder/MainScreenContent.h"
 #include "apps/contentbuilder/CourseScreensContent.h"
 #include "apps/contentbuilder/RaceScreensContent.h"
+#include "apps/contentbuilder/CollectionScreensContent.h"
+#include "apps/contentbuilder/CompetitionScreensContent.h"
+#include "apps/contentbuilder/ProfileScreensContent.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -318,6 +321,9 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
     AddMainScreen(ui, pages, popups, manager);
     BuildCourseScreens(ui, pages, popups, manager);
     BuildRaceScreens(ui, pages, popups, manager);
+    BuildProfileScreens(ui, pages, popups, manager);
+    BuildCompetitionScreens(ui, pages, popups, manager);
+    BuildCollectionScreens(ui, pages, manager);
     manager.TextColorDefault = ui.GetTheme().GetColor("text.primary");
     manager.TextColorDefaultBright = ui.GetTheme().GetColor("text.onAccent");
     manager.TextColorWarning = ui.GetTheme().GetColor("danger");

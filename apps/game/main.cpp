@@ -53,6 +53,9 @@
 #include "game/editor/EditorComponents.h"
 #include "game/menu/courses/CourseScreenComponents.h"
 #include "game/world/area/WorldComponents.h"
+#include "game/menu/collections/CollectionComponents.h"
+#include "game/menu/competitions/CompetitionComponents.h"
+#include "game/menu/profile/ProfileComponents.h"
 
 #include <charconv>
 #include <cstdio>
@@ -278,6 +281,9 @@ int main(int argc, char** argv)
     korveld::RegisterCoreComponents();
     korveld::menu::RegisterMainScreenComponents();
     korveld::RegisterBackendComponents();
+    korveld::menu::RegisterProfileComponents();
+    korveld::menu::RegisterCompetitionComponents();
+    korveld::menu::RegisterCollectionComponents();
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     korveld::RegisterEditorComponents();

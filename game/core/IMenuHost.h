@@ -37,7 +37,8 @@ enum class EScoreboardButtonStyle : std::int32_t
     WholeEntry = 2,
 };
 
-/// Entry parameters of the rankings popup (the course-ranking form).
+/// Entry parameters of the rankings popup: a course ranking, or with an EventId of 0 or more the overall ranking
+/// of a competition event.
 struct ScoreboardParameters
 {
     /// Receives the replay's player id, competition id, course id, weather and season of a replay the player
@@ -55,6 +56,10 @@ struct ScoreboardParameters
     bool AllowSeasonSwitch = false;
     /// None: the rows offer no replay.
     StartReplayCallback StartReplay;
+    /// The competition event whose overall ranking is shown; -1 for a course ranking.
+    std::int32_t EventId = -1;
+    /// The event's ski area, named in the event ranking's heading.
+    std::string AreaName;
 };
 
 /// What the controllers ask of the menus: page changes, popups, the message queue, the notice that the

@@ -21,6 +21,9 @@
 #include "game/core/ProcessReset.h"
 #include "game/core/UiTransitionBase.h"
 #include "game/menu/main/MainScreenComponents.h"
+#include "game/menu/collections/CollectionComponents.h"
+#include "game/menu/competitions/CompetitionComponents.h"
+#include "game/menu/profile/ProfileComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,9 @@ MenuTestHost::Environment::Environment()
     RegisterUiComponents();
     RegisterCoreComponents();
     menu::RegisterMainScreenComponents();
+    menu::RegisterProfileComponents();
+    menu::RegisterCompetitionComponents();
+    menu::RegisterCollectionComponents();
     RegisterStandIns();
     StandInPage::Steps().clear();
 }

@@ -1,0 +1,422 @@
+#include "apps/contentbuilder/CompetitionScreensContent.h"
+
+#include "apps/contentbuilder/ScreensKit.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "game/core/MenuManager.h"
+#include "game/menu/competitions/ChallengeDetails.h"
+#include "game/menu/competitions/ChallengeElements.h"
+#include "game/menu/competitions/ChallengeLists.h"
+#include "game/menu/competitions/Challenges.h"
+#include "game/menu/competitions/CornerGradient.h"
+#include "game/menu/competitions/CountBadge.h"
+#include "game/menu/competitions/JoinPopup.h"
+#include "game/menu/competitions/StartRacePopup.h"
+
+namespace korveld::content
+{
+
+using namespace korveld::engine;
+using namespace korveld::menu;
+
+namespace
+{
+constexpr float ROW_HEIGHT = 64.0f;
+constexpr float STRIP_WIDTH = 10.0f;
+
+/// A colour strip along a row's right edge, tinted by the row's gradient.
+CornerGradient& Strip(UiLayout& ui, RectTransform& row)
+{
+    RectTransform& strip = UiLayout::Rect(row, "Strip");
+    UiLayout::Place(strip, Vector2(1.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.5f), Vector2(-4.0f, 0.0f),
+                    Vector2(STRIP_WIDTH, -12.0f));
+    Image& image = ui.Background(strip, "Colour", "ui/widgets/white", "text.secondary");
+    image.SetRaycastTarget(false);
+    auto* gradient = row.GetGameObject()->AddComponent<CornerGradient>();
+    gradient->Target = &image;
+    return *gradient;
+}
+
+CountBadge& Badge(UiLayout& ui, RectTransform& parent, const std::string& name)
+{
+    RectTransform& rt = UiLayout::Rect(parent, name);
+    UiLayout::Size(rt, 34.0f, 34.0f);
+    auto* badge = rt.GetGameObject()->AddComponent<CountBadge>();
+    badge->Background = &ui.Background(rt, "Circle", "ui/widgets/knob", "accent");
+    badge->Text = &ui.Label(rt, "Count", "0", "small", "text.onAccent", TextAnchor::MiddleCenter);
+    UiLayout::Fill(*badge->Text->GetRectTransform());
+    return *badge;
+}
+
+/// A badge laid over the top right corner of a tab or button.
+CountBadge& CornerBadge(UiLayout& ui, RectTransform& parent, const std::string& name)
+{
+    CountBadge& badge = Badge(ui, parent, name);
+    auto* rt = badge.GetGameObject()->GetComponent<RectTransform>();
+    UiLayout::Place(*rt, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(-4.0f, -4.0f),
+                    Vector2(30.0f, 30.0f));
+    return badge;
+}
+
+RectTransform& PanelArea(UiLayout& ui, RectTransform& parent, const std::string& name)
+{
+    RectTransform& area = ui.Panel(parent, name);
+    UiLayout::Fill(area);
+    return area;
+}
+
+/// The finished-view switch of the featured and official panels.
+void ViewSwitch(UiLayout& ui, RectTransform& area, Button*& button, Text*& caption)
+{
+    ButtonParts parts = ui.Button(area, "ViewSwitch", "Finished Competitions", ButtonStyle::Flat, "ui/icons/clock");
+    UiLayout::Place(*parts.button->GetRectTransform(), Vector2(1.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(1.0f, 0.0f),
+                    Vector2(-12.0f, 8.0f), Vector2(320.0f, 44.0f));
+    button = parts.button;
+    caption = parts.label;
+}
+
+GameObject* NotAvailable(UiLayout& ui, RectTransform& area)
+{
+    Text& text = ui.Label(area, "NotAvailable", "No competitions available", "body", "text.secondary",
+                          TextAnchor::MiddleCenter);
+    UiLayout::Fill(*text.GetRectTransform(), 60.0f);
+    text.GetGameObject()->SetActive(false);
+    return text.GetGameObject();
+}
+
+/// A scroll view in the panel above the view switch.
+RectTransform& ListArea(UiLayout& ui, RectTransform& area, const std::string& name, ScrollRect** scroll)
+{
+    RectTransform& holder = UiLayout::Rect(area, name);
+    UiLayout::Place(holder, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 0.5f), Vector2(0.0f, 26.0f),
+                    Vector2(-24.0f, -76.0f));
+    return ScrollColumn(ui, holder, "Scroll", 8.0f, scroll);
+}
+
+ChallengePanelElementFeatured& FeaturedPanel(UiLayout& ui, RectTransform& parent, GameObject& boxTemplate)
+{
+    RectTransform& area = PanelArea(ui, parent, "FeaturedPanel");
+    auto* panel = area.GetGameObject()->AddComponent<ChallengePanelElementFeatured>();
+    panel->FeaturedTemplate = &boxTemplate;
+    RectTransform& current = ui.Grid(area, "Current", Vector2(290.0f, 150.0f), Vector2(10.0f, 10.0f), 0);
+    UiLayout::Place(current, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 0.5f), Vector2(0.0f, 26.0f),
+                    Vector2(-24.0f, -76.0f));
+    panel->CurrentRoot = &current;
+    ScrollRect* scroll = nullptr;
+    panel->FinishedRoot = &ListArea(ui, area, "Finished", &scroll);
+    panel->FinishedScroll = scroll;
+    panel->TextNotAvailable = NotAvailable(ui, area);
+    ViewSwitch(ui, area, panel->ViewButton, panel->ButtonPrevText);
+    return *panel;
+}
+
+ChallengePanelElementOfficial& OfficialPanel(UiLayout& ui, RectTransform& parent, GameObject& boxTemplate,
+                                             GameObject& listTemplate)
+{
+    RectTransform& area = PanelArea(ui, parent, "OfficialPanel");
+    auto* panel = area.GetGameObject()->AddComponent<ChallengePanelElementOfficial>();
+    panel->FeaturedTemplate = &boxTemplate;
+    panel->ListTemplate = &listTemplate;
+    RectTransform& current = UiLayout::Rect(area, "Current");
+    UiLayout::Place(current, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 0.5f), Vector2(0.0f, 26.0f),
+                    Vector2(-24.0f, -76.0f));
+    panel->CurrentView = current.GetGameObject();
+    RectTransform& cup = UiLayout::Rect(current, "Cup");
+    UiLayout::Place(cup, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(), Vector2(290.0f, 150.0f));
+    panel->CupRoot = &cup;
+    RectTransform& regular = UiLayout::Rect(current, "Regular");
+    UiLayout::Place(regular, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.5f), Vector2(),
+                    Vector2(-302.0f, 0.0f));
+    panel->ChallengeRoot = &ScrollColumn(ui, regular, "Scroll", 8.0f);
+    ScrollRect* scroll = nullptr;
+    panel->FinishedRoot = &ListArea(ui, area, "Finished", &scroll);
+    panel->FinishedScroll = scroll;
+    panel->TextNotAvailable = NotAvailable(ui, area);
+    ViewSwitch(ui, area, panel->ViewButton, panel->ButtonPrevText);
+    return *panel;
+}
+
+ChallengePanelElementPublic& PublicPanel(UiLayout& ui, RectTransform& parent, GameObject& listTemplate)
+{
+    RectTransform& area = PanelArea(ui, parent, "PublicPanel");
+    auto* panel = area.GetGameObject()->AddComponent<ChallengePanelElementPublic>();
+    panel->ListTemplate = &listTemplate;
+    RectTransform& holder = UiLayout::Rect(area, "List");
+    UiLayout::Fill(holder, 12.0f);
+    ScrollRect* scroll = nullptr;
+    panel->ListRoot = &ScrollColumn(ui, holder, "Scroll", 8.0f, &scroll);
+    panel->ListScroll = scroll;
+    panel->VisibleElementCount = 7;
+    return *panel;
+}
+
+Challenges& BuildChallengesPage(UiLayout& ui, RectTransform& pages)
+{
+    PageFrame frame = ScreenPage(ui, pages, "Challenges", "Competitions");
+    auto* page = frame.root->GetGameObject()->AddComponent<Challenges>();
+    page->PageId = ConfigData::EMenuPageId::Challenges;
+    page->ButtonBack = frame.back;
+    ButtonParts create = ui.Button(*frame.bar, "Create", "Create", ButtonStyle::Primary, "ui/icons/plus");
+    UiLayout::Size(*create.button->GetRectTransform(), 200.0f, 48.0f);
+    page->ButtonCreate = create.button;
+    page->CreateCounter = &CornerBadge(ui, *create.button->GetRectTransform(), "BuildPoints");
+    page->CreateCounter->HideWhenZero = false;
+
+    constexpr float TABS_HEIGHT = 56.0f;
+    RectTransform& top = ui.Row(TopBand(*frame.body, "TopBand", TABS_HEIGHT), "Top", 16.0f);
+    UiLayout::Fill(top);
+    TabParts tabs = ui.Tabs(top, "Tabs", {"Official", "Featured", "Community"});
+    UiLayout::Size(*tabs.group->GetGameObject()->GetComponent<RectTransform>(), -1.0f, 56.0f, 1.0f, -1.0f);
+    page->OfficalButton = tabs.tabs[0].toggle;
+    page->FeaturedButton = tabs.tabs[1].toggle;
+    page->CommunityButton = tabs.tabs[2].toggle;
+    page->CounterOfficial = &CornerBadge(ui, *tabs.tabs[0].toggle->GetGameObject()->GetComponent<RectTransform>(), "Count");
+    page->CounterFeatured = &CornerBadge(ui, *tabs.tabs[1].toggle->GetGameObject()->GetComponent<RectTransform>(), "Count");
+    page->CounterCommunity =
+        &CornerBadge(ui, *tabs.tabs[2].toggle->GetGameObject()->GetComponent<RectTransform>(), "Count");
+    TabParts visibility = ui.Tabs(top, "Visibility", {"Public", "Private"});
+    UiLayout::Size(*visibility.group->GetGameObject()->GetComponent<RectTransform>(), 300.0f, 56.0f);
+    page->PublicButton = visibility.tabs[0].toggle;
+    page->PrivateButton = visibility.tabs[1].toggle;
+
+    RectTransform& panels = BelowBand(*frame.body, "Panels", TABS_HEIGHT);
+    RectTransform& shelf = TemplateShelf(*frame.root);
+    GameObject& box = BuildChallengeRow(ui, shelf, true);
+    GameObject& list = BuildChallengeRow(ui, shelf, false);
+    page->Panels = {&OfficialPanel(ui, panels, box, list), &FeaturedPanel(ui, panels, box),
+                    &PublicPanel(ui, panels, list)};
+    for (ChallengePanelElementBase* panel : page->Panels)
+    {
+        panel->GetGameObject()->SetActive(false);
+    }
+    return *page;
+}
+
+GameObject& EntryRow(UiLayout& ui, RectTransform& parent, bool twoRaces)
+{
+    RectTransform& row = ui.Panel(parent, twoRaces ? "CombiEntry" : "Entry", "background.panelLight");
+    UiLayout::Size(row, -1.0f, twoRaces ? 96.0f : 72.0f, 1.0f, -1.0f);
+    auto* element = row.GetGameObject()->AddComponent<ChallengeEntryElement>();
+    element->RowButton = row.GetGameObject()->AddComponent<Button>();
+    element->Gradient = &Strip(ui, row);
+    RectTransform& line = ui.Row(row, "Line", 12.0f);
+    UiLayout::Fill(line);
+    UiLayout::Pad(line, 12.0f, 24.0f, 6.0f, 6.0f);
+    element->WeatherBackgroundImage = &ui.Icon(line, "Weather", "ui/icons/star", 40.0f);
+    element->RaceTypeImage = &ui.Icon(line, "RaceType", "ui/icons/mountain", 32.0f);
+    RectTransform& names = ui.Column(line, "Names", 2.0f);
+    UiLayout::Size(names, -1.0f, -1.0f, 1.0f, -1.0f);
+    element->TrackNameText = &TextLine(ui, names, "Track", "", 28.0f, "body", "text.primary");
+    if (twoRaces)
+    {
+        element->TrackName2Text = &TextLine(ui, names, "Track2", "", 26.0f, "body", "text.primary");
+        element->CombiText = &TextLine(ui, names, "Combi", "", 22.0f, "small", "text.accent");
+        element->RaceType2Image = &ui.Icon(line, "RaceType2", "ui/icons/flag", 32.0f);
+    }
+    element->TrackAreaText = &TextLine(ui, names, "Area", "", 22.0f, "small", "text.secondary");
+    RectTransform& info = ui.Column(line, "Info", 2.0f, TextAnchor::MiddleRight);
+    UiLayout::Size(info, 260.0f, -1.0f);
+    element->DateText = &TextLine(ui, info, "Date", "", 24.0f, "small", "text.secondary", TextAnchor::MiddleRight);
+    element->StateText = &TextLine(ui, info, "State", "", 22.0f, "small", "text.accent", TextAnchor::MiddleRight);
+    RectTransform& standing = ui.Column(line, "Standing", 2.0f, TextAnchor::MiddleRight);
+    UiLayout::Size(standing, 140.0f, -1.0f);
+    element->RankText = &TextLine(ui, standing, "Rank", "", 24.0f, "small", "text.primary", TextAnchor::MiddleRight);
+    element->ScoreText = &TextLine(ui, standing, "Score", "", 22.0f, "small", "text.secondary", TextAnchor::MiddleRight);
+    row.GetGameObject()->SetActive(false);
+    return *row.GetGameObject();
+}
+
+ChallengeDetails& BuildDetailsPage(UiLayout& ui, RectTransform& pages)
+{
+    PageFrame frame = ScreenPage(ui, pages, "ChallengeDetails", "");
+    auto* page = frame.root->GetGameObject()->AddComponent<ChallengeDetails>();
+    page->PageId = ConfigData::EMenuPageId::ChallengeDetails;
+    page->ButtonBack = frame.back;
+    page->NameText = frame.title;
+    ButtonParts overall = ui.Button(*frame.bar, "Overall", "Ranking", ButtonStyle::Secondary, "ui/icons/trophy");
+    UiLayout::Size(*overall.button->GetRectTransform(), 170.0f, 48.0f);
+    page->ButtonOverallScores = overall.button;
+    ButtonParts join = ui.Button(*frame.bar, "Join", "Join", ButtonStyle::Primary, "ui/icons/user");
+    UiLayout::Size(*join.button->GetRectTransform(), 140.0f, 48.0f);
+    page->ButtonRequest = join.button;
+    page->JoinButtonObj = join.button->GetGameObject();
+    ButtonParts rewards = ui.Button(*frame.bar, "Distribute", "Rewards", ButtonStyle::Flat);
+    UiLayout::Size(*rewards.button->GetRectTransform(), 100.0f, 48.0f);
+    page->RewardsButton = rewards.button->GetGameObject();
+
+    RectTransform& left = ui.Panel(*frame.body, "Events");
+    UiLayout::Place(left, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.0f, 0.5f), Vector2(0.0f, 0.0f),
+                    Vector2(-420.0f, 0.0f));
+    RectTransform& leftColumn = ui.Column(left, "Column", 6.0f);
+    UiLayout::Fill(leftColumn);
+    UiLayout::Pad(leftColumn, 12.0f, 12.0f, 8.0f, 12.0f);
+    page->InfoText = &TextLine(ui, leftColumn, "Info", "", 30.0f, "body", "text.secondary");
+    RectTransform& listHolder = UiLayout::Rect(leftColumn, "List");
+    UiLayout::Size(listHolder, -1.0f, -1.0f, 1.0f, 1.0f);
+    page->RaceListRoot = &ScrollColumn(ui, listHolder, "Scroll", 6.0f);
+
+    RectTransform& right = UiLayout::Rect(*frame.body, "Side");
+    UiLayout::Place(right, Vector2(1.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.5f), Vector2(), Vector2(400.0f, 0.0f));
+    page->RightPanelRoot = &ScrollColumn(ui, right, "Scroll", 10.0f);
+
+    RectTransform& shelf = TemplateShelf(*frame.root);
+    page->EntryElementTemplate = &EntryRow(ui, shelf, false);
+    page->CombiElementTemplate = &EntryRow(ui, shelf, true);
+
+    RectTransform& group = ui.Column(shelf, "Group", 4.0f);
+    auto* groupElement = group.GetGameObject()->AddComponent<ChallengeGroupElement>();
+    groupElement->GroupName = &TextLine(ui, group, "Area", "", 30.0f, "body", "text.primary");
+    groupElement->ListRoot = &ui.Column(group, "Rows", 6.0f);
+    group.GetGameObject()->SetActive(false);
+    page->ChallengeGroupTemplate = group.GetGameObject();
+
+    RectTransform& description = ui.Panel(shelf, "Description");
+    UiLayout::Size(description, -1.0f, 150.0f, 1.0f, -1.0f);
+    auto* descriptionElement = description.GetGameObject()->AddComponent<PanelDescriptionElement>();
+    descriptionElement->Text = &ui.Label(description, "Text", "", "body", "text.primary", TextAnchor::UpperLeft);
+    UiLayout::Fill(*descriptionElement->Text->GetRectTransform(), 14.0f);
+    descriptionElement->Text->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    description.GetGameObject()->SetActive(false);
+    page->DescriptionTemplate = description.GetGameObject();
+
+    RectTransform& ranking = ui.Panel(shelf, "Ranking");
+    UiLayout::Size(ranking, -1.0f, 110.0f, 1.0f, -1.0f);
+    auto* rankingElement = ranking.GetGameObject()->AddComponent<PanelRankingElement>();
+    RectTransform& rankingColumn = ui.Column(ranking, "Column", 4.0f, TextAnchor::MiddleCenter);
+    UiLayout::Fill(rankingColumn, 10.0f);
+    TextLine(ui, rankingColumn, "Caption", "Your rank", 24.0f, "small", "text.secondary", TextAnchor::MiddleCenter);
+    rankingElement->TextRank = &TextLine(ui, rankingColumn, "Rank", "-", 36.0f, "heading", "text.accent",
+                                         TextAnchor::MiddleCenter);
+    rankingElement->TextScore = &TextLine(ui, rankingColumn, "Score", "", 24.0f, "small", "text.primary",
+                                          TextAnchor::MiddleCenter);
+    ranking.GetGameObject()->SetActive(false);
+    page->RankingInfoTemplate = ranking.GetGameObject();
+
+    RectTransform& rewardPanel = ui.Panel(shelf, "Rewards");
+    UiLayout::Size(rewardPanel, -1.0f, 260.0f, 1.0f, -1.0f);
+    auto* rewardsElement = rewardPanel.GetGameObject()->AddComponent<PanelRewardsElement>();
+    RectTransform& rewardColumn = ui.Column(rewardPanel, "Column", 6.0f);
+    UiLayout::Fill(rewardColumn, 10.0f);
+    TextLine(ui, rewardColumn, "Caption", "Rewards", 28.0f, "body", "text.accent");
+    rewardsElement->ListRoot = &ui.Column(rewardColumn, "Lines", 4.0f);
+    RectTransform& rewardShelf = TemplateShelf(rewardPanel);
+    rewardsElement->RewardsElementTemplate = &BuildRewardRow(ui, rewardShelf);
+    rewardPanel.GetGameObject()->SetActive(false);
+    page->RewardsTemplate = rewardPanel.GetGameObject();
+    return *page;
+}
+
+StartRacePopupElement& RacePanel(UiLayout& ui, RectTransform& parent, const std::string& name)
+{
+    RectTransform& panel = ui.Panel(parent, name, "background.panelLight");
+    UiLayout::Size(panel, -1.0f, 120.0f, 1.0f, -1.0f);
+    auto* element = panel.GetGameObject()->AddComponent<StartRacePopupElement>();
+    RectTransform& column = ui.Column(panel, "Column", 8.0f);
+    UiLayout::Fill(column, 12.0f);
+    element->TitleText = &TextLine(ui, column, "Title", "", 34.0f, "body", "text.primary");
+    RectTransform& buttons = ui.Row(column, "Buttons", 10.0f);
+    UiLayout::Size(buttons, -1.0f, 48.0f, 1.0f, -1.0f);
+    element->Content = buttons.GetGameObject();
+    element->ButtonScoreboard = ui.Button(buttons, "Scoreboard", "Scoreboard", ButtonStyle::Secondary, "ui/icons/trophy").button;
+    element->ButtonTraining = ui.Button(buttons, "Training", "Training", ButtonStyle::Secondary, "ui/icons/clock").button;
+    element->ButtonRace = ui.Button(buttons, "Race", "Race", ButtonStyle::Primary, "ui/icons/play").button;
+    return *element;
+}
+
+StartRacePopup& BuildStartRacePopup(UiLayout& ui, RectTransform& popups)
+{
+    PopupFrame frame = ScreenPopup(ui, popups, "StartRacePopup", Vector2(820.0f, 420.0f));
+    auto* popup = frame.root->GetGameObject()->AddComponent<StartRacePopup>();
+    popup->Panel1 = &RacePanel(ui, *frame.column, "Race1");
+    popup->Panel2 = &RacePanel(ui, *frame.column, "Race2");
+    RectTransform& bottom = ui.Row(*frame.column, "Bottom", 12.0f, TextAnchor::MiddleCenter);
+    UiLayout::Size(bottom, -1.0f, 48.0f, 1.0f, -1.0f);
+    ButtonParts overall = ui.Button(bottom, "Overall", "Overall Ranking", ButtonStyle::Secondary, "ui/icons/trophy");
+    popup->ButtonOverallRanking = overall.button;
+    popup->OverallRankingObj = overall.button->GetGameObject();
+    popup->ButtonClose = ui.Button(bottom, "Close", "Close", ButtonStyle::Flat).button;
+    return *popup;
+}
+
+JoinPopup& BuildJoinPopup(UiLayout& ui, RectTransform& popups)
+{
+    PopupFrame frame = ScreenPopup(ui, popups, "JoinPopup", Vector2(600.0f, 290.0f));
+    auto* popup = frame.root->GetGameObject()->AddComponent<JoinPopup>();
+    TextLine(ui, *frame.column, "Title", "Join Code", 40.0f, "heading", "text.accent", TextAnchor::MiddleCenter);
+    TextLine(ui, *frame.column, "Hint", "Enter the code you got from the competition's creator.", 30.0f, "small",
+             "text.secondary", TextAnchor::MiddleCenter);
+    popup->CodeInput = ui.Field(*frame.column, "Code", "Code", InputField::ContentType::Alphanumeric, 12).field;
+    RectTransform& buttons = ui.Row(*frame.column, "Buttons", 12.0f, TextAnchor::MiddleCenter);
+    UiLayout::Size(buttons, -1.0f, 48.0f, 1.0f, -1.0f);
+    popup->ButtonCancel = ui.Button(buttons, "Cancel", "Cancel", ButtonStyle::Secondary).button;
+    popup->ButtonOk = ui.Button(buttons, "Ok", "OK").button;
+    return *popup;
+}
+} // namespace
+
+GameObject& BuildChallengeRow(UiLayout& ui, RectTransform& parent, bool box)
+{
+    RectTransform& row = ui.Panel(parent, box ? "Tile" : "Row", "background.panelLight");
+    if (box)
+    {
+        UiLayout::Size(row, 290.0f, 150.0f);
+    }
+    else
+    {
+        UiLayout::Size(row, -1.0f, ROW_HEIGHT, 1.0f, -1.0f);
+    }
+    auto* element = row.GetGameObject()->AddComponent<ChallengeListElement>();
+    element->ElementStyle = box ? ChallengeListElement::EStyle::Box : ChallengeListElement::EStyle::List;
+    element->ElementSelectButton = row.GetGameObject()->AddComponent<Button>();
+    element->Gradient = &Strip(ui, row);
+    RectTransform& line = box ? ui.Column(row, "Line", 4.0f) : ui.Row(row, "Line", 10.0f);
+    UiLayout::Fill(line);
+    UiLayout::Pad(line, 12.0f, 24.0f, 8.0f, 8.0f);
+    RectTransform& icons = ui.Row(line, "Icons", 6.0f);
+    UiLayout::Size(icons, box ? -1.0f : 100.0f, 32.0f, box ? 1.0f : -1.0f, -1.0f);
+    element->FlagsIcon = &ui.Icon(icons, "Kind", "ui/icons/star", 28.0f, "text.accent");
+    element->PublicPrivateIcon = &ui.Icon(icons, "Admission", "ui/icons/user", 28.0f);
+    element->ParticipatingIcon = &ui.Icon(icons, "Participating", "ui/icons/skier", 28.0f);
+    RectTransform& names = ui.Column(line, "Names", 2.0f);
+    UiLayout::Size(names, -1.0f, -1.0f, 1.0f, box ? 1.0f : -1.0f);
+    element->ChallengeNameText = &TextLine(ui, names, "Name", "", 28.0f, "body", "text.primary");
+    element->CreatorText = &TextLine(ui, names, "Creator", "", 22.0f, "small", "text.secondary");
+    RectTransform& info = ui.Column(line, "Info", 2.0f);
+    UiLayout::Size(info, box ? -1.0f : 220.0f, -1.0f, box ? 1.0f : -1.0f, -1.0f);
+    element->NextDateText = &TextLine(ui, info, "State", "", 24.0f, "small", "text.accent");
+    element->FlagsText = &TextLine(ui, info, "Kind", "", 22.0f, "small", "text.secondary");
+    row.GetGameObject()->SetActive(false);
+    return *row.GetGameObject();
+}
+
+GameObject& BuildRewardRow(UiLayout& ui, RectTransform& parent)
+{
+    RectTransform& row = ui.Row(parent, "Reward", 8.0f);
+    UiLayout::Size(row, -1.0f, 44.0f, 1.0f, -1.0f);
+    auto* element = row.GetGameObject()->AddComponent<RewardElement>();
+    element->ImageItem = &ui.Icon(row, "Item", "ui/icons/star", 36.0f);
+    RectTransform& texts = ui.Column(row, "Texts", 0.0f);
+    UiLayout::Size(texts, -1.0f, 44.0f, 1.0f, -1.0f);
+    element->TextCondition = &TextLine(ui, texts, "Condition", "", 22.0f, "small", "text.secondary");
+    element->TextItemName = &TextLine(ui, texts, "Item", "", 22.0f, "small", "text.primary");
+    element->ImageCheckmark = ui.Icon(row, "Done", "ui/icons/check", 28.0f, "success").GetGameObject();
+    row.GetGameObject()->SetActive(false);
+    return *row.GetGameObject();
+}
+
+void BuildCompetitionScreens(UiLayout& ui, RectTransform& pages, RectTransform& popups, MenuManager& manager)
+{
+    manager.MenuPages.push_back(&BuildChallengesPage(ui, pages));
+    manager.MenuPages.push_back(&BuildDetailsPage(ui, pages));
+    manager.Popups.push_back(&BuildStartRacePopup(ui, popups));
+    manager.Popups.push_back(&BuildJoinPopup(ui, popups));
+}
+
+} // namespace korveld::content
