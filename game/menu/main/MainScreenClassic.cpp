@@ -22,6 +22,9 @@
 #include "game/core/TranslationDB.h"
 #include "game/menu/courses/Tracks.h"
 #include "game/model/ChallengeOverview.h"
+#include "game/menu/collections/Collections.h"
+#include "game/menu/competitions/Challenges.h"
+#include "game/menu/profile/Player.h"
 
 #include <algorithm>
 
@@ -364,23 +367,18 @@ void MainScreenClassic::OpenCourseBrowser(float delay)
 
 void MainScreenClassic::OpenCompetitions(const std::string& id, ChallengeFlags flags, float delay)
 {
-    (void)id;
-    (void)flags;
-    (void)delay;
-    LogMissingPage("Challenges");
+    TransitionTo(typeid(Challenges), id.empty() ? nullptr : std::make_shared<Challenges::Parameters>(id, flags), delay);
 }
 
 void MainScreenClassic::OpenCollections(const std::string& id, ChallengeFlags flags, float delay)
 {
-    (void)id;
-    (void)flags;
-    (void)delay;
-    LogMissingPage("Collections");
+    TransitionTo(typeid(Collections), id.empty() ? nullptr : std::make_shared<Collections::Parameters>(id, flags),
+                 delay);
 }
 
 void MainScreenClassic::OpenProfile()
 {
-    LogMissingPage("Player");
+    TransitionTo(typeid(Player));
 }
 
 void MainScreenClassic::OpenAreaPreview(int areaId)

@@ -6,6 +6,7 @@
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
 #include "game/menu/AccountScreenComponents.h"
+#include "game/menu/competitions/Challenges.h"
 #include "game/menu/courses/Tracks.h"
 #include "game/menu/main/MainScreenClassic.h"
 #include "game/model/ChallengeOverview.h"
@@ -123,11 +124,13 @@ TEST(MainScreenClassicTest, TheLoginPageStartsAndLeadsToTheMainScreen)
     EXPECT_EQ(main->CompetitionsTab->ChallengesRoot->GetTransform()->ChildCount(), 3u);
     menu.Snapshot("main_screen_classic");
 
-    // A button whose page is not part of the menu yet says so and leaves the player here.
+    // The competitions button opens the competitions overview; back returns here.
     main->OnCompetitionsClick();
     ASSERT_TRUE(menu.Settle());
+    EXPECT_EQ(manager.GetActivePage(), manager.GetPage<Challenges>());
+    manager.TransitionBack();
+    ASSERT_TRUE(menu.Settle());
     EXPECT_EQ(manager.GetActivePage(), main);
-    EXPECT_TRUE(log.Contains("Challenges"));
 
     // The courses button opens the course browser; back returns here.
     main->OnTracksClick();
