@@ -179,10 +179,8 @@ TEST_F(ChallengesTest, AListOfExactlyOnePageEndsOnTheNextEmptyPage)
     auto* panel = Panel<ChallengePanelElementPublic>(2);
     EXPECT_EQ(panel->RowTotal(), visible);
     // The first page filled the screen without ending the list; the next one, asked for once the list is
-    // scrolled to its end, adds nothing and ends it.
+    // scrolled to its end (a list that fits its view is there already), adds nothing and ends it.
     EXPECT_EQ(Requests("GetChallenges(0," + std::to_string(visible) + ")"), 1);
-    EXPECT_FALSE(panel->ReachedEnd());
-    EXPECT_EQ(Requests("GetChallenges(" + std::to_string(visible) + ",7)"), 0);
     panel->ListScroll->SetVerticalNormalizedPosition(0.0f);
     Menu.Flush();
     EXPECT_EQ(Requests("GetChallenges(" + std::to_string(visible) + ",7)"), 1);
