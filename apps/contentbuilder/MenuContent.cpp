@@ -23,14 +23,18 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/core/ConfigOptionPopup.h"
+#include "engine/ui/DatePicker.h"
+#include "game/core/DateTimePopup.h"
 #include "game/core/DialogPopup.h"
 #include "game/core/ErrorMessagePopup.h"
 #include "game/core/HelpPopup.h"
 #include "game/core/InputFieldPopup.h"
+#include "game/core/LicensePopup.h"
 #include "game/core/LoadingPopup.h"
 #include "game/core/MenuDevPage.h"
 #include "game/core/MenuManager.h"
 #include "game/core/NotificationOverlay.h"
+#include "game/core/NotificationsPopup.h"
 #include "game/core/UiTransitionScale.h"
 
 namespace korveld::content
@@ -254,6 +258,97 @@ HelpPopup& BuildHelpPopup(UiLayout& ui, RectTransform& parent)
     return *popup;
 }
 
+NotificationsPopup& BuildNotificationsPopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "NotificationsPopup", Vector2(820.0f, 600.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<NotificationsPopup>();
+    Line(ui, *shell.column, "Title", "Notifications", 40.0f, "heading", "text.accent");
+    ListParts list = ui.List(*shell.column, "List", 120.0f,
+                             [&](RectTransform& row)
+                             {
+                                 ui.Background(row, "Background", "ui/widgets/panel", "background.panelLight");
+                                 auto* element = row.GetGameObject()->AddComponent<NotificationListElement>();
+                                 RectTransform& body = ui.Row(row, "Body", 14.0f, TextAnchor::MiddleLeft);
+                                 UiLayout::Fill(body);
+                                 UiLayout::Pad(body, 14.0f, 14.0f, 10.0f, 10.0f);
+                                 element->ImageIcon = &ui.Icon(body, "Icon", "ui/icons/star", 72.0f);
+                                 RectTransform& texts = ui.Column(body, "Texts", 4.0f);
+                                 UiLayout::Size(texts, -1.0f, 100.0f, 1.0f, -1.0f);
+                                 RectTransform& header = ui.Row(texts, "Header", 12.0f);
+                                 UiLayout::Size(header, -1.0f, 28.0f, 1.0f, -1.0f);
+                                 element->TextFrom = &Line(ui, header, "From", "", 28.0f, "small", "text.secondary",
+                                                           TextAnchor::MiddleLeft);
+                                 element->TextDate = &Line(ui, header, "Date", "", 28.0f, "small", "text.secondary",
+                                                           TextAnchor::MiddleRight);
+                                 element->TextSubject = &Line(ui, texts, "Subject", "", 60.0f, "body", "text.primary",
+                                                              TextAnchor::UpperLeft);
+                                 element->TextSubject->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+                                 RectTransform& buttons = ui.Column(body, "Buttons", 8.0f, TextAnchor::MiddleCenter);
+                                 UiLayout::Size(buttons, 150.0f, 100.0f, 0.0f, -1.0f);
+                                 element->ButtonOk = ui.Button(buttons, "Ok", "Ok").button;
+                                 element->ButtonDeny = ui.Button(buttons, "Deny", "Deny", ButtonStyle::Secondary).button;
+                             });
+    UiLayout::Size(*list.scroll->GetRectTransform(), -1.0f, 420.0f, 1.0f, -1.0f);
+    popup->ScrollViewContent = list.content;
+    popup->ElementTemplate = list.rowTemplate;
+    RectTransform& buttons = ButtonRow(ui, *shell.column, "Buttons");
+    popup->ButtonClose = ui.Button(buttons, "Close", "Close", ButtonStyle::Secondary).button;
+    return *popup;
+}
+
+DateTimePopup& BuildDateTimePopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "DateTimePopup", Vector2(720.0f, 364.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<DateTimePopup>();
+    Line(ui, *shell.column, "Title", "Date and time", 40.0f, "heading", "text.accent");
+    RectTransform& fields = ui.Row(*shell.column, "Picker", 10.0f, TextAnchor::MiddleCenter);
+    UiLayout::Size(fields, -1.0f, 190.0f, 1.0f, -1.0f);
+    auto* picker = fields.GetGameObject()->AddComponent<DatePicker>();
+    const char* separators[DatePicker::FIELD_COUNT] = {".", ".", "", ":", ""};
+    for (int i = 0; i < DatePicker::FIELD_COUNT; ++i)
+    {
+        const std::string name = DatePicker::FieldName(i);
+        const float width = i == static_cast<int>(DatePicker::Field::Year) ? 120.0f : 84.0f;
+        RectTransform& column = ui.Column(fields, name, 6.0f, TextAnchor::MiddleCenter);
+        UiLayout::Size(column, width, 190.0f);
+        picker->UpButtons[i] = ui.Button(column, "Up", "", ButtonStyle::Secondary, "ui/icons/chevron-up").button;
+        picker->Texts[i] = &Line(ui, column, "Value", "00", 60.0f, "heading", "text.primary");
+        picker->DownButtons[i] = ui.Button(column, "Down", "", ButtonStyle::Secondary, "ui/icons/chevron-down").button;
+        if (separators[i][0] != '\0')
+        {
+            Text& separator = Line(ui, fields, name + "Separator", separators[i], 60.0f, "heading", "text.secondary");
+            UiLayout::Size(*separator.GetRectTransform(), 16.0f, 60.0f);
+        }
+    }
+    picker->Wire();
+    popup->DateTimePicker = picker;
+    RectTransform& buttons = ButtonRow(ui, *shell.column, "Buttons");
+    popup->ButtonHelp = ui.Button(buttons, "Help", "Help", ButtonStyle::Flat, "ui/icons/info").button;
+    popup->ButtonCancel = ui.Button(buttons, "Cancel", "Cancel", ButtonStyle::Secondary).button;
+    popup->ButtonDone = ui.Button(buttons, "Done", "Done").button;
+    return *popup;
+}
+
+LicensePopup& BuildLicensePopup(UiLayout& ui, RectTransform& parent)
+{
+    Shell shell = PopupShell(ui, parent, "LicensePopup", Vector2(900.0f, 620.0f));
+    auto* popup = shell.root->GetGameObject()->AddComponent<LicensePopup>();
+    ListParts list = ui.List(*shell.column, "Text", 30.0f,
+                             [&](RectTransform& row)
+                             {
+                                 Text& line = ui.Label(row, "Line", "", "body", "text.primary", TextAnchor::UpperLeft);
+                                 UiLayout::Fill(*line.GetRectTransform());
+                                 line.SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+                             });
+    UiLayout::Size(*list.scroll->GetRectTransform(), -1.0f, 490.0f, 1.0f, -1.0f);
+    popup->Content = list.content;
+    popup->LineTemplate = list.rowTemplate;
+    popup->Scrollrect = list.scroll;
+    RectTransform& buttons = ButtonRow(ui, *shell.column, "Buttons");
+    popup->ButtonOk = ui.Button(buttons, "Ok", "OK").button;
+    return *popup;
+}
+
 NotificationOverlay& BuildBanner(UiLayout& ui, RectTransform& parent)
 {
     UiLayout& layout = ui;
@@ -278,20 +373,29 @@ MenuDevPage& BuildDevPage(UiLayout& ui, RectTransform& parent)
     page->SceneLocation = MenuSceneManager::EPage::Login;
     RectTransform& panel = layout.Panel(root, "Panel");
     UiLayout::Place(panel, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.0f, -36.0f),
-                    Vector2(520.0f, 600.0f));
+                    Vector2(900.0f, 520.0f));
     RectTransform& column = layout.Column(panel, "Column", 8.0f, TextAnchor::UpperCenter);
     UiLayout::Fill(column);
     UiLayout::Pad(column, 24.0f, 24.0f, 14.0f, 14.0f);
     Line(ui, column, "Title", "Menu framework", 36.0f, "heading", "text.accent");
-    page->ButtonDialog = layout.Button(column, "Dialog", "Dialog with three options").button;
-    page->ButtonMessage = layout.Button(column, "Message", "Message", ButtonStyle::Secondary).button;
-    page->ButtonQueue = layout.Button(column, "Queue", "Three queued messages", ButtonStyle::Secondary).button;
-    page->ButtonTextEntry = layout.Button(column, "TextEntry", "Text entry", ButtonStyle::Secondary).button;
-    page->ButtonTextChooser = layout.Button(column, "TextChooser", "Text chooser", ButtonStyle::Secondary).button;
-    page->ButtonIconChooser = layout.Button(column, "IconChooser", "Icon chooser", ButtonStyle::Secondary).button;
-    page->ButtonLoading = layout.Button(column, "Loading", "Loading for two seconds", ButtonStyle::Secondary).button;
-    page->ButtonHelp = layout.Button(column, "Help", "Help", ButtonStyle::Secondary).button;
-    page->ButtonCritical = layout.Button(column, "Critical", "Critical message", ButtonStyle::Danger).button;
+    RectTransform& sides = layout.Row(column, "Buttons", 16.0f, TextAnchor::UpperCenter);
+    UiLayout::Size(sides, -1.0f, 392.0f, 1.0f, -1.0f);
+    sides.GetGameObject()->GetComponent<HorizontalLayoutGroup>()->SetChildForceExpandWidth(true);
+    RectTransform& left = layout.Column(sides, "Left", 8.0f, TextAnchor::UpperCenter);
+    RectTransform& right = layout.Column(sides, "Right", 8.0f, TextAnchor::UpperCenter);
+    page->ButtonDialog = layout.Button(left, "Dialog", "Dialog with three options").button;
+    page->ButtonMessage = layout.Button(left, "Message", "Message", ButtonStyle::Secondary).button;
+    page->ButtonQueue = layout.Button(left, "Queue", "Three queued messages", ButtonStyle::Secondary).button;
+    page->ButtonTextEntry = layout.Button(left, "TextEntry", "Text entry", ButtonStyle::Secondary).button;
+    page->ButtonTextChooser = layout.Button(left, "TextChooser", "Text chooser", ButtonStyle::Secondary).button;
+    page->ButtonIconChooser = layout.Button(left, "IconChooser", "Icon chooser", ButtonStyle::Secondary).button;
+    page->ButtonLoading = layout.Button(left, "Loading", "Loading for two seconds", ButtonStyle::Secondary).button;
+    page->ButtonHelp = layout.Button(right, "Help", "Help", ButtonStyle::Secondary).button;
+    page->ButtonDateTime = layout.Button(right, "DateTime", "Date and time", ButtonStyle::Secondary).button;
+    page->ButtonLicense = layout.Button(right, "License", "Long text", ButtonStyle::Secondary).button;
+    page->ButtonBanner = layout.Button(right, "Banner", "Notification banner", ButtonStyle::Secondary).button;
+    page->ButtonNotifications = layout.Button(right, "Notifications", "Notifications", ButtonStyle::Secondary).button;
+    page->ButtonCritical = layout.Button(right, "Critical", "Critical message", ButtonStyle::Danger).button;
     page->StatusText = &Line(ui, column, "Status", "", 30.0f, "small", "text.secondary");
     return *page;
 }
@@ -315,7 +419,8 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
     manager.Popups = {&BuildDialogPopup(ui, popups),      &BuildMessagePopup(ui, popups),
                       &BuildInputFieldPopup(ui, popups),  &BuildConfigOptionPopup(ui, popups),
                       &BuildVisualOptionPopup(ui, popups), &BuildHelpPopup(ui, popups),
-                      &BuildLoadingPopup(ui, popups)};
+                      &BuildLoadingPopup(ui, popups),      &BuildNotificationsPopup(ui, popups),
+                      &BuildDateTimePopup(ui, popups),     &BuildLicensePopup(ui, popups)};
     // The screens; the login page becomes the start page (the development page stays, reached from it by F12).
     account::AddAccountScreens(ui, pages, popups, manager);
     AddMainScreen(ui, pages, popups, manager);

@@ -8,11 +8,6 @@
 namespace korveld::engine
 {
 
-namespace
-{
-constexpr float FADE_SECONDS = 0.1f;
-}
-
 Toggle::Toggle(const Toggle& other)
     : Selectable(other), IPointerClickHandler(other), ISubmitHandler(other), mIsOn(other.mIsOn), mGroup(other.mGroup),
       mGraphic(other.mGraphic), mToggleTransition(other.mToggleTransition)

@@ -17,6 +17,9 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler
 {
 public:
+    /// Seconds the graphic takes to fade in or out (pictures of a screen wait this long after a click).
+    static constexpr float FADE_SECONDS = 0.1f;
+
     enum class ToggleTransition
     {
         None = 0,

@@ -8,7 +8,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/DatePicker.h"
+#include "engine/ui/FlexibleAspect.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/ScrollviewSelectable.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
@@ -281,6 +284,20 @@ void RegisterUiComponents()
     registry.Register<Dropdown>("Dropdown", &UiComponentFields::DropdownFields);
     registry.Register<InputField>("InputField", &UiComponentFields::InputFieldFields);
     registry.Register<SafeArea>("SafeArea");
+    registry.Register<ScrollviewSelectable>("ScrollviewSelectable", &UiComponentFields::SelectableFields);
+    registry.Register<DatePicker>("DatePicker", [](DatePicker& p, SceneArchive& a) {
+        for (int i = 0; i < DatePicker::FIELD_COUNT; ++i)
+        {
+            const std::string name = DatePicker::FieldName(i);
+            a.Ref(name + "Text", p.Texts[i]);
+            a.Ref(name + "Up", p.UpButtons[i]);
+            a.Ref(name + "Down", p.DownButtons[i]);
+        }
+    });
+    registry.Register<FlexibleAspect>("FlexibleAspect", [](FlexibleAspect& f, SceneArchive& a) {
+        a.Field("MinAspect", f.MinAspect);
+        a.Field("MaxAspect", f.MaxAspect);
+    });
     registry.Register<LayoutElement>("LayoutElement", [](LayoutElement& e, SceneArchive& a) {
         KV_PROPERTY(a, "ignoreLayout", e.GetIgnoreLayout(), e.SetIgnoreLayout);
         KV_PROPERTY(a, "minWidth", e.GetMinWidth(), e.SetMinWidth);

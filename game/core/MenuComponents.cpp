@@ -7,21 +7,26 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/DatePicker.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConfigOptionPopup.h"
+#include "game/core/DateTimePopup.h"
 #include "game/core/DialogPopup.h"
 #include "game/core/ErrorMessagePopup.h"
 #include "game/core/HelpPopup.h"
 #include "game/core/InputFieldPopup.h"
+#include "game/core/LicensePopup.h"
 #include "game/core/LoadingPopup.h"
 #include "game/core/MenuDevPage.h"
 #include "game/core/MenuManager.h"
 #include "game/core/MenuSceneManager.h"
 #include "game/core/NotificationOverlay.h"
+#include "game/core/NotificationsPopup.h"
+#include "game/core/TimeRenderer.h"
 #include "game/core/UiTransitionMove.h"
 #include "game/core/UiTransitionScale.h"
 #include "game/core/WorldTrigger.h"
@@ -99,6 +104,10 @@ void RegisterMenuComponents()
                                        a.Ref("ButtonHelp", c.ButtonHelp);
                                        a.Ref("ButtonQueue", c.ButtonQueue);
                                        a.Ref("ButtonCritical", c.ButtonCritical);
+                                       a.Ref("ButtonDateTime", c.ButtonDateTime);
+                                       a.Ref("ButtonLicense", c.ButtonLicense);
+                                       a.Ref("ButtonBanner", c.ButtonBanner);
+                                       a.Ref("ButtonNotifications", c.ButtonNotifications);
                                        a.Ref("StatusText", c.StatusText);
                                    });
     registry.Register<MenuSceneManager>("MenuSceneManager",
@@ -145,6 +154,42 @@ void RegisterMenuComponents()
                                                a.Ref("MessageText", c.MessageText);
                                                a.Ref("MessageButton", c.MessageButton);
                                            });
+    registry.Register<NotificationListElement>("NotificationListElement",
+                                               [](NotificationListElement& c, SceneArchive& a)
+                                               {
+                                                   a.Ref("TextFrom", c.TextFrom);
+                                                   a.Ref("TextDate", c.TextDate);
+                                                   a.Ref("TextSubject", c.TextSubject);
+                                                   a.Ref("ButtonOk", c.ButtonOk);
+                                                   a.Ref("ButtonDeny", c.ButtonDeny);
+                                                   a.Ref("ImageIcon", c.ImageIcon);
+                                               });
+    registry.Register<NotificationsPopup>("NotificationsPopup",
+                                          [](NotificationsPopup& c, SceneArchive& a)
+                                          {
+                                              PopupFields(c, a);
+                                              a.Ref("ScrollViewContent", c.ScrollViewContent);
+                                              a.Ref("ElementTemplate", c.ElementTemplate);
+                                              a.Ref("ButtonClose", c.ButtonClose);
+                                          });
+    registry.Register<DateTimePopup>("DateTimePopup",
+                                     [](DateTimePopup& c, SceneArchive& a)
+                                     {
+                                         PopupFields(c, a);
+                                         a.Ref("DateTimePicker", c.DateTimePicker);
+                                         a.Ref("ButtonDone", c.ButtonDone);
+                                         a.Ref("ButtonCancel", c.ButtonCancel);
+                                         a.Ref("ButtonHelp", c.ButtonHelp);
+                                     });
+    registry.Register<LicensePopup>("LicensePopup",
+                                    [](LicensePopup& c, SceneArchive& a)
+                                    {
+                                        PopupFields(c, a);
+                                        a.Ref("LineTemplate", c.LineTemplate);
+                                        a.Ref("Content", c.Content);
+                                        a.Ref("Scrollrect", c.Scrollrect);
+                                        a.Ref("ButtonOk", c.ButtonOk);
+                                    });
     registry.Register<ErrorMessagePopup>("ErrorMessagePopup",
                                          [](ErrorMessagePopup& c, SceneArchive& a)
                                          {
@@ -160,6 +205,14 @@ void RegisterMenuComponents()
                                        a.Ref("ButtonSpace", c.ButtonSpace);
                                        a.Ref("ButtonTemplate", c.ButtonTemplate);
                                    });
+    registry.Register<TimeRenderer>("TimeRenderer",
+                                    [](TimeRenderer& c, SceneArchive& a)
+                                    {
+                                        a.Ref("MinutesText", c.MinutesText);
+                                        a.Ref("SecondsText", c.SecondsText);
+                                        a.Ref("MillisecText", c.MillisecText);
+                                    });
+    registry.Register<UiTranslator>("UiTranslator");
     registry.Register<LoadingPopup>("LoadingPopup",
                                     [](LoadingPopup& c, SceneArchive& a)
                                     {

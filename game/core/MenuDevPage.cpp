@@ -4,11 +4,17 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConfigOptionPopup.h"
+#include "game/core/DateTimePopup.h"
 #include "game/core/DialogPopup.h"
 #include "game/core/HelpPopup.h"
 #include "game/core/InputFieldPopup.h"
+#include "game/core/LicensePopup.h"
 #include "game/core/MenuManager.h"
+#include "game/core/NotificationOverlay.h"
+#include "game/core/NotificationsPopup.h"
 #include "game/core/StateService.h"
+
+#include <chrono>
 
 namespace korveld
 {
@@ -43,6 +49,28 @@ void MenuDevPage::Setup(MenuManager* menuManager)
              }
          });
     Bind(ButtonCritical, [this] { OnCriticalError("A critical message: OK returns to the start page."); });
+    Bind(ButtonDateTime, [this] { StartTask(ShowDateTime()); });
+    Bind(ButtonLicense,
+         [this]
+         {
+             std::string text = "Terms of use\n\n";
+             for (int i = 1; i <= 40; ++i)
+             {
+                 text += std::to_string(i) + ". A line of a long text, shown as one element per line.\n";
+             }
+             OpenPopup(typeid(LicensePopup), std::make_shared<LicensePopup::Parameters>(text));
+         });
+    Bind(ButtonBanner,
+         [this]
+         {
+             if (mMenuManager != nullptr && mMenuManager->NotificationOverlay != nullptr)
+             {
+                 Notification notification;
+                 notification.Subject = "A notification slides in; click it to see the list.";
+                 mMenuManager->NotificationOverlay->Enqueue(notification);
+             }
+         });
+    Bind(ButtonNotifications, [this] { OpenPopup(typeid(NotificationsPopup), std::make_shared<NotificationsPopup::Parameters>()); });
 }
 
 void MenuDevPage::SetStatus(const std::string& text)
@@ -98,6 +126,18 @@ engine::Task<void> MenuDevPage::ShowLoading()
     StateService::Get().LoadingState->Remove(LOADING_CATEGORY);
 }
 
+engine::Task<void> MenuDevPage::ShowDateTime()
+{
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const DateTime today = DateTime::FromUnixMilliseconds(now.count());
+    auto parameters = std::make_shared<DateTimePopup::Parameters>(today, today, nullptr);
+    std::shared_ptr<Popup::IResult> result = co_await DisplayPopupModal(typeid(DateTimePopup), parameters);
+    const auto* picked = dynamic_cast<const DateTimePopup::Result*>(result.get());
+    SetStatus(picked != nullptr ? "Date and time: " + picked->DateTime.ToLocalTime().ToString() + " local"
+                                : "Date and time: cancelled");
+}
+
 void MenuDevPage::RemapReferences(const engine::CloneContext& context)
 {
     context.Remap(ButtonDialog);
@@ -109,6 +149,10 @@ void MenuDevPage::RemapReferences(const engine::CloneContext& context)
     context.Remap(ButtonHelp);
     context.Remap(ButtonQueue);
     context.Remap(ButtonCritical);
+    context.Remap(ButtonDateTime);
+    context.Remap(ButtonLicense);
+    context.Remap(ButtonBanner);
+    context.Remap(ButtonNotifications);
     context.Remap(StatusText);
 }
 

@@ -33,6 +33,10 @@ public:
     engine::Button* ButtonHelp = nullptr;
     engine::Button* ButtonQueue = nullptr;
     engine::Button* ButtonCritical = nullptr;
+    engine::Button* ButtonDateTime = nullptr;
+    engine::Button* ButtonLicense = nullptr;
+    engine::Button* ButtonBanner = nullptr;
+    engine::Button* ButtonNotifications = nullptr;
     engine::Text* StatusText = nullptr;
 
     void Setup(MenuManager* menuManager) override;
@@ -47,6 +51,7 @@ private:
     engine::Task<void> ShowTextChooser();
     engine::Task<void> ShowIconChooser();
     engine::Task<void> ShowLoading();
+    engine::Task<void> ShowDateTime();
     void SetStatus(const std::string& text);
 };
 

@@ -103,6 +103,11 @@ float MenuManager::Now() const
 void MenuManager::Awake()
 {
     IMenuHost::SetInstance(this);
+    // The window's focus changes and the quit request reach the platform's events; the menu saves and refreshes
+    // on them.
+    engine::ApplicationEvents& events = engine::Platform::Get().Events();
+    mFocusSubscription = events.OnFocusChanged([this](bool hasFocus) { OnApplicationFocus(hasFocus); });
+    mQuitSubscription = events.OnQuitRequested([this] { OnApplicationQuit(); });
 }
 
 void MenuManager::Start()
@@ -112,6 +117,11 @@ void MenuManager::Start()
 
 void MenuManager::OnDestroy()
 {
+    engine::ApplicationEvents& events = engine::Platform::Get().Events();
+    events.Unsubscribe(mFocusSubscription);
+    events.Unsubscribe(mQuitSubscription);
+    mFocusSubscription = 0;
+    mQuitSubscription = 0;
     if (IMenuHost::Instance() == this)
     {
         IMenuHost::SetInstance(nullptr);

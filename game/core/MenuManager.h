@@ -201,6 +201,8 @@ private:
     engine::Semaphore mTransitionSemaphore;
     std::deque<std::string> mMessageQueue;
     std::int64_t mEscapeFrame = -1;
+    std::uint64_t mFocusSubscription = 0;
+    std::uint64_t mQuitSubscription = 0;
 };
 
 } // namespace korveld

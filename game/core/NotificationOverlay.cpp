@@ -9,6 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/MenuManager.h"
+#include "game/core/NotificationDialogFormatter.h"
+#include "game/core/NotificationsPopup.h"
 
 namespace korveld
 {
@@ -63,9 +66,13 @@ void NotificationOverlay::OnMessageClick()
     if (OnBannerClick)
     {
         OnBannerClick([this] { NotificationsPopupClose(); });
+        return;
     }
-    else
+    auto parameters = std::make_shared<NotificationsPopup::Parameters>([this] { NotificationsPopupClose(); });
+    if (mMenuManager == nullptr || mMenuManager->GetPopup<NotificationsPopup>() == nullptr ||
+        mMenuManager->OpenPopup(typeid(NotificationsPopup), parameters) == nullptr)
     {
+        // No list to show: the banner goes on with the next notification.
         NotificationsPopupClose();
     }
 }
@@ -77,7 +84,7 @@ void NotificationOverlay::NotificationsPopupClose()
 
 std::string NotificationOverlay::NotificationShortString(const Notification& notification)
 {
-    return notification.Subject;
+    return NotificationDialogFormatter::NotificationShortString(notification);
 }
 
 void NotificationOverlay::Update()

@@ -37,7 +37,7 @@ public:
     /// Kept from the scene layout; nothing reads them.
     float PosFoldedIn = 50.0f;
     float PosFoldedOut = -50.0f;
-    /// What a click on the banner opens (the notifications list); set by the screen that owns it.
+    /// Replaces what a click on the banner opens (by default the notifications popup of the menu manager).
     std::function<void(std::function<void()> onClose)> OnBannerClick;
 
     void Setup(MenuManager* menuManager);

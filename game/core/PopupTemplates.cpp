@@ -24,18 +24,24 @@ engine::GameObject* InstantiateFromTemplate(const engine::GameObject& templateOb
     return copy;
 }
 
-void ClearChildren(engine::RectTransform& parent, const engine::GameObject* keep)
+std::vector<engine::GameObject*> LiveChildren(engine::RectTransform& parent, const engine::GameObject* keep)
 {
     engine::Transform* transform = parent.GetTransform();
-    std::vector<engine::GameObject*> doomed;
+    std::vector<engine::GameObject*> children;
     for (std::size_t i = 0; i < transform->ChildCount(); ++i)
     {
         engine::GameObject* child = transform->GetChild(i)->GetGameObject();
         if (child != keep && !child->IsPendingDestroy())
         {
-            doomed.push_back(child);
+            children.push_back(child);
         }
     }
+    return children;
+}
+
+void ClearChildren(engine::RectTransform& parent, const engine::GameObject* keep)
+{
+    const std::vector<engine::GameObject*> doomed = LiveChildren(parent, keep);
     // Hidden at once so layouts and counts skip them; destroyed at the end of the frame, because a click handler
     // of one of them may be running right now.
     for (engine::GameObject* child : doomed)

@@ -8,7 +8,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConfigOptionPopup.h"
+#include "game/core/DateTimePopup.h"
 #include "game/core/DialogPopup.h"
+#include "game/core/LicensePopup.h"
 #include "game/core/HelpPopup.h"
 #include "game/core/InputFieldPopup.h"
 #include "game/core/LoadingPopup.h"
@@ -263,7 +265,8 @@ TEST(MenuDevPageTest, OpensEveryPopup)
     for (const Case& c : {Case{page->ButtonDialog, typeid(DialogPopup)}, Case{page->ButtonTextEntry, typeid(InputFieldPopup)},
                           Case{page->ButtonTextChooser, typeid(ConfigOptionPopup)},
                           Case{page->ButtonIconChooser, typeid(VisualOptionPopup)}, Case{page->ButtonHelp, typeid(HelpPopup)},
-                          Case{page->ButtonMessage, typeid(ErrorMessagePopup)}, Case{page->ButtonLoading, typeid(LoadingPopup)}})
+                          Case{page->ButtonMessage, typeid(ErrorMessagePopup)}, Case{page->ButtonLoading, typeid(LoadingPopup)},
+                          Case{page->ButtonDateTime, typeid(DateTimePopup)}, Case{page->ButtonLicense, typeid(LicensePopup)}})
     {
         dev.Drive().Click(*c.button->GetGameObject());
         dev.Flush();

@@ -260,7 +260,8 @@ void AccountScreens::Restart()
 
 void AccountScreens::Picture(const std::string& name)
 {
-    Host.Frame();
+    // A toggle clicked just before fades its mark in; the picture shows it settled.
+    Host.Wait(engine::Toggle::FADE_SECONDS + uitest::UiTestHost::FRAME_SECONDS);
     const engine::Color background = engine::Theme::Get().GetColor("background.page");
     auto written = engine::UiSnapshot::WritePng(*Canvas, uitest::ArtifactFolder() / (name + ".png"), 1280, 720,
                                                 background);
