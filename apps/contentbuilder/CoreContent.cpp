@@ -164,6 +164,7 @@ void AddMenuWorld(engine::Scene& scene, MenuSceneManager& manager)
     cameraObject->GetTransform()->SetPosition(engine::Vector3(0.0f, 2.0f, -40.0f));
     cameraObject->GetTransform()->LookAt(engine::Vector3(0.0f, 60.0f, 1500.0f));
     manager.CameraObject = cameraObject;
+    AddMenuSceneLocations(manager, *world, *camera);
 }
 
 /// Item types by their enumeration names, as the catalogue source writes them.

@@ -8,7 +8,16 @@
 #include "apps/contentbuilder/CompetitionScreensContent.h"
 #include "apps/contentbuilder/ProfileScreensContent.h"
 
+#include "apps/contentbuilder/ProceduralMesh.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/PhysicsRaycaster.h"
+#include "game/core/WorldTrigger.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -399,7 +408,90 @@ MenuDevPage& BuildDevPage(UiLayout& ui, RectTransform& parent)
     page->StatusText = &Line(ui, column, "Status", "", 30.0f, "small", "text.secondary");
     return *page;
 }
+/// A low-poly marker the player can click: a coloured post with a board on top, in the trigger's own colour.
+GameObject& TriggerObject(GameObject& parent, const std::string& name, const Vector3& position, const Color& color)
+{
+    GameObject* object = parent.CreateChild(name);
+    object->GetTransform()->SetLocalPosition(position);
+    ProceduralMesh mesh(1);
+    mesh.SetColor(color);
+    mesh.Box(0, Vector3(0.0f, 1.5f, 0.0f), Vector3(0.15f, 1.5f, 0.15f));
+    mesh.Box(0, Vector3(0.0f, 3.4f, 0.0f), Vector3(1.4f, 0.6f, 0.12f));
+    object->AddComponent<MeshFilter>()->SetSharedMesh(mesh.Build("menu_trigger_" + name));
+    auto material = std::make_shared<Material>("Standard");
+    material->SetName("menu_trigger_" + name);
+    material->SetMainColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    material->EnableKeyword("_EMISSION");
+    material->SetColor("_EmissionColor", Color(0.0f, 0.0f, 0.0f, 1.0f));
+    object->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    auto* collider = object->AddComponent<BoxCollider>();
+    collider->SetCenter(Vector3(0.0f, 2.0f, 0.0f));
+    collider->SetSize(Vector3(2.8f, 4.0f, 1.0f));
+    return *object;
+}
 } // namespace
+
+void AddMenuSceneLocations(MenuSceneManager& manager, GameObject& world, Camera& camera)
+{
+    using EPage = MenuSceneManager::EPage;
+    manager.Camera3d = &camera;
+    camera.GetGameObject()->AddComponent<PhysicsRaycaster>();
+    GameObject* places = world.CreateChild("CamLocations");
+    // Each location looks at the same slope; the main one faces the three markers.
+    struct Place
+    {
+        EPage page;
+        const char* name;
+        Vector3 position;
+        Vector3 lookAt;
+        std::vector<EPage> triggers;
+    };
+    const Transform& start = *camera.GetTransform();
+    const Vector3 far(0.0f, 60.0f, 1500.0f);
+    const Place locations[] = {
+        {EPage::Login, "Login", start.GetPosition(), far, {}},
+        {EPage::Main, "Main", Vector3(0.0f, 3.0f, -22.0f), Vector3(0.0f, 2.5f, 0.0f),
+         {EPage::Tracks, EPage::Challenges, EPage::Player}},
+        {EPage::Tracks, "Tracks", Vector3(-9.0f, 4.0f, -8.0f), Vector3(-6.0f, 3.0f, 60.0f), {}},
+        {EPage::Challenges, "Challenges", Vector3(0.0f, 6.0f, -6.0f), Vector3(0.0f, 8.0f, 60.0f), {}},
+        {EPage::Player, "Player", Vector3(7.0f, 2.0f, -9.0f), Vector3(7.0f, 1.5f, 0.0f), {}},
+    };
+    for (const Place& place : locations)
+    {
+        GameObject* marker = places->CreateChild(place.name);
+        marker->GetTransform()->SetPosition(place.position);
+        marker->GetTransform()->LookAt(place.lookAt);
+        MenuSceneManager::CameraConfig config;
+        config.CameraTarget = marker->GetTransform();
+        config.MenuPage = place.page;
+        config.TransitionDuration = MenuSceneManager::MOVE_DURATION;
+        config.EnabledTriggers = place.triggers;
+        manager.CamLocations.push_back(config);
+    }
+    struct Marker
+    {
+        EPage page;
+        const char* name;
+        Vector3 position;
+        Color color;
+    };
+    const Marker markers[] = {
+        {EPage::Tracks, "Tracks", Vector3(-6.0f, 0.0f, 0.0f), Color(0.18f, 0.55f, 0.95f, 1.0f)},
+        {EPage::Challenges, "Challenges", Vector3(0.0f, 0.0f, 2.0f), Color(0.98f, 0.74f, 0.25f, 1.0f)},
+        {EPage::Player, "Player", Vector3(6.0f, 0.0f, 0.0f), Color(0.85f, 0.25f, 0.3f, 1.0f)},
+    };
+    GameObject* triggers = world.CreateChild("WorldTriggers");
+    for (const Marker& m : markers)
+    {
+        GameObject& object = TriggerObject(*triggers, m.name, m.position, m.color);
+        MenuSceneManager::TriggerConfig config;
+        config.WorldTrigger = object.AddComponent<WorldTrigger>();
+        config.TargetPage = m.page;
+        manager.Triggers.push_back(config);
+    }
+    manager.InitialPage = EPage::Login;
+    manager.FallbackPage = EPage::Main;
+}
 
 Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
 {

@@ -5,9 +5,12 @@
 namespace korveld
 {
 class MenuManager;
+class MenuSceneManager;
 namespace engine
 {
+class Camera;
 class Canvas;
+class GameObject;
 class Scene;
 } // namespace engine
 } // namespace korveld
@@ -19,5 +22,10 @@ namespace korveld::content
 /// development page as the start page until the real start page exists) and every standard popup, each written
 /// hidden with the members it binds; the menu manager's lists are filled with them.
 engine::Canvas& BuildMenuInterface(engine::Scene& scene, UiLayout& ui, MenuManager& manager);
+
+/// The pages' places in the 3D menu scene: a camera location per page (the login location is where the camera
+/// starts) and the clickable world objects that lead to the track list, the competitions and the player screen
+/// from the main location, placed below `world`; the camera picks them with a physics raycaster.
+void AddMenuSceneLocations(MenuSceneManager& manager, engine::GameObject& world, engine::Camera& camera);
 
 } // namespace korveld::content

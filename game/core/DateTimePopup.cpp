@@ -78,13 +78,8 @@ void DateTimePopup::OnDoneClick()
 
 void DateTimePopup::OnCancelClick()
 {
-    Callback callback = mParameters != nullptr ? mParameters->Callback : nullptr;
-    const DateTime initial = mParameters != nullptr ? mParameters->DateTime : DateTime{};
+    // A cancelled date leaves the caller's date as it was: the callback hears only of a date chosen with Done.
     Close(nullptr);
-    if (callback)
-    {
-        callback(initial);
-    }
 }
 
 void DateTimePopup::OnHelpClick()

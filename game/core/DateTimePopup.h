@@ -14,7 +14,7 @@ class DatePicker;
 } // namespace engine
 
 /// The date and time picker. Shown in local time, answered in universal time. An initial value before the
-/// minimum is raised to it; the picker itself is not limited.
+/// minimum is raised to it; the picker itself is not limited. The callback is called only for Done.
 class DateTimePopup : public Popup
 {
 public:

@@ -3,6 +3,9 @@
 #include "engine/render/Material.h"
 #include "game/core/HelpDB.h"
 #include "game/core/MenuSceneManager.h"
+#include "game/core/WorldTrigger.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Transform.h"
 #include "game/core/SceneService.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/PlayerOutfitDefinition.h"
@@ -156,4 +159,46 @@ TEST_F(BuiltContentTest, ItemCatalogueIsThereWhenStartUpLooksForIt)
 }
 
 } // namespace
+TEST_F(BuiltContentTest, MenuSceneMovesTheCameraToEachPageAndEnablesThatPlacesTriggers)
+{
+    ASSERT_TRUE(StartFromFirstScene());
+    MenuSceneManager* menuScene = MenuManager::Find()->MenuSceneManager;
+    ASSERT_NE(menuScene->Camera3d, nullptr);
+    using EPage = MenuSceneManager::EPage;
+    auto triggerOf = [&](EPage page) -> WorldTrigger*
+    {
+        for (const MenuSceneManager::TriggerConfig& trigger : menuScene->Triggers)
+            if (trigger.TargetPage == page)
+                return trigger.WorldTrigger;
+        return nullptr;
+    };
+    for (EPage page : {EPage::Tracks, EPage::Challenges, EPage::Player})
+    {
+        SCOPED_TRACE(static_cast<int>(page));
+        WorldTrigger* trigger = triggerOf(page);
+        ASSERT_NE(trigger, nullptr);
+        EXPECT_NE(trigger->GetGameObject()->GetComponent<engine::Collider>(), nullptr) << "picked by the raycaster";
+    }
+    const engine::Transform& camera = *menuScene->Camera3d->GetTransform();
+    for (EPage page : {EPage::Main, EPage::Tracks, EPage::Challenges, EPage::Player, EPage::Login})
+    {
+        SCOPED_TRACE(static_cast<int>(page));
+        const MenuSceneManager::CameraConfig* place = nullptr;
+        for (const MenuSceneManager::CameraConfig& config : menuScene->CamLocations)
+            if (config.MenuPage == page)
+                place = &config;
+        ASSERT_NE(place, nullptr);
+        ASSERT_NE(place->CameraTarget, nullptr);
+        menuScene->TransitionToPage(page);
+        for (int i = 0; i < 100 && menuScene->CurrentPage() != page; ++i)
+            mHost->Step(0.02);
+        mHost->Step(0.02);
+        EXPECT_EQ(menuScene->CurrentPage(), page);
+        EXPECT_LT((camera.GetPosition() - place->CameraTarget->GetPosition()).Magnitude(), 0.01f);
+        // The main place offers the three markers; the others none.
+        for (EPage target : {EPage::Tracks, EPage::Challenges, EPage::Player})
+            EXPECT_EQ(triggerOf(target)->IsTriggerEnabled(), page == EPage::Main);
+    }
+}
+
 } // namespace korveld::testing

@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(DateTimePopupTest, AnInitialValueBeforeTheMinimumIsRaisedAndCancelReportsIt)
+TEST_F(DateTimePopupTest, AnInitialValueBeforeTheMinimumIsRaisedAndCancelReportsNothing)
 {
     const DateTime minimum = Utc(2027, 2, 1, 8, 30);
     DateTimePopup* popup = Open(Utc(2027, 1, 10, 12, 0), minimum);
@@ -63,8 +63,7 @@ TEST_F(DateTimePopupTest, AnInitialValueBeforeTheMinimumIsRaisedAndCancelReports
     menu.Flush();
     EXPECT_FALSE(popup->IsVisible());
     EXPECT_EQ(popup->GetResult(), nullptr);
-    ASSERT_TRUE(reported.has_value());
-    EXPECT_EQ(*reported, minimum);
+    EXPECT_FALSE(reported.has_value()) << "the caller's date stays as it was";
 }
 
 TEST_F(DateTimePopupTest, DoneAnswersThePickedValueInUniversalTime)
