@@ -940,7 +940,7 @@ engine::Task<void> Tracks::StartReplay(std::string playerId, std::string challen
     {
         co_return;
     }
-    std::function<void()> enter = [this, track, playerId, challengeId, weather, season]
+    std::function<void()> enter = [track, playerId, challengeId, weather, season]
                       {
                           RaceMenuStartParameters parameters;
                           parameters.AreaId = Game().CurrentAreaId;
