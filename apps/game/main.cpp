@@ -313,6 +313,7 @@ int main(int argc, char** argv)
     }
     korveld::RegisterBackendControllers();
     korveld::RegisterRaceController();
+    korveld::RegisterTracksController();
     UseContent(ContentFolder(content));
     if (quality >= 0)
         QualitySettings::Get().SetQualityLevel(quality);

@@ -8,4 +8,7 @@ namespace korveld
 /// once at start-up, like the folders' component registration functions.
 void RegisterRaceController();
 
+/// Sets the factory of the course-list slot: the course lists, course data and previews of the game server.
+void RegisterTracksController();
+
 } // namespace korveld
