@@ -34,7 +34,8 @@ constexpr auto GAME_TIMEOUT = std::chrono::minutes(10);
 fs::path ArtifactFolder()
 {
     const char* env = std::getenv("KORVELD_ARTIFACT_DIR");
-    fs::path folder = (env != nullptr && *env != '\0') ? fs::path(env) : fs::temp_directory_path() / "korveld-artifacts";
+    fs::path folder =
+        (env != nullptr && *env != '\0') ? fs::path(env) : fs::temp_directory_path() / "korveld-artifacts";
     folder /= "e2e";
     fs::create_directories(folder);
     return folder;

@@ -174,7 +174,8 @@ TEST(GameScriptTest, AWaitThatTimesOutOrAPictureNotWrittenEndsTheGameWithAFailur
         const char* script;
         const char* why;
     } cases[] = {
-        {"frames 2\nwait-for Canvas/Missing 5\nquit", "game script, line 2: \"Canvas/Missing\" is not there after 5 frames"},
+        {"frames 2\nwait-for Canvas/Missing 5\nquit",
+         "game script, line 2: \"Canvas/Missing\" is not there after 5 frames"},
         {"click Canvas/Panel/Nothing 3", "line 1: \"Canvas/Panel/Nothing\" is not there to click after 3 frames"},
         // Each wait-log needs a line of its own: the second finds nothing after the one the first matched.
         {"click \"Canvas/Panel/Go Button\"\nwait-log went 20\nwait-log went 20",
