@@ -70,7 +70,7 @@ void Player::Setup(MenuManager* menuManager)
         {
             // The slot's picture sits on (or inside) its button.
             BindClick(image->GetGameObject()->GetComponentInParent<engine::Button>(true),
-                      [this, handler] { (this->*handler)(); });
+                      [this, method = handler] { (this->*method)(); });
         }
     }
     if (BrightnessSlider != nullptr)
