@@ -275,21 +275,20 @@ bool ChallengePanelElementBase::AtBottom(engine::ScrollRect* scroll)
     return scroll != nullptr && scroll->GetVerticalNormalizedPosition() <= SCROLL_BOTTOM;
 }
 
-// ---- Featured ----
+// ---- Panels with a finished view ----
 
-void ChallengePanelElementFeatured::Awake()
+void ChallengePanelElementWithFinished::Awake()
 {
     BindClick(ViewButton, [this] { OnViewButtonClick(); });
 }
 
-void ChallengePanelElementFeatured::Clear()
+void ChallengePanelElementWithFinished::Clear()
 {
     ChallengePanelElementBase::Clear();
-    DestroyRows(CurrentRoot);
     DestroyRows(FinishedRoot);
 }
 
-void ChallengePanelElementFeatured::SetActive(bool active)
+void ChallengePanelElementWithFinished::SetActive(bool active)
 {
     ChallengePanelElementBase::SetActive(active);
     if (active)
@@ -299,10 +298,46 @@ void ChallengePanelElementFeatured::SetActive(bool active)
     }
 }
 
-engine::Task<void> ChallengePanelElementFeatured::UpdateList(ChallengeList* challengeList)
+engine::Task<void> ChallengePanelElementWithFinished::UpdateList(ChallengeList* challengeList)
 {
     co_await ChallengePanelElementBase::UpdateList(challengeList);
     UpdateNotAvailable();
+}
+
+void ChallengePanelElementWithFinished::ViewFinished(bool enable)
+{
+    SetObjectActive(FinishedScroll != nullptr ? FinishedScroll->GetGameObject() : nullptr, enable);
+    ShowCurrentView(!enable);
+    SetText(ButtonPrevText, TranslationDB::Get(enable ? "Active Competitions" : "Finished Competitions"));
+    UpdateNotAvailable();
+}
+
+void ChallengePanelElementWithFinished::OnViewButtonClick()
+{
+    mViewFinished = !mViewFinished;
+    ViewFinished(mViewFinished);
+}
+
+void ChallengePanelElementWithFinished::UpdateNotAvailable()
+{
+    SetObjectActive(TextNotAvailable, mViewFinished ? FinishedCount() == 0 : CurrentCount() == 0);
+}
+
+void ChallengePanelElementWithFinished::RemapReferences(const engine::CloneContext& context)
+{
+    context.Remap(FinishedRoot);
+    context.Remap(FinishedScroll);
+    context.Remap(TextNotAvailable);
+    context.Remap(ButtonPrevText);
+    context.Remap(ViewButton);
+}
+
+// ---- Featured ----
+
+void ChallengePanelElementFeatured::Clear()
+{
+    ChallengePanelElementWithFinished::Clear();
+    DestroyRows(CurrentRoot);
 }
 
 void ChallengePanelElementFeatured::AddListElement(const ChallengeData& data)
@@ -326,23 +361,9 @@ void ChallengePanelElementFeatured::AddListElement(const ChallengeData& data)
     }
 }
 
-void ChallengePanelElementFeatured::ViewFinished(bool enable)
+void ChallengePanelElementFeatured::ShowCurrentView(bool show)
 {
-    SetObjectActive(FinishedScroll != nullptr ? FinishedScroll->GetGameObject() : nullptr, enable);
-    SetObjectActive(CurrentRoot != nullptr ? CurrentRoot->GetGameObject() : nullptr, !enable);
-    SetText(ButtonPrevText, TranslationDB::Get(enable ? "Active Competitions" : "Finished Competitions"));
-    UpdateNotAvailable();
-}
-
-void ChallengePanelElementFeatured::OnViewButtonClick()
-{
-    mViewFinished = !mViewFinished;
-    ViewFinished(mViewFinished);
-}
-
-void ChallengePanelElementFeatured::UpdateNotAvailable()
-{
-    SetObjectActive(TextNotAvailable, mViewFinished ? FinishedCount() == 0 : CupCount() == 0);
+    SetObjectActive(CurrentRoot != nullptr ? CurrentRoot->GetGameObject() : nullptr, show);
 }
 
 bool ChallengePanelElementFeatured::WantsMore() const
@@ -352,44 +373,18 @@ bool ChallengePanelElementFeatured::WantsMore() const
 
 void ChallengePanelElementFeatured::RemapReferences(const engine::CloneContext& context)
 {
+    ChallengePanelElementWithFinished::RemapReferences(context);
     context.Remap(FeaturedTemplate);
     context.Remap(CurrentRoot);
-    context.Remap(FinishedRoot);
-    context.Remap(FinishedScroll);
-    context.Remap(TextNotAvailable);
-    context.Remap(ButtonPrevText);
-    context.Remap(ViewButton);
 }
 
 // ---- Official ----
 
-void ChallengePanelElementOfficial::Awake()
-{
-    BindClick(ViewButton, [this] { OnViewButtonClick(); });
-}
-
 void ChallengePanelElementOfficial::Clear()
 {
-    ChallengePanelElementBase::Clear();
+    ChallengePanelElementWithFinished::Clear();
     DestroyRows(CupRoot);
     DestroyRows(ChallengeRoot);
-    DestroyRows(FinishedRoot);
-}
-
-void ChallengePanelElementOfficial::SetActive(bool active)
-{
-    ChallengePanelElementBase::SetActive(active);
-    if (active)
-    {
-        mViewFinished = false;
-        ViewFinished(false);
-    }
-}
-
-engine::Task<void> ChallengePanelElementOfficial::UpdateList(ChallengeList* challengeList)
-{
-    co_await ChallengePanelElementBase::UpdateList(challengeList);
-    UpdateNotAvailable();
 }
 
 void ChallengePanelElementOfficial::AddListElement(const ChallengeData& data)
@@ -410,23 +405,9 @@ void ChallengePanelElementOfficial::AddListElement(const ChallengeData& data)
     }
 }
 
-void ChallengePanelElementOfficial::ViewFinished(bool enable)
+void ChallengePanelElementOfficial::ShowCurrentView(bool show)
 {
-    SetObjectActive(FinishedScroll != nullptr ? FinishedScroll->GetGameObject() : nullptr, enable);
-    SetObjectActive(CurrentView, !enable);
-    SetText(ButtonPrevText, TranslationDB::Get(enable ? "Active Competitions" : "Finished Competitions"));
-    UpdateNotAvailable();
-}
-
-void ChallengePanelElementOfficial::OnViewButtonClick()
-{
-    mViewFinished = !mViewFinished;
-    ViewFinished(mViewFinished);
-}
-
-void ChallengePanelElementOfficial::UpdateNotAvailable()
-{
-    SetObjectActive(TextNotAvailable, mViewFinished ? FinishedCount() == 0 : CupCount() + ChallengeCount() == 0);
+    SetObjectActive(CurrentView, show);
 }
 
 bool ChallengePanelElementOfficial::WantsMore() const
@@ -436,16 +417,12 @@ bool ChallengePanelElementOfficial::WantsMore() const
 
 void ChallengePanelElementOfficial::RemapReferences(const engine::CloneContext& context)
 {
+    ChallengePanelElementWithFinished::RemapReferences(context);
     context.Remap(FeaturedTemplate);
     context.Remap(ListTemplate);
     context.Remap(CupRoot);
     context.Remap(ChallengeRoot);
-    context.Remap(FinishedRoot);
-    context.Remap(FinishedScroll);
     context.Remap(CurrentView);
-    context.Remap(TextNotAvailable);
-    context.Remap(ButtonPrevText);
-    context.Remap(ViewButton);
 }
 
 // ---- Public ----

@@ -127,8 +127,40 @@ protected:
     ChallengeList* mChallengeList = nullptr;
 };
 
+/// A tab with a view of its running and upcoming competitions and a view of the finished ones, switched by its
+/// view button.
+class ChallengePanelElementWithFinished : public ChallengePanelElementBase
+{
+public:
+    engine::RectTransform* FinishedRoot = nullptr;
+    engine::ScrollRect* FinishedScroll = nullptr;
+    engine::GameObject* TextNotAvailable = nullptr;
+    engine::Text* ButtonPrevText = nullptr;
+    engine::Button* ViewButton = nullptr;
+
+    void Awake() override;
+    void Clear() override;
+    void SetActive(bool active) override;
+    engine::Task<void> UpdateList(ChallengeList* challengeList) override;
+    void ViewFinished(bool enable);
+    void OnViewButtonClick();
+    int FinishedCount() const { return RowCount(FinishedRoot); }
+
+    void RemapReferences(const engine::CloneContext& context) override;
+
+protected:
+    /// Shows or hides the containers of the running and upcoming competitions.
+    virtual void ShowCurrentView(bool show) = 0;
+    /// Rows in the running and upcoming view.
+    virtual int CurrentCount() const = 0;
+
+private:
+    void UpdateNotAvailable();
+    bool mViewFinished = false;
+};
+
 /// The featured tab: up to MAX_CURRENT running or upcoming competitions, and a finished view.
-class ChallengePanelElementFeatured : public ChallengePanelElementBase
+class ChallengePanelElementFeatured : public ChallengePanelElementWithFinished
 {
 public:
     static constexpr int MAX_CURRENT = 8;
@@ -138,34 +170,21 @@ public:
 
     engine::GameObject* FeaturedTemplate = nullptr;
     engine::RectTransform* CurrentRoot = nullptr;
-    engine::RectTransform* FinishedRoot = nullptr;
-    engine::ScrollRect* FinishedScroll = nullptr;
-    engine::GameObject* TextNotAvailable = nullptr;
-    engine::Text* ButtonPrevText = nullptr;
-    engine::Button* ViewButton = nullptr;
 
-    void Awake() override;
     void Clear() override;
-    void SetActive(bool active) override;
-    engine::Task<void> UpdateList(ChallengeList* challengeList) override;
     void AddListElement(const ChallengeData& data) override;
-    void ViewFinished(bool enable);
-    void OnViewButtonClick();
     int CupCount() const { return RowCount(CurrentRoot); }
-    int FinishedCount() const { return RowCount(FinishedRoot); }
 
     void RemapReferences(const engine::CloneContext& context) override;
 
 protected:
     bool WantsMore() const override;
-
-private:
-    void UpdateNotAvailable();
-    bool mViewFinished = false;
+    void ShowCurrentView(bool show) override;
+    int CurrentCount() const override { return CupCount(); }
 };
 
 /// The official tab: the official cup in its own slot, the regular competitions, and a finished view.
-class ChallengePanelElementOfficial : public ChallengePanelElementBase
+class ChallengePanelElementOfficial : public ChallengePanelElementWithFinished
 {
 public:
     KV_COMPONENT_CLONE(ChallengePanelElementOfficial)
@@ -175,33 +194,20 @@ public:
     engine::GameObject* ListTemplate = nullptr;
     engine::RectTransform* CupRoot = nullptr;
     engine::RectTransform* ChallengeRoot = nullptr;
-    engine::RectTransform* FinishedRoot = nullptr;
-    engine::ScrollRect* FinishedScroll = nullptr;
     /// The containers of the current view (shown when the finished view is not).
     engine::GameObject* CurrentView = nullptr;
-    engine::GameObject* TextNotAvailable = nullptr;
-    engine::Text* ButtonPrevText = nullptr;
-    engine::Button* ViewButton = nullptr;
 
-    void Awake() override;
     void Clear() override;
-    void SetActive(bool active) override;
-    engine::Task<void> UpdateList(ChallengeList* challengeList) override;
     void AddListElement(const ChallengeData& data) override;
-    void ViewFinished(bool enable);
-    void OnViewButtonClick();
     int CupCount() const { return RowCount(CupRoot); }
     int ChallengeCount() const { return RowCount(ChallengeRoot); }
-    int FinishedCount() const { return RowCount(FinishedRoot); }
 
     void RemapReferences(const engine::CloneContext& context) override;
 
 protected:
     bool WantsMore() const override;
-
-private:
-    void UpdateNotAvailable();
-    bool mViewFinished = false;
+    void ShowCurrentView(bool show) override;
+    int CurrentCount() const override { return CupCount() + ChallengeCount(); }
 };
 
 /// The community tab: every competition of the list in one scrolling list.
