@@ -299,7 +299,14 @@ void ApplicationWindow::ApplyScreenRequests()
 {
     Screen& screen = RenderSystem::Get().GetScreen();
     Screen::ResolutionRequest request;
-    if (screen.TakeResolutionRequest(request) && !mOffscreen)
+    const bool requested = screen.TakeResolutionRequest(request);
+    if (requested && mOffscreen)
+    {
+        // An off-screen surface keeps its size: the screen reports that size again, not the one asked for, or
+        // cameras would draw into part of the surface only.
+        UpdateSurfaceSize();
+    }
+    else if (requested)
     {
         Uint32 flags = 0;
         if (request.mode == FullScreenMode::ExclusiveFullScreen)

@@ -80,6 +80,14 @@ TEST(ApplicationWindow, RunsTheFrameLoopOffScreenAndDrawsTheScene)
     const auto corner = RenderSystem::Get().GetBackend().ReadPixels(target.get(), 0, 0, 1, 1);
     EXPECT_NEAR(corner[0].g, 0.0f, 0.02f);
 
+    // The surface off screen keeps its size: a resolution asked for (the settings' desktop resolution) is not
+    // what the screen reports after the next frame, or cameras would draw into part of the surface.
+    RenderSystem::Get().GetScreen().SetResolution(1024, 768, false);
+    clock.Advance(0.016);
+    EXPECT_EQ(window.Run(loop, 1), 0);
+    EXPECT_EQ(RenderSystem::Get().GetScreen().GetWidth(), 96);
+    EXPECT_EQ(RenderSystem::Get().GetScreen().GetHeight(), 64);
+
     bool quitHook = false;
     window.Hooks().onQuit = [&] { quitHook = true; };
     bool loopQuitHook = false;
