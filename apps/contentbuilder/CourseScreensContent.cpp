@@ -281,8 +281,9 @@ Tracks& BuildTracksPage(UiLayout& ui, RectTransform& pages)
     RectTransform& badge = UiLayout::Rect(*publish.button->GetRectTransform(), "PublishCounter");
     UiLayout::Place(badge, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 0.5f), Vector2(-6.0f, -6.0f),
                     Vector2(30.0f, 30.0f));
-    page->PublishCounterImage = &ui.Background(badge, "Circle", "ui/widgets/white", "danger");
-    page->PublishCounterText = &ui.Label(badge, "Count", "0", "small", "text.onAccent", TextAnchor::MiddleCenter);
+    page->PublishCounterImage = &ui.Background(badge, "Circle", "ui/widgets/knob", "danger");
+    // The circle takes the default text colour (light) without points: the count is written in the page colour.
+    page->PublishCounterText = &ui.Label(badge, "Count", "0", "small", "background.page", TextAnchor::MiddleCenter);
     UiLayout::Fill(*page->PublishCounterText->GetRectTransform());
     page->PublishCounter = badge.GetGameObject();
     RectTransform& more = ButtonRow(ui, column, "MoreActions", 52.0f);
