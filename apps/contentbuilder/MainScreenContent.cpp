@@ -1,6 +1,7 @@
 #include "apps/contentbuilder/MainScreenContent.h"
 
 #include "apps/contentbuilder/AccountContent.h"
+#include "apps/contentbuilder/NewsContent.h"
 #include "apps/contentbuilder/UiLayout.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -117,7 +118,7 @@ menu::MainscreenTabCompetitions& CompetitionsTab(UiLayout& ui, RectTransform& pa
 }
 } // namespace
 
-void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& /*popups*/, MenuManager& manager)
+void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& popups, MenuManager& manager)
 {
     RectTransform& root = UiLayout::Rect(pages, "Main Screen");
     UiLayout::Fill(root);
@@ -169,6 +170,13 @@ void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& /*popups*/
     RectTransform& sideColumn = ui.Column(side, "Column", 0.0f);
     UiLayout::Fill(sideColumn);
     page->CompetitionsTab = &CompetitionsTab(ui, sideColumn);
+
+    // The news strip below the ways; its items open the news viewer.
+    GameObject& ticker = BuildNewsTicker(ui, root);
+    UiLayout::Place(*ticker.GetComponent<RectTransform>(), Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f),
+                    Vector2(0.0f, 0.0f), Vector2(40.0f, 40.0f), Vector2(380.0f, 90.0f));
+    page->NewsTicker = &ticker;
+    AddNewsPopup(ui, popups, manager);
 
     manager.MenuPages.push_back(page);
 }

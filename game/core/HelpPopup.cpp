@@ -23,8 +23,6 @@ namespace korveld
 
 namespace
 {
-const engine::Color DOT_FOCUSED(0.0f, 0.0f, 0.0f, 1.0f);
-const engine::Color DOT_OTHER(1.0f, 1.0f, 1.0f, 1.0f);
 
 void Bind(engine::Button* button, std::function<void()> action)
 {
@@ -254,63 +252,29 @@ void HelpPopup::Open(std::shared_ptr<IParameters> parameters)
             }
         }
     }
-    mOriginalPos = 0.0f;
-    mTargetPos = 0.0f;
-    mFocusedIdx = focused;
+    mFlip.Reset(focused);
     FocusItem(focused);
 }
 
 void HelpPopup::FocusItem(int idx)
 {
-    if (mDots.empty())
-    {
-        return;
-    }
-    idx = std::clamp(idx, 0, static_cast<int>(mDots.size()) - 1);
-    if (mFocusedIdx >= 0 && mFocusedIdx < static_cast<int>(mDots.size()) && mDots[static_cast<std::size_t>(mFocusedIdx)]->DotImage)
-    {
-        mDots[static_cast<std::size_t>(mFocusedIdx)]->DotImage->SetColor(DOT_OTHER);
-    }
-    mOriginalPos = ScrollRect != nullptr ? ScrollRect->GetHorizontalNormalizedPosition() : mTargetPos;
-    const int pages = static_cast<int>(mElements.size());
-    mTargetPos = pages > 1 ? static_cast<float>(idx) / static_cast<float>(pages - 1) : 0.0f;
-    mMoveTimer = FLIP_DURATION;
-    if (mDots[static_cast<std::size_t>(idx)]->DotImage != nullptr)
-    {
-        mDots[static_cast<std::size_t>(idx)]->DotImage->SetColor(DOT_FOCUSED);
-    }
-    mFocusedIdx = idx;
+    mFlip.Focus(idx, ScrollRect, mDots, static_cast<int>(mElements.size()));
 }
 
 void HelpPopup::OnPrevClick()
 {
-    const int count = static_cast<int>(mDots.size());
-    FocusItem(mFocusedIdx > 0 ? mFocusedIdx - 1 : count - 1);
+    FocusItem(mFlip.Previous(static_cast<int>(mDots.size())));
 }
 
 void HelpPopup::OnNextClick()
 {
-    const int count = static_cast<int>(mDots.size());
-    FocusItem(mFocusedIdx + 1 < count ? mFocusedIdx + 1 : 0);
+    FocusItem(mFlip.Next(static_cast<int>(mDots.size())));
 }
 
 void HelpPopup::Update()
 {
     Popup::Update();
-    if (ScrollRect == nullptr)
-    {
-        return;
-    }
-    if (mMoveTimer > 0.0f)
-    {
-        mMoveTimer = std::max(0.0f, mMoveTimer - engine::Time::Current().UnscaledDeltaTime());
-        ScrollRect->SetHorizontalNormalizedPosition(
-            engine::Mathf::SmoothStep(mOriginalPos, mTargetPos, (FLIP_DURATION - mMoveTimer) / FLIP_DURATION));
-    }
-    else
-    {
-        ScrollRect->SetHorizontalNormalizedPosition(mTargetPos);
-    }
+    mFlip.Step(engine::Time::Current().UnscaledDeltaTime(), ScrollRect, true);
 }
 
 void HelpPopup::ReleasePages()

@@ -2,6 +2,7 @@
 
 #include "game/core/ConfigData.h"
 #include "game/core/HelpDB.h"
+#include "game/core/PageFlip.h"
 #include "game/core/Popup.h"
 
 #include <string>
@@ -79,7 +80,7 @@ public:
     };
 
     /// Seconds of one page flip.
-    static constexpr float FLIP_DURATION = 0.7f;
+    static constexpr float FLIP_DURATION = PageFlip::DURATION;
 
     KV_COMPONENT_CLONE(HelpPopup)
     std::string TypeName() const override { return "HelpPopup"; }
@@ -107,12 +108,12 @@ public:
     void OnSupportMailClick();
     void OnChatClick();
 
-    int FocusedIndex() const { return mFocusedIdx; }
+    int FocusedIndex() const { return mFlip.Focused(); }
     const std::vector<HelpDB::Entry>& Pages() const { return mPages; }
     const std::vector<HelpElement*>& Elements() const { return mElements; }
     const std::vector<DotElement*>& Dots() const { return mDots; }
     /// The strip's target position (0 = first page, 1 = last).
-    float TargetPosition() const { return mTargetPos; }
+    float TargetPosition() const { return mFlip.Target(); }
 
     /// The pages of `parameters` from the catalogue (empty without a catalogue).
     static std::vector<HelpDB::Entry> ChoosePages(const HelpDB* catalogue, const Parameters& parameters);
@@ -128,10 +129,7 @@ private:
     void ReleasePages();
 
     std::shared_ptr<Parameters> mParameters;
-    int mFocusedIdx = 0;
-    float mMoveTimer = 0.0f;
-    float mOriginalPos = 0.0f;
-    float mTargetPos = 0.0f;
+    PageFlip mFlip;
     std::vector<HelpElement*> mElements;
     std::vector<DotElement*> mDots;
     std::vector<HelpDB::Entry> mPages;

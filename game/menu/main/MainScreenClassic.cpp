@@ -15,12 +15,15 @@
 #include "game/core/ConfigOptionPopup.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/MenuManager.h"
+#include "game/core/NotificationsPopup.h"
 #include "game/core/PopupTemplates.h"
 #include "game/core/SceneService.h"
 #include "game/core/ServiceManager.h"
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
+#include "game/menu/courses/AreaPreview.h"
 #include "game/menu/courses/Tracks.h"
+#include "game/menu/main/NewsPopup.h"
 #include "game/model/ChallengeOverview.h"
 #include "game/menu/collections/Collections.h"
 #include "game/menu/competitions/Challenges.h"
@@ -218,6 +221,7 @@ void MainScreenClassic::Setup(MenuManager* menuManager)
     }
     mMainScreenController = ControllerManager::TryGetController<IMainScreenController>();
     mVersionCheck = VersionCheck();
+    SetupTicker();
     RefreshTicker();
     BindButton(Buttons.Tracks, [this] { OnTracksClick(); });
     BindButton(Buttons.Competitions, [this] { OnCompetitionsClick(); });
@@ -308,8 +312,12 @@ void MainScreenClassic::On3dSceneRegistered()
     {
         return;
     }
-    NewsTicker = scene->GetNewsTickerElement();
-    RefreshTicker();
+    if (scene->GetNewsTickerElement() != nullptr)
+    {
+        NewsTicker = scene->GetNewsTickerElement();
+        SetupTicker();
+        RefreshTicker();
+    }
     FrameTimer = scene->GetFrameTimer();
 }
 
@@ -383,8 +391,7 @@ void MainScreenClassic::OpenProfile()
 
 void MainScreenClassic::OpenAreaPreview(int areaId)
 {
-    (void)areaId;
-    LogMissingPage("AreaPreview");
+    TransitionTo(typeid(AreaPreview), std::make_shared<AreaPreview::Parameters>(areaId, WeatherType::Sun));
 }
 
 bool MainScreenClassic::IsProfilePage(std::type_index /*pageType*/) const
@@ -460,9 +467,16 @@ void MainScreenClassic::OnNotificationsClick()
 {
     if (Act())
     {
-        LogMissingPage("NotificationsPopup");
-        UpdateNotificationsText();
+        StartTask(ShowNotifications());
     }
+}
+
+engine::Task<void> MainScreenClassic::ShowNotifications()
+{
+    (void)co_await DisplayPopupModal(
+        typeid(NotificationsPopup),
+        std::make_shared<NotificationsPopup::Parameters>([this] { UpdateNotificationsText(); }));
+    UpdateNotificationsText();
 }
 
 void MainScreenClassic::OnNewsButtonClick()
@@ -533,17 +547,21 @@ void MainScreenClassic::MarkNewsRead()
     UpdateNewsCount();
 }
 
+std::shared_ptr<Popup::IParameters> MainScreenClassic::NewsParameters(int firstItem)
+{
+    return std::make_shared<NewsPopup::Parameters>([this](int index, const std::string& url)
+                                                   { OnNewsUrlClick(index, url); },
+                                                   firstItem);
+}
+
 engine::Task<void> MainScreenClassic::OpenNewsModal(int firstItem)
 {
-    (void)firstItem;
-    LogMissingPage("NewsPopup");
-    co_return;
+    (void)co_await DisplayPopupModal(typeid(NewsPopup), NewsParameters(firstItem));
 }
 
 void MainScreenClassic::OpenNews(int firstItem, bool /*modal*/)
 {
-    (void)firstItem;
-    LogMissingPage("NewsPopup");
+    OpenPopup(typeid(NewsPopup), NewsParameters(firstItem));
     MarkNewsRead();
 }
 
@@ -606,6 +624,10 @@ void MainScreenClassic::NewsCallback(bool success, const std::string& message)
 
 void MainScreenClassic::ImageCallback()
 {
+    if (auto* news = mMenuManager != nullptr ? mMenuManager->GetPopup<NewsPopup>() : nullptr; news != nullptr && news->IsVisible())
+    {
+        news->ImageUpdate();
+    }
     RefreshTicker();
 }
 
@@ -647,9 +669,25 @@ void MainScreenClassic::UpdateNewsCount()
     mBadges.News.SetCounter(mMainScreenController != nullptr ? mMainScreenController->GetUnreadNewsCount() : 0);
 }
 
+NewsTickerPanelElement* MainScreenClassic::Ticker() const
+{
+    return NewsTicker != nullptr ? NewsTicker->GetComponent<NewsTickerPanelElement>() : nullptr;
+}
+
+void MainScreenClassic::SetupTicker()
+{
+    if (NewsTickerPanelElement* ticker = Ticker())
+    {
+        ticker->Setup([this](int index) { OnNewsTickerItemClick(index); });
+    }
+}
+
 void MainScreenClassic::RefreshTicker()
 {
-    // The ticker panel comes with the news popup and ticker.
+    if (NewsTickerPanelElement* ticker = Ticker())
+    {
+        ticker->Refresh();
+    }
 }
 
 void MainScreenClassic::RemapReferences(const engine::CloneContext& context)

@@ -27,6 +27,8 @@ class IMainScreenController;
 namespace korveld::menu
 {
 
+class NewsTickerPanelElement;
+
 /// One listed competition, collection or tutorial of the main screen's competitions tab.
 class MainscreenChallengeElement : public engine::Component
 {
@@ -185,6 +187,7 @@ private:
     bool IsProfilePage(std::type_index pageType) const;
     /// The news popup from `firstItem`; the modal form completes when it closes.
     engine::Task<void> OpenNewsModal(int firstItem);
+    std::shared_ptr<Popup::IParameters> NewsParameters(int firstItem);
     void OpenNews(int firstItem, bool modal);
     void MarkNewsRead();
     void NotificationsCallback(bool success, const std::string& message);
@@ -195,6 +198,8 @@ private:
     void UpdateShopCounter();
     void UpdateNewsCount();
     void RefreshTicker();
+    void SetupTicker();
+    NewsTickerPanelElement* Ticker() const;
     engine::Task<void> ShowConfig();
     engine::Task<void> ShowNotifications();
     engine::Task<void> ShowNews();

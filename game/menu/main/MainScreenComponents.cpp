@@ -6,9 +6,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/menu/AccountScreenComponents.h"
+#include "game/menu/MenuBinding.h"
 #include "game/menu/main/MainScreenClassic.h"
+#include "game/menu/main/NewsPopup.h"
 
 namespace korveld::menu
 {
@@ -81,6 +84,43 @@ void RegisterMainScreenComponents()
                                              VisitButtons(c.Buttons, [&](const char* name, engine::Button*& button)
                                                           { a.Ref(name, button); });
                                          });
+    registry.Register<NewsElement>("NewsElement",
+                                   [](NewsElement& c, SceneArchive& a)
+                                   {
+                                       a.Ref("ImageBackground", c.ImageBackground);
+                                       a.Ref("ImageCustom", c.ImageCustom);
+                                       a.Ref("TextTitle", c.TextTitle);
+                                       a.Ref("TextMainLarge", c.TextMainLarge);
+                                       a.Ref("TextMainImage", c.TextMainImage);
+                                       a.Ref("ButtonUrl", c.ButtonUrl);
+                                   });
+    registry.Register<NewsPopup>("NewsPopup",
+                                 [](NewsPopup& c, SceneArchive& a)
+                                 {
+                                     SerializePopupFields(c, a);
+                                     a.Ref("NewsElementTemplate", c.NewsElementTemplate);
+                                     a.Ref("DotElementTemplate", c.DotElementTemplate);
+                                     a.Ref("Content", c.Content);
+                                     a.Ref("ScrollRect", c.ScrollRect);
+                                     a.Ref("DotRoot", c.DotRoot);
+                                     a.Ref("ButtonPrev", c.ButtonPrev);
+                                     a.Ref("ButtonNext", c.ButtonNext);
+                                     a.Ref("ButtonClose", c.ButtonClose);
+                                 });
+    registry.Register<NewsTickerItemElement>("NewsTickerItemElement",
+                                             [](NewsTickerItemElement& c, SceneArchive& a)
+                                             {
+                                                 a.Ref("Image", c.Image);
+                                                 a.Ref("Text", c.Text);
+                                                 a.Ref("Button", c.Button);
+                                             });
+    registry.Register<NewsTickerPanelElement>("NewsTickerPanelElement",
+                                              [](NewsTickerPanelElement& c, SceneArchive& a)
+                                              {
+                                                  a.Ref("ScrollRect", c.ScrollRect);
+                                                  a.Ref("ScrollContent", c.ScrollContent);
+                                                  a.Ref("ItemTemplate", c.ItemTemplate);
+                                              });
 }
 
 } // namespace korveld::menu
