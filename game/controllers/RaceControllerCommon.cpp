@@ -17,6 +17,8 @@
 #include "game/core/AreaDB.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/CoreSceneSetup.h"
+#include "game/core/FrameTimer.h"
+#include "game/core/MenuManager.h"
 #include "game/core/RaceSceneSetup.h"
 #include "game/core/SceneService.h"
 #include "game/core/ServiceManager.h"
@@ -154,6 +156,37 @@ RaceCamera* RaceControllerCommon::Camera() const
     engine::GameObject* object = manager->GetGameObject();
     RaceCamera* camera = object->GetComponent<RaceCamera>();
     return camera != nullptr ? camera : object->AddComponent<RaceCamera>();
+}
+
+void RaceControllerCommon::Use3dListener(bool use3d) const
+{
+    // The camera's listener is switched first, then the menu's.
+    CoreSceneSetup* core = Core();
+    if (core != nullptr && core->CameraManager != nullptr)
+    {
+        core->CameraManager->SetEnable3dListener(use3d);
+    }
+    if (MenuManager* menu = MenuManager::Get())
+    {
+        menu->SetEnableMenuListener(!use3d);
+    }
+}
+
+FrameTimer* RaceControllerCommon::GetFrameTimer() const
+{
+    CoreSceneSetup* core = Core();
+    CameraManager* manager = core != nullptr ? core->CameraManager : nullptr;
+    return manager != nullptr ? manager->GetGameObject()->GetComponent<FrameTimer>() : nullptr;
+}
+
+void RaceControllerCommon::FindPlayer(std::int32_t, std::string, std::string, FindPlayerCallback callback)
+{
+    // No race controller looks players up; the caller hears so instead of waiting for an answer.
+    engine::Log::Error("FindPlayer is not implemented by the race controller");
+    if (callback)
+    {
+        callback(-1, "FindPlayer is not implemented");
+    }
 }
 
 void RaceControllerCommon::Launch(engine::Task<void> task)
@@ -612,6 +645,7 @@ engine::Task<bool> RaceControllerCommon::GenerateTrackAsync(std::shared_ptr<Trac
     InitDriver();
     const auto ts4b = Clock::now();
     co_await engine::EndOfFrame();
+    Use3dListener(true);
     engine::Log::Info("GenerateTrack Timing: renderer init: " + std::to_string(Millis(ts1a, ts1b)) +
                       "ms, track generation: " + std::to_string(Millis(ts2a, ts2b)) +
                       "ms, segment activation: " + std::to_string(Millis(ts3a, ts3b)) +
@@ -674,6 +708,7 @@ engine::Task<void> RaceControllerCommon::SceneUnloadAsync(DoneCallback callback)
     }
     GameStateData& game = *State().GameStateData;
     game.IsLoading = true;
+    Use3dListener(false);
     CoreSceneSetup* core = Core();
     RaceSceneSetup* race = Race();
     if (core != nullptr)

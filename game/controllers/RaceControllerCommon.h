@@ -55,17 +55,13 @@ class TrackRenderer;
 class RaceControllerCommon : public RaceControllerBase
 {
 public:
-    using DoneCallback = std::function<void(bool success, std::string message)>;
-    using ReplayCallback = std::function<void(std::optional<ReplayData> replay, std::string message)>;
-    using RaceFinishCallback = std::function<void(RaceEndReason reason, std::int32_t timeMsec, bool)>;
-
     RaceControllerCommon();
     ~RaceControllerCommon() override;
 
     // ---- Area and course ----
 
     /// Loads the area for racing without a course; `done` runs inside the load, with the loading screen on.
-    void LoadArea(std::int32_t areaId, std::function<void(float)> progress, DoneCallback done);
+    void LoadArea(std::int32_t areaId, std::function<void(float)> progress, DoneCallback done) override;
     /// Loads the area for racing and, given a course, builds it. The area already loaded for racing answers success
     /// at once and builds nothing; another area loaded answers a failure.
     engine::Task<ResourceService::LoadingResult> LoadAreaAndTrack(std::int32_t areaId,
@@ -74,88 +70,94 @@ public:
                                                                   std::string challengeId);
     /// The callback form: the callback gets the result's success and error text, with the loading screen off.
     void LoadAreaAndTrack(std::int32_t areaId, std::shared_ptr<TrackData> trackData, WeatherType weather,
-                          std::string replayPlayerId, std::string challengeId, DoneCallback callback);
+                          std::string replayPlayerId, std::string challengeId, DoneCallback callback) override;
     /// Builds the course and the race driver on the loaded area under the loading screen.
-    void GenerateTrack(std::shared_ptr<TrackData> trackData, WeatherType weather, DoneCallback callback);
+    void GenerateTrack(std::shared_ptr<TrackData> trackData, WeatherType weather, DoneCallback callback) override;
     /// Course generation shared by the operations above. A course that cannot be built (undecodable data, no
     /// renderer template for its discipline, no skier for it, a renderer that fails) answers false with the
     /// reason, calls `done` with it, and leaves no driver behind.
     engine::Task<bool> GenerateTrackAsync(std::shared_ptr<TrackData> trackData, WeatherType weather,
                                           std::string challengeId, DoneCallback done);
     /// Unloads the racing part of the area and returns to the course list's scene state.
-    void UnloadArea(bool keepCore, DoneCallback callback);
+    void UnloadArea(bool keepCore, DoneCallback callback) override;
     engine::Task<void> UnloadAreaAsync(DoneCallback callback);
 
     // ---- Race parameters ----
 
     void SetupRace(std::string challengeId, std::string requestedReplayId, WeatherType weather,
-                   ChallengeFlags challengeFlags, std::int32_t run);
-    std::vector<EReplaySelection> GetAvailableReplayTypes() const;
-    ERacePlayType GetRacePlayType() const;
-    bool IsTraining() const;
-    TrackRaceType GetRaceType() const;
-    bool HasExperimentalPhysics(TrackRaceType raceType) const;
+                   ChallengeFlags challengeFlags, std::int32_t run) override;
+    std::vector<EReplaySelection> GetAvailableReplayTypes() const override;
+    ERacePlayType GetRacePlayType() const override;
+    bool IsTraining() const override;
+    TrackRaceType GetRaceType() const override;
+    bool HasExperimentalPhysics(TrackRaceType raceType) const override;
 
     // ---- Racers ----
 
-    void EnableLivePlayer(bool enable, std::shared_ptr<TrackPlayerSettings> playerSettings);
-    void AddReplay(const ReplayData& replayData, bool focus, bool wasLive);
-    void SetReplays(const std::vector<ReplayData>& replays);
-    void RemoveReplay(const std::string& playerId);
-    void RemoveAllPlayers();
-    std::int32_t GetPlayerCount() const;
-    void SetFocusedPlayer(std::int32_t index);
-    virtual bool HasLivePlayer() const;
-    PlayerLogicBase* GetLivePlayer() const;
-    PlayerLogicBase* GetFocusedPlayer() const;
-    PlayerLogicBase* GetGhost() const;
-    engine::Task<engine::Result<void>> LoadPlayerResources();
-    std::vector<ReplayData> GetReplays() const;
-    std::optional<ReplayData> GetLivePlayerReplay() const;
-    std::vector<std::string> GetReplayPlayerNames() const;
+    void EnableLivePlayer(bool enable, std::shared_ptr<TrackPlayerSettings> playerSettings) override;
+    void AddReplay(const ReplayData& replayData, bool focus, bool wasLive) override;
+    void SetReplays(const std::vector<ReplayData>& replays) override;
+    void RemoveReplay(const std::string& playerId) override;
+    void RemoveAllPlayers() override;
+    std::int32_t GetPlayerCount() const override;
+    void SetFocusedPlayer(std::int32_t index) override;
+    bool HasLivePlayer() const override;
+    PlayerLogicBase* GetLivePlayer() const override;
+    PlayerLogicBase* GetFocusedPlayer() const override;
+    PlayerLogicBase* GetGhost() const override;
+    engine::Task<engine::Result<void>> LoadPlayerResources() override;
+    std::vector<ReplayData> GetReplays() const override;
+    std::optional<ReplayData> GetLivePlayerReplay() const override;
+    std::vector<std::string> GetReplayPlayerNames() const override;
 
     // ---- The race ----
 
-    void PlayerPrepare();
-    void SetToStart();
+    void PlayerPrepare() override;
+    void SetToStart() override;
     void StartRace(RaceFinishCallback raceFinished, std::function<void(bool, float)> splitTime,
                    std::function<void(std::int32_t, float)> splitTimeUpdate, std::function<void()> crash,
-                   std::function<void(float)> jump, std::function<void()> flagMissed, float livePlayerStartFactor);
-    void UpdateInputs(float xAxis, float yAxis, bool jumpKey);
-    void ResetAfterCrash();
+                   std::function<void(float)> jump, std::function<void()> flagMissed,
+                   float livePlayerStartFactor) override;
+    void UpdateInputs(float xAxis, float yAxis, bool jumpKey) override;
+    void ResetAfterCrash() override;
 
     // ---- Read-outs ----
 
-    float GetCurrentRaceTime() const;
-    float GetCurrentSpeed() const;
-    void GetRaceProgress(float& focusedPlayerProgress, float& otherPlayerProgress) const;
-    std::vector<PlayerLogicBase*> GetLeadingPlayersForCheckpoints() const;
-    std::vector<float> GetCheckpointRelativeDistances() const;
-    std::vector<float> GetSplittimeDiffsForFocusedPlayer() const;
+    float GetCurrentRaceTime() const override;
+    float GetCurrentSpeed() const override;
+    void GetRaceProgress(float& focusedPlayerProgress, float& otherPlayerProgress) const override;
+    std::vector<PlayerLogicBase*> GetLeadingPlayersForCheckpoints() const override;
+    std::vector<float> GetCheckpointRelativeDistances() const override;
+    std::vector<float> GetSplittimeDiffsForFocusedPlayer() const override;
 
     // ---- Camera ----
 
-    void SetCameraMode(CameraMode mode);
-    CameraMode GetCameraMode() const;
-    void SetFreeCameraMovement(const engine::Vector3& translation, const engine::Vector3& rotation);
+    void SetCameraMode(CameraMode mode) override;
+    CameraMode GetCameraMode() const override;
+    void SetFreeCameraMovement(const engine::Vector3& translation, const engine::Vector3& rotation) override;
     /// Flies the camera along a start area's sequence (or the area overview for a negative anchor) on an empty
     /// free-ride course; `finished` is called once, also when no sequence can be flown.
-    void StartPreviewSequence(std::int32_t anchorId, std::function<void()> finished);
+    void StartPreviewSequence(std::int32_t anchorId, std::function<void()> finished) override;
     engine::Task<void> StartPreviewSequenceAsync(std::int32_t anchorId, std::function<void()> finished);
+
+    /// The frame timer on the core scene's camera object; none without a core scene.
+    FrameTimer* GetFrameTimer() const override;
+    /// Not supported: logs an error and answers rank -1 with the not-implemented text.
+    void FindPlayer(std::int32_t rank, std::string name, std::string challengeId, FindPlayerCallback callback) override;
 
     // ---- Online operations ----
 
-    virtual void LoadReplay(std::string playerId, std::string trackId, std::string challengeId, WeatherType weather,
-                            std::int32_t season, ReplayCallback callback) = 0;
-    virtual void LoadReplay(std::int32_t rank, std::string trackId, std::string challengeId, WeatherType weather,
-                            std::int32_t season, ReplayCallback callback) = 0;
-    virtual void LoadNextBestReplay(std::string playerId, std::string trackId, std::string challengeId,
-                                    WeatherType weather, std::int32_t season, ReplayCallback callback) = 0;
-    virtual engine::Task<BackendReply> SaveLivePlayerReplay() = 0;
-    virtual engine::Task<BackendReply> ScoreReplay(std::string playerId, std::string trackId, std::string challengeId,
-                                                   WeatherType weather, std::int32_t season, float drift) = 0;
-    virtual void UpdatePlayerSettings(std::shared_ptr<TrackPlayerSettings> settings, DoneCallback callback) = 0;
-    virtual void RateTrack(std::int32_t score) = 0;
+    void LoadReplay(std::string playerId, std::string trackId, std::string challengeId, WeatherType weather,
+                    std::int32_t season, ReplayCallback callback) override = 0;
+    void LoadReplay(std::int32_t rank, std::string trackId, std::string challengeId, WeatherType weather,
+                    std::int32_t season, ReplayCallback callback) override = 0;
+    void LoadNextBestReplay(std::string playerId, std::string trackId, std::string challengeId, WeatherType weather,
+                            std::int32_t season, ReplayCallback callback) override = 0;
+    engine::Task<BackendReply> SaveLivePlayerReplay() override = 0;
+    engine::Task<BackendReply> ScoreReplay(std::string playerId, std::string trackId, std::string challengeId,
+                                           WeatherType weather, std::int32_t season, float drift) override = 0;
+    void UpdatePlayerSettings(std::shared_ptr<TrackPlayerSettings> settings, DoneCallback callback) override = 0;
+    void RateTrack(std::int32_t score) override = 0;
 
     /// The ghost scoring pass of a race end: each ghost of a published, non-free course that finished (its
     /// position drift) or went invalid (drift 10) is scored in list order, one after the other.
@@ -186,6 +188,8 @@ protected:
     SegmentGroupManager* GroupManager() const;
     TreeManager* Trees() const;
     /// Starts a task on the loop's scheduler.
+    /// Switches between the 3D scene's audio listener (on the camera) and the menu's.
+    void Use3dListener(bool use3d) const;
     static void Launch(engine::Task<void> task);
     void PushLoading(const std::string& category) const;
     void RemoveLoading(const std::string& category) const;

@@ -1,5 +1,6 @@
 #include "game/world/CameraManager.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
@@ -234,6 +235,25 @@ void CameraManager::LateUpdate()
     position = ClampToBounds(position, OrthoWidth(), mEditorZoomFactor);
     position.y = std::max(position.y, mBoundsMax.y + ORTHO_HEIGHT_ABOVE_BOUNDS);
     GetTransform()->SetPosition(position);
+}
+
+void CameraManager::SetEnable3dListener(bool enable)
+{
+    engine::AudioListener* listener = GetGameObject()->GetComponent<engine::AudioListener>();
+    if (listener == nullptr && enable)
+    {
+        listener = GetGameObject()->AddComponent<engine::AudioListener>();
+    }
+    if (listener != nullptr)
+    {
+        listener->SetEnabled(enable);
+    }
+}
+
+bool CameraManager::GetEnable3dListener() const
+{
+    const engine::AudioListener* listener = GetGameObject()->GetComponent<engine::AudioListener>();
+    return listener != nullptr && listener->IsEnabled();
 }
 
 void CameraManager::SetWeatherSettings(const WeatherSetting* setting)

@@ -118,6 +118,13 @@ public:
     const engine::Vector3& EditorBoundsMax() const { return mBoundsMax; }
     const engine::Vector3& EditorPositionTarget() const { return mEditorPositionTarget; }
 
+    // ---- Audio ----
+
+    /// Switches the camera's audio listener (the ears of the 3D scene) on or off; the first switch on gives the
+    /// camera object its listener.
+    void SetEnable3dListener(bool enable);
+    bool GetEnable3dListener() const;
+
     // ---- Weather ----
 
     /// The weather's look (none: no weather particles); its particle template follows the camera.

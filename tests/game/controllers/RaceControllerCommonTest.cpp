@@ -4,10 +4,13 @@
 
 #include "apps/game/demo/ClosedLoopDriver.h"
 #include "engine/async/Scheduler.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "game/controllers/RaceCamera.h"
 #include "game/core/CoreSceneSetup.h"
+#include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
 #include "game/course/TrackRenderer.h"
 #include "game/model/TrackData.h"
@@ -15,6 +18,7 @@
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/GameplayBase.h"
 #include "game/race/PlayerLogicBase.h"
+#include "game/world/CameraManager.h"
 #include "tests/support/backend/ScriptedBackend.h"
 #include "tests/support/core/ShippedApp.h"
 
@@ -163,6 +167,15 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     ASSERT_NE(mController.GamePlay(), nullptr);
     EXPECT_TRUE(log.Contains("loading timing: bundles and scene: "));
     EXPECT_TRUE(log.Contains("GenerateTrack Timing: renderer init: "));
+    // The race is heard through the camera, not the menu.
+    CameraManager* camera = game.CoreSceneSetup.Get()->CameraManager;
+    ASSERT_NE(camera, nullptr);
+    const engine::AudioListener* ears = engine::AudioSystem::ActiveListener();
+    ASSERT_NE(ears, nullptr);
+    EXPECT_EQ(ears->GetGameObject(), camera->GetGameObject());
+    MenuManager* menu = MenuManager::Get();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->GetEnableMenuListener());
 
     // The live run.
     mController.EnableLivePlayer(true, std::make_shared<TrackPlayerSettings>());
@@ -240,6 +253,10 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     EXPECT_FALSE(game.IsLoading);
     EXPECT_EQ(mController.GamePlay(), nullptr);
     EXPECT_EQ(game.RaceState.TrackData, nullptr);
+    // Back in the menu, the camera no longer listens; the menu does when its scene has a listener.
+    EXPECT_FALSE(camera->GetEnable3dListener());
+    EXPECT_EQ(menu->GetEnableMenuListener(), menu->MenuAudioListener != nullptr);
+    EXPECT_EQ(engine::AudioSystem::ActiveListener(), menu->MenuAudioListener);
 }
 
 TEST_F(RaceControllerCommonTest, LoadFailuresAnswerTheirMessagesAndLeaveNothingLoading)

@@ -67,6 +67,33 @@ protected:
     RaceControllerNakamaV1 mController;
 };
 
+/// The pages reach the controller through its interface; without an area or a course it answers neutral values,
+/// and the one operation no controller supports says so instead of leaving its caller waiting.
+TEST_F(RaceControllerNakamaV1Test, WithoutARaceTheInterfaceAnswersNeutralValuesAndFindPlayerFails)
+{
+    IRaceController& race = mController;
+    EXPECT_EQ(race.GetCurrentRaceTime(), 0.0f);
+    EXPECT_EQ(race.GetCurrentSpeed(), 0.0f);
+    EXPECT_EQ(race.GetCameraMode(), CameraMode::PlayerReplay);
+    EXPECT_EQ(race.GetPlayerCount(), 0);
+    EXPECT_EQ(race.GetFocusedPlayer(), nullptr);
+    EXPECT_EQ(race.GetGhost(), nullptr);
+    EXPECT_FALSE(race.HasLivePlayer());
+    EXPECT_EQ(race.GetFrameTimer(), nullptr) << "no core scene";
+    EXPECT_EQ(race.GetRaceType(), TrackRaceType::Downhill) << "no course set";
+    EXPECT_TRUE(race.IsTraining());
+    EXPECT_FALSE(race.HasExperimentalPhysics(TrackRaceType::Slalom)) << "no race scene";
+
+    engine::LogCapture log;
+    std::optional<std::pair<std::int32_t, std::string>> found;
+    race.FindPlayer(3, "someone", "",
+                    [&found](std::int32_t rank, std::string message) { found.emplace(rank, std::move(message)); });
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->first, -1);
+    EXPECT_EQ(found->second, "FindPlayer is not implemented");
+    EXPECT_TRUE(log.Contains("FindPlayer is not implemented"));
+}
+
 TEST_F(RaceControllerNakamaV1Test, ReplayRepliesAreReadAsTheirFirstReplayOrAnswerWhyNot)
 {
     const struct

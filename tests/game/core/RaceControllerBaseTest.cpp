@@ -2,6 +2,7 @@
 
 #include "CoreFixture.h"
 #include "game/core/CoreSceneSetup.h"
+#include "tests/support/core/NullRaceController.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace korveld::testing
 namespace
 {
 
-class CountingRaceController final : public RaceControllerBase
+class CountingRaceController final : public NullRaceController
 {
 public:
     int core = 0;
