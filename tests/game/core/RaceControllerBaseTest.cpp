@@ -2,7 +2,7 @@
 
 #include "CoreFixture.h"
 #include "game/core/CoreSceneSetup.h"
-#include "tests/support/core/NullRaceController.h"
+#include "tests/support/NullRaceController.h"
 
 #include <gtest/gtest.h>
 
