@@ -2,7 +2,6 @@
 
 #include "game/controllers/RaceControllerNakamaV1.h"
 
-#include "apps/game/demo/ClosedLoopDriver.h"
 #include "engine/async/Scheduler.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
@@ -20,32 +19,20 @@
 #include "game/race/PlayerLogicBase.h"
 #include "game/world/CameraManager.h"
 #include "tests/support/backend/ScriptedBackend.h"
+#include "tests/support/core/RaceDriving.h"
 #include "tests/support/core/ShippedApp.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace korveld::testing
 {
 namespace
 {
-
-std::string ReadCourse(const std::string& file)
-{
-    std::ifstream in(std::string(KORVELD_SOURCE_DIR) + "/content/course/courses/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string course = text.str();
-    while (!course.empty() && (course.back() == '\n' || course.back() == '\r' || course.back() == ' '))
-        course.pop_back();
-    return course;
-}
 
 /// The shipped application started headless to its menu, with the race controller of the area.
 class RaceControllerCommonTest : public ::testing::Test
@@ -74,49 +61,14 @@ protected:
         track->AreaId = 0;
         track->IsPublished = true;
         track->TrackName = id;
-        track->Data = ReadCourse(file);
+        track->Data = ReadSampleCourse(file);
         return track;
     }
 
-    struct RaceResult
+    /// Starts the race and steps it to its end (see DriveRace).
+    DrivenRace Race(const std::vector<engine::Vector2>& waypoints = {})
     {
-        bool Ended = false;
-        RaceEndReason Reason = RaceEndReason::Cancelled;
-        std::int32_t TimeMsec = 0;
-        int Frames = 0;
-    };
-
-    /// Starts the race and steps it to its end; the live racer (when there is one) follows the closed-loop
-    /// driver through the controller's input.
-    RaceResult Race(const std::vector<engine::Vector2>& waypoints = {}, int maxFrames = 8000)
-    {
-        RaceResult result;
-        mController.SetToStart();
-        mController.StartRace(
-            [&result](RaceEndReason reason, std::int32_t ms, bool)
-            {
-                result.Ended = true;
-                result.Reason = reason;
-                result.TimeMsec = ms;
-            },
-            [](bool, float) {}, [](std::int32_t, float) {}, [] {}, [](float) {}, [] {}, 0.0f);
-        ClosedLoopDriver steering;
-        if (!waypoints.empty())
-            steering.SetWaypoints(waypoints);
-        GameplayBase* driver = mController.GamePlay();
-        for (; result.Frames < maxFrames && !result.Ended; ++result.Frames)
-        {
-            PlayerLogicBase* racer = mController.GetFocusedPlayer();
-            SkierPhysicsBase* physics = racer != nullptr ? racer->Physics() : nullptr;
-            if (physics != nullptr && racer->IsLive && driver->RaceTime() >= 0.5f)
-            {
-                const auto command =
-                    steering.Steer(*physics, mController.Renderer()->GetFlagPairs(), racer->NextFlagPairIndex());
-                mController.UpdateInputs(command.Steer, command.Pose, false);
-            }
-            mApp.Frame();
-        }
-        return result;
+        return DriveRace(mController, [this] { mApp.Frame(); }, waypoints);
     }
 
     ShippedApp mApp;
@@ -137,6 +89,23 @@ struct SampleRace
     std::vector<engine::Vector2> waypoints;
 };
 
+/// Free ride on area 0: from the free-ride start on the upper slope, swinging down the main slope, through the
+/// main finish line (its anchor at the downhill's last control point, facing down the slope) and on into the run-out.
+std::vector<engine::Vector2> FreeRideLine()
+{
+    std::vector<engine::Vector2> line;
+    const int legs = 16;
+    for (int i = 1; i <= legs; ++i)
+    {
+        const float u = static_cast<float>(i) / static_cast<float>(legs);
+        const float x = 1200.0f + (1000.0f - 1200.0f) * u + 45.0f * std::sin(u * 9.0f) * (1.0f - u);
+        const float z = 1950.0f + (340.0f - 1950.0f) * u;
+        line.emplace_back(x, z);
+    }
+    line.emplace_back(1000.0f, 250.0f);
+    return line;
+}
+
 class RaceControllerRaceTest : public RaceControllerCommonTest, public ::testing::WithParamInterface<SampleRace>
 {
 };
@@ -144,7 +113,8 @@ class RaceControllerRaceTest : public RaceControllerCommonTest, public ::testing
 INSTANTIATE_TEST_SUITE_P(
     SampleCourses, RaceControllerRaceTest,
     ::testing::Values(SampleRace{"Downhill", TrackRaceType::Downhill, "downhill.txt", 0, WeatherType::Sun, {}},
-                      SampleRace{"SuperG", TrackRaceType::SuperG, "superg.txt", 0, WeatherType::Snow, {}}),
+                      SampleRace{"SuperG", TrackRaceType::SuperG, "superg.txt", 0, WeatherType::Snow, {}},
+                      SampleRace{"FreeRide", TrackRaceType::Free, nullptr, 4, WeatherType::Sun, FreeRideLine()}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGhostAndUnloaded)
@@ -183,17 +153,8 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     ASSERT_TRUE(resources.has_value() && static_cast<bool>(*resources));
     mController.SetCameraMode(CameraMode::PlayerFocused);
     EXPECT_EQ(mController.GetCameraMode(), CameraMode::PlayerFocused);
-    const RaceResult live = Race(sample.waypoints);
-    {
-        PlayerLogicBase* racer = mController.GetFocusedPlayer();
-        SkierPhysicsBase* physics = racer != nullptr ? racer->Physics() : nullptr;
-        const engine::Vector3 at = physics != nullptr ? physics->GetPosition() : engine::Vector3();
-        ASSERT_TRUE(live.Ended) << "after " << live.Frames << " frames at " << at.x << ", " << at.y << ", " << at.z
-                                << (physics != nullptr
-                                        ? " phase " + std::to_string(static_cast<int>(physics->GetSimulationPhase()))
-                                        : " no physics")
-                                << " started " << mController.GamePlay()->RaceStarted();
-    }
+    const DrivenRace live = Race(sample.waypoints);
+    ASSERT_TRUE(live.Ended) << live.Describe() << " started " << mController.GamePlay()->RaceStarted();
     EXPECT_EQ(live.Reason, RaceEndReason::Finished);
     const PlayerStats& stats = StateService::Get().PlayerState.UnsavedStats;
     EXPECT_EQ(stats.StartsDownhill() + stats.StartsSuperG(), ranked ? 1 : 0) << "free ride counts no start";
@@ -226,7 +187,7 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     resources = Run(mController.LoadPlayerResources());
     ASSERT_TRUE(resources.has_value() && static_cast<bool>(*resources));
     EXPECT_EQ(mController.GetRacePlayType(), ERacePlayType::ReplayFromRaceStart);
-    const RaceResult ghost = Race(sample.waypoints);
+    const DrivenRace ghost = Race(sample.waypoints);
     ASSERT_TRUE(ghost.Ended);
     EXPECT_EQ(ghost.Reason, RaceEndReason::ReplayFinished);
     EXPECT_EQ(ghost.TimeMsec, live.TimeMsec);
