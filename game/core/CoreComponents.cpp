@@ -8,6 +8,7 @@
 #include "game/core/AudioService.h"
 #include "game/core/CoreSceneSetup.h"
 #include "game/core/DynaRes.h"
+#include "game/core/DynamicScale.h"
 #include "game/core/EditorSceneSetup.h"
 #include "game/core/FrameTimer.h"
 #include "game/core/FrameTimerDisplay.h"
@@ -277,6 +278,17 @@ void RegisterCoreComponents()
                                    a.Field("Dynamic", c.Dynamic);
                                    a.Field("ChangesPerSecond", c.ChangesPerSecond);
                                });
+    registry.Register<DynamicScale>("DynamicScale",
+                                    [](DynamicScale& c, SceneArchive& a)
+                                    {
+                                        a.Ref("FrameTimer", c.Timer);
+                                        a.Field("MaxScale", c.MaxScale);
+                                        a.Field("MinScale", c.MinScale);
+                                        a.Field("ScaleChange", c.ScaleChange);
+                                        a.Field("AllowedVariationPercent", c.AllowedVariationPercent);
+                                        a.Field("FixedScale", c.FixedScale);
+                                        a.Field("Scale", c.Scale);
+                                    });
     registry.Register<FrameTimerDisplay>("FrameTimerDisplay",
                                          [](FrameTimerDisplay& c, SceneArchive& a)
                                          {
