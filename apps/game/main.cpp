@@ -16,6 +16,7 @@
 
 #include "apps/game/AreaBrowserStandIn.h"
 #include "apps/game/script/GameScript.h"
+#include "apps/contentbuilder/SkierContent.h"
 #include "apps/game/demo/DemoRaceScene.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
@@ -37,6 +38,7 @@
 #include "engine/sdl/ApplicationWindow.h"
 #include "game/backend/BackendComponents.h"
 #include "game/backend/controllers/BackendControllers.h"
+#include "game/controllers/RaceControllerCommon.h"
 #include "game/controllers/RaceControllers.h"
 #include "game/menu/race/RaceScreenComponents.h"
 #include "engine/ui/RawImage.h"
@@ -313,6 +315,9 @@ int main(int argc, char** argv)
     }
     korveld::RegisterBackendControllers();
     korveld::RegisterRaceController();
+    korveld::RaceControllerCommon::SetSkierPresentation(
+        [](korveld::engine::GameObject& skier, korveld::engine::GameObject& thrown)
+        { korveld::content::AddSkierPresentation(skier, thrown); });
     korveld::RegisterTracksController();
     UseContent(ContentFolder(content));
     if (quality >= 0)

@@ -412,6 +412,20 @@ engine::Task<ResourceService::LoadingResult> RaceControllerCommon::SceneLoadAsyn
     co_return ResourceService::LoadingResult();
 }
 
+namespace
+{
+RaceControllerCommon::SkierPresentation& Presentation()
+{
+    static RaceControllerCommon::SkierPresentation presentation;
+    return presentation;
+}
+} // namespace
+
+void RaceControllerCommon::SetSkierPresentation(SkierPresentation presentation)
+{
+    Presentation() = std::move(presentation);
+}
+
 SkierFactory* RaceControllerCommon::Factory(std::string& error)
 {
     RaceSceneSetup* race = Race();
@@ -423,8 +437,8 @@ SkierFactory* RaceControllerCommon::Factory(std::string& error)
     {
         return mOwnFactory;
     }
-    // The skier models come with the skier presentation; until then the physics templates of the built-in texts
-    // race, one version per discipline.
+    // The physics templates of the built-in texts race, one version per discipline, dressed by the presentation
+    // the application set.
     CoreSceneSetup* core = Core();
     if (core == nullptr || core->GameplayRoot == nullptr)
     {
@@ -447,6 +461,12 @@ SkierFactory* RaceControllerCommon::Factory(std::string& error)
         {
             engine::Log::Error(std::string("skier template ") + SkierTemplatePath(type) + ": " + built.Error());
             continue;
+        }
+        if (const SkierPresentation& dress = Presentation())
+        {
+            engine::GameObject* thrown = mSkierTemplates->CreateGameObject("thrown parts");
+            thrown->SetActive(false);
+            dress(*object, *thrown);
         }
         FactoryList(*mOwnFactory, type)
             ->push_back(SkierFactory::SkierVersion{built.Value()->PhysicsVersion, built.Value(), false});
@@ -521,6 +541,15 @@ void RaceControllerCommon::DestroyDriver()
 {
     if (mGamePlay != nullptr)
     {
+        // The racers' objects go at the end of the frame, the driver at once: switched off first, their visuals
+        // never run again against the destroyed driver.
+        for (const auto& player : mGamePlay->GetPlayers())
+        {
+            if (SkierPhysicsBase* physics = player->Physics())
+            {
+                physics->GetGameObject()->SetActive(false);
+            }
+        }
         // Removes every racer and releases and destroys the course renderer.
         mGamePlay->Release();
         engine::SceneManager::DestroyImmediate(mGamePlay);

@@ -18,8 +18,9 @@
 
 namespace korveld::engine
 {
+class GameObject;
 class Scene;
-}
+} // namespace korveld::engine
 
 namespace korveld
 {
@@ -174,6 +175,11 @@ public:
 
     /// Drift given to a ghost whose replayed run went invalid.
     static constexpr float INVALID_RUN_DRIFT = 10.0f;
+
+    /// Dresses a skier template the controller builds itself (models, animation, the parts thrown at a crash, made
+    /// under `thrownTemplates`). The application sets it at start; without one those skiers race unseen.
+    using SkierPresentation = std::function<void(engine::GameObject& skier, engine::GameObject& thrownTemplates)>;
+    static void SetSkierPresentation(SkierPresentation presentation);
 
 protected:
     void RefreshCoreQuality() override;

@@ -2,6 +2,7 @@
 
 #include "game/controllers/RaceControllerNakamaV1.h"
 
+#include "apps/contentbuilder/SkierContent.h"
 #include "engine/async/Scheduler.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
@@ -40,12 +41,17 @@ class RaceControllerCommonTest : public ::testing::Test
 protected:
     RaceControllerCommonTest() : mApp("race-controller")
     {
+        // The racers are dressed as in the game: nothing shown may change a run or its replay.
+        RaceControllerCommon::SetSkierPresentation([](engine::GameObject& skier, engine::GameObject& thrown)
+                                                   { content::AddSkierPresentation(skier, thrown); });
         StateService& state = StateService::Get();
         state.PlayerState.PlayerId = "p-self";
         state.PlayerState.Name = "Self";
         state.PlayerState.IsConfirmed = true;
         mController.Init(&mBackend, &state);
     }
+
+    ~RaceControllerCommonTest() override { RaceControllerCommon::SetSkierPresentation({}); }
 
     bool StartFromFirstScene() { return mApp.StartToMenu(); }
     template <class T> std::optional<T> Run(engine::Task<T> task, int maxFrames = 3000)

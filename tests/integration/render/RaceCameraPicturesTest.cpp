@@ -2,10 +2,13 @@
 // race view (chase and first person behind the racer, the tower view, the start view, the fly-through), written to
 // build/<preset>/artifacts/cameras/ for people to look at.
 
+#include "apps/contentbuilder/SkierContent.h"
 #include "apps/game/demo/ClosedLoopDriver.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
 #include "game/controllers/RaceCamera.h"
 #include "game/controllers/RaceControllerNakamaV1.h"
 #include "game/core/StateService.h"
@@ -44,6 +47,9 @@ TEST(RaceCameraPicturesTest, EveryRaceViewOfARaceInProgressIsWritten)
         GTEST_SKIP() << "no OpenGL 3.3 context on this machine: " << window.Error();
     }
     ASSERT_TRUE(app.StartToMenu());
+    // The racers are dressed as in the game.
+    RaceControllerCommon::SetSkierPresentation([](engine::GameObject& skier, engine::GameObject& thrown)
+                                               { content::AddSkierPresentation(skier, thrown); });
     testing::ScriptedBackend backend;
     RaceControllerNakamaV1 controller;
     controller.Init(&backend, &StateService::Get());
@@ -94,6 +100,15 @@ TEST(RaceCameraPicturesTest, EveryRaceViewOfARaceInProgressIsWritten)
         {"first_person", CameraMode::PlayerFocused, 0.1f, 30}, {"tower", CameraMode::FinishArea, 0.5f, 30},
         {"flythrough", CameraMode::TrackSpline, 0.5f, 200},
     };
+    // In the game the race page stands in for the menu's pages; here the menu's canvases would cover the view.
+    engine::SceneManager& scenes = app.Host().GetScenes();
+    for (std::size_t i = 0; i < scenes.SceneCount(); ++i)
+    {
+        std::vector<engine::Canvas*> canvases;
+        scenes.GetScene(i)->FindAll(canvases);
+        for (engine::Canvas* canvas : canvases)
+            canvas->GetGameObject()->SetActive(false);
+    }
     const std::filesystem::path folder = engine::gltest::ArtifactDir() / "cameras";
     std::filesystem::create_directories(folder);
     for (const auto& view : views)
@@ -107,6 +122,7 @@ TEST(RaceCameraPicturesTest, EveryRaceViewOfARaceInProgressIsWritten)
     }
     // The scenes' GPU resources go while the window's context still exists.
     app.Host().GetScenes().UnloadAllButPersistent();
+    RaceControllerCommon::SetSkierPresentation({});
 }
 
 } // namespace
