@@ -158,8 +158,19 @@ std::vector<SampleCourse> GenerateSampleCourses(const AreaTerrainSettings& setti
     CourseLayout slalom{1650.0f, 1650.0f, 740.0f, 320.0f, 46, 4.0f, 0.0f, 5.0f, true};
     TrackDefinition slalomTrack =
         LayCourse(settings, slalom, EGateType::Inner, AreaAnchors::START_SLALOM, AreaAnchors::FINISH_BOWL, false);
-    for (int i : {22, 23, 24})
-        slalomTrack.GetCp(i)->GateType = EGateType::Vertical;
+    // The combination: three vertical gates on the centre line, where the swing from one open gate's side to the
+    // other's crosses it (half a gate spacing below gates 21, 22 and 23). Their poles stand along the fall line, so
+    // each is crossed sideways on the traverse, in the open gates' rhythm; the turns between them take the place of
+    // open gates 22 and 23, and gate 24 follows on its side as before.
+    {
+        const float spacing = (slalom.zEnd - slalom.zStart) / static_cast<float>(slalom.count);
+        const float crossingZ = slalomTrack.GetCp(21)->Position.z + spacing * 0.5f;
+        slalomTrack.DeleteControlPoint(23);
+        slalomTrack.DeleteControlPoint(22);
+        for (int k = 0; k < 3; ++k)
+            slalomTrack.InsertControlPoint(22 + k, OnGround(settings, slalom.xStart, crossingZ + spacing * k),
+                                           EGateType::Vertical, false, slalom.width, 0.0f);
+    }
     courses.push_back(Entry("Sample Slalom", "slalom.txt", TrackRaceType::Slalom, slalomTrack));
 
     // Free ride: no marked course, only the start on the plateau.

@@ -1,6 +1,9 @@
 #include "tests/integration/HeadlessRace.h"
 
 #include "engine/core/Log.h"
+#include "game/course/FlagPair.h"
+#include "game/course/IRaceCourse.h"
+#include "game/race/GameplayBase.h"
 #include "game/race/input/InputStream.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +42,15 @@ struct RaceCase
     DriverStyle style = {};
 };
 
-/// The slalom driver follows the line through the gate centres, a little forward (so it poles when slow) and never in a
-/// tuck.
+/// The slalom driver follows a smooth line close beside the turning poles, a little forward on the straights and
+/// whenever it is slow (so it poles on) and never in a tuck.
 DriverStyle SlalomStyle()
 {
     DriverStyle style;
     style.PursuitDistance = 4.0f;
     style.StraightPose = 0.3f;
     style.TurnPose = 0.0f;
+    style.SlowSpeed = 3.0f;
     return style;
 }
 
@@ -122,26 +126,35 @@ INSTANTIATE_TEST_SUITE_P(
                       RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 3, false}),
     CaseName);
 
-/// The slalom physics on the sample slalom: the scripted driver follows the open gates up to the vertical
-/// combination (it cannot turn sharply enough for the combination's hairpin, so the run stops there) without a
-/// crash and at slalom speed, threading nearly all of them (its line is not exact enough for every one). It steers
-/// once per rendered frame, too coarsely for the gates' rhythm at three fixed steps per frame.
-TEST(HeadlessRace, SlalomRunThreadsTheOpenGatesAtSlalomSpeed)
+/// The slalom physics on the sample slalom: the scripted driver takes every gate, the vertical combination
+/// included, without a crash and at slalom speed, however many fixed steps a rendered frame holds.
+TEST(HeadlessRace, SlalomRunTakesEveryGateAtSlalomSpeed)
 {
-    constexpr std::int32_t FIRST_VERTICAL_GATE = 22;
-    for (int stepsPerFrame : {1, 2})
+    HeadlessRace race(SampleSlalom(), TemplatePath("slalom.json"));
+    ASSERT_TRUE(race.Prepare()) << race.Error();
+    const std::vector<FlagPair>* gates = race.Driver()->GetTrackRenderer()->GetFlagPairs();
+    ASSERT_NE(gates, nullptr);
+    int verticalGates = 0;
+    for (const FlagPair& gate : *gates)
+    {
+        verticalGates += gate.IsBidirectional() ? 1 : 0;
+    }
+    EXPECT_EQ(verticalGates, 3) << "the course holds its vertical combination";
+    for (int stepsPerFrame : {1, 2, 3})
     {
         SCOPED_TRACE(stepsPerFrame);
-        HeadlessRace race(SampleSlalom(), TemplatePath("slalom.json"));
-        ASSERT_TRUE(race.Prepare()) << race.Error();
-        const RaceOutcome live = race.RunLive(stepsPerFrame, SlalomStyle(), FIRST_VERTICAL_GATE);
-        EXPECT_GE(live.NextGate, FIRST_VERTICAL_GATE);
+        const RaceOutcome live = race.RunLive(stepsPerFrame, SlalomStyle());
+        EXPECT_TRUE(live.Ended) << "stopped at " << live.EndPosition.x << ", " << live.EndPosition.z << " before gate "
+                                << live.NextGate;
+        EXPECT_EQ(live.Reason, RaceEndReason::Finished);
         EXPECT_FALSE(live.Crashed);
-        EXPECT_GE(live.GatesPassed, FIRST_VERTICAL_GATE - 4) << "of the " << FIRST_VERTICAL_GATE - 1 << " open gates";
-        RecordProperty("slalom_gates_passed_" + std::to_string(stepsPerFrame), std::to_string(live.GatesPassed));
+        EXPECT_FALSE(live.MissedGate);
+        EXPECT_EQ(live.GatesPassed, static_cast<int>(gates->size()) - 2) << "every gate between start and finish";
         EXPECT_GT(live.MaxSpeedKmh, 20.0f);
         EXPECT_LT(live.MaxSpeedKmh, 60.0f);
         RecordProperty("slalom_max_kmh_" + std::to_string(stepsPerFrame), std::to_string(live.MaxSpeedKmh));
+        RecordProperty("slalom_average_kmh_" + std::to_string(stepsPerFrame), std::to_string(live.AverageSpeedKmh));
+        RecordProperty("slalom_finish_msec_" + std::to_string(stepsPerFrame), std::to_string(live.TimeMsec));
     }
 }
 
@@ -224,6 +237,7 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
         const char* name;
         SampleCourse (*course)();
         const char* templateFile;
+        DriverStyle style = {};
     };
     const char* updateMode = std::getenv("KORVELD_UPDATE_GOLDEN");
     const std::string update = updateMode != nullptr ? updateMode : "";
@@ -231,12 +245,13 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
          {Golden{"downhill", &SampleDownhill, "downhill.json"}, Golden{"superg", &SampleSuperG, "superg.json"},
           Golden{"freeride", &SampleFreeRide, "freeride.json"},
           Golden{"downhill_v4", &SampleDownhill, "downhill_v4.json"},
-          Golden{"downhill_v3", &SampleDownhill, "downhill_v3.json"}})
+          Golden{"downhill_v3", &SampleDownhill, "downhill_v3.json"},
+          Golden{"slalom", &SampleSlalom, "slalom.json", SlalomStyle()}})
     {
         SCOPED_TRACE(g.name);
         HeadlessRace race(g.course(), TemplatePath(g.templateFile));
         ASSERT_TRUE(race.Prepare()) << race.Error();
-        const RaceOutcome live = race.RunLive(1);
+        const RaceOutcome live = race.RunLive(1, g.style);
         ASSERT_TRUE(live.Replay.has_value());
         if (update == "1")
         {

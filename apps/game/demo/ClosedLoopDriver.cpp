@@ -5,6 +5,7 @@
 #include "game/course/FlagPair.h"
 #include "game/physics/SkierPhysicsBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korveld
@@ -36,40 +37,105 @@ float SignedAngle(const Vector2& a, const Vector2& b)
     return std::atan2(a.y * b.x - a.x * b.y, a.x * b.x + a.y * b.y);
 }
 
-/// Each gate is crossed square to its poles: the line runs through a point this far before and after its centre,
-/// along the gate's forward normal (metres).
-constexpr float PURSUIT_GATE_APPROACH = 1.5f;
+/// Between two vertical gates (poles one below the other, crossed sideways) the line swings this far beside the
+/// midpoint of their centres, to the side the first is crossed to, so the turns lie between them (metres).
+constexpr float VERTICAL_TURN_SWING = 2.5f;
+/// The line crosses a gate that shows only its turning pole (a slalom's inner gate) this far inside that pole
+/// (metres): clear of it with the feet and the body, and swinging no wider than it must, for the skier turns only
+/// so fast.
+constexpr float TURNING_POLE_CLEARANCE = 1.7f;
+/// Samples per span of the smooth line through the crossing points.
+constexpr int LINE_SAMPLES = 8;
 
-/// The point `distance` metres along the line through the gates from nextGate - 1 on, measured from the point of
-/// its first leg nearest to `here`.
+/// The side a vertical gate is crossed to, as a unit ground vector. The first of a run of them is crossed away from
+/// the gate before it; the others alternate from there, so the line weaves through them.
+Vector2 CrossingNormal(const std::vector<FlagPair>& gates, std::size_t i)
+{
+    std::size_t first = i;
+    while (first > 0 && gates[first - 1].IsBidirectional())
+    {
+        --first;
+    }
+    Vector2 crossing = gates[first].Normal2d().Normalized();
+    if (first > 0 && Vector2::Dot(crossing, gates[first].Center2d() - gates[first - 1].Center2d()) < 0.0f)
+    {
+        crossing = crossing * -1.0f;
+    }
+    for (std::size_t k = first + 1; k <= i; ++k)
+    {
+        const Vector2 next = gates[k].Normal2d().Normalized();
+        crossing = Vector2::Dot(next, crossing) < 0.0f ? next : next * -1.0f;
+    }
+    return crossing;
+}
+
+/// Where the line crosses a gate: beside the turning pole of a gate that shows only that one, the centre of any
+/// other gate.
+Vector2 CrossingPoint(const FlagPair& gate)
+{
+    const bool left = gate.LeftFlag() != nullptr;
+    const bool right = gate.RightFlag() != nullptr;
+    if (gate.IsBidirectional() || left == right)
+    {
+        return gate.Center2d();
+    }
+    const Vector2 leftPole(gate.PositionLeft().x, gate.PositionLeft().z);
+    const Vector2 rightPole(gate.PositionRight().x, gate.PositionRight().z);
+    const Vector2 pole = left ? leftPole : rightPole;
+    const Vector2 other = left ? rightPole : leftPole;
+    return pole + (other - pole).Normalized() * TURNING_POLE_CLEARANCE;
+}
+
+/// The point `distance` metres along the line from gate nextGate - 1 on, measured from the point of the line up to
+/// the gate after the next one nearest to `here`. The line is a Catmull-Rom curve through the gates' crossing
+/// points (and the turns between vertical gates), so its heading changes smoothly, as a skier's does.
 Vector2 PursuitTarget(const std::vector<FlagPair>& gates, std::size_t nextGate, const Vector2& here, float distance)
 {
-    std::vector<Vector2> line;
+    std::vector<Vector2> knots;
+    std::size_t nextKnot = 0;
     if (nextGate == 0)
     {
-        line.push_back(here);
+        knots.push_back(here);
     }
     for (std::size_t i = nextGate > 0 ? nextGate - 1 : 0; i < gates.size(); ++i)
     {
-        Vector2 normal = gates[i].Normal2d().Normalized();
-        if (gates[i].IsBidirectional())
+        if (i == nextGate)
         {
-            // Either way counts: cross it the way the course goes on from the gate before to the gate after.
-            const Vector2 before = gates[i > 0 ? i - 1 : i].Center2d();
-            const Vector2 after = gates[i + 1 < gates.size() ? i + 1 : i].Center2d();
-            if (Vector2::Dot(normal, after - before) < 0.0f)
-            {
-                normal = normal * -1.0f;
-            }
+            nextKnot = knots.size();
         }
-        line.push_back(gates[i].Center2d() - normal * PURSUIT_GATE_APPROACH);
-        line.push_back(gates[i].Center2d() + normal * PURSUIT_GATE_APPROACH);
+        knots.push_back(CrossingPoint(gates[i]));
+        if (gates[i].IsBidirectional() && i + 1 < gates.size() && gates[i + 1].IsBidirectional())
+        {
+            knots.push_back((gates[i].Center2d() + gates[i + 1].Center2d()) * 0.5f +
+                            CrossingNormal(gates, i) * VERTICAL_TURN_SWING);
+        }
     }
-    // The nearest point of the legs up to the next gate's centre, then onwards along the line.
+    std::vector<Vector2> line;
+    const std::size_t n = knots.size();
+    for (std::size_t k = 0; k + 1 < n; ++k)
+    {
+        const Vector2& p0 = knots[k > 0 ? k - 1 : k];
+        const Vector2& p1 = knots[k];
+        const Vector2& p2 = knots[k + 1];
+        const Vector2& p3 = knots[k + 2 < n ? k + 2 : k + 1];
+        for (int j = 0; j < LINE_SAMPLES; ++j)
+        {
+            const float t = static_cast<float>(j) / static_cast<float>(LINE_SAMPLES);
+            const float t2 = t * t;
+            const float t3 = t2 * t;
+            line.push_back((p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
+                            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
+                           0.5f);
+        }
+    }
+    line.push_back(knots[n - 1]);
+    const std::size_t nearLegs = (nextKnot + 1) * static_cast<std::size_t>(LINE_SAMPLES);
+
+    // The nearest point of the legs up to the gate after the next one, then onwards along the line.
     std::size_t leg = 0;
     Vector2 from = line[0];
     float best = -1.0f;
-    for (std::size_t k = 0; k + 1 < line.size() && k < 4; ++k)
+    for (std::size_t k = 0; k + 1 < line.size() && k < nearLegs; ++k)
     {
         const Vector2 d = line[k + 1] - line[k];
         const float length2 = d.SqrMagnitude();
@@ -157,6 +223,10 @@ ClosedLoopDriver::Command ClosedLoopDriver::Steer(const SkierPhysicsBase& physic
     const bool straight =
         std::fabs(error) < STRAIGHT_ERROR && (distance > STRAIGHT_DISTANCE || std::fabs(bend) < STRAIGHT_BEND);
     command.Pose = straight ? mStyle.StraightPose : mStyle.TurnPose;
+    if (Vector2(velocity.x, velocity.z).Magnitude() < mStyle.SlowSpeed)
+    {
+        command.Pose = mStyle.StraightPose;
+    }
     command.Tuck = command.Pose > 0.5f;
     return command;
 }

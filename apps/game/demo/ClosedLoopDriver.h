@@ -23,9 +23,13 @@ struct DriverStyle
     /// Close to a gate the aim leans towards the gate after it by up to this share (0: straight at each gate, as
     /// the tight gates of a slalom need).
     float LeadShare = 0.35f;
-    /// Above 0: instead of aiming at the gates, follow the line through the gate centres, aiming this many metres
-    /// ahead along it of the point nearest to the skier (the tight rhythm of a slalom).
+    /// Above 0: instead of aiming at the gates, follow a smooth line through them, aiming this many metres ahead
+    /// along it of the point nearest to the skier (the tight rhythm of a slalom): close beside a gate's turning
+    /// pole when it shows only that one, weaving sideways through vertical gates.
     float PursuitDistance = 0.0f;
+    /// Below this ground speed (m/s) the driver takes the straight pose whatever the line does, so a slow skier
+    /// poles on (0: never).
+    float SlowSpeed = 0.0f;
 };
 
 /// Steers a live racer from its own state: towards the next gate (leaning into the gate after it when close),
