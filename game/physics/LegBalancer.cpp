@@ -236,4 +236,47 @@ void LegBalancer::RenderUpdate(bool interpolate, bool paused, float factor)
     mInterpolatedFootRotation = Quaternion::Lerp(mLastFootRotation, mFootRotation, factor);
 }
 
+engine::Vector3 LegBalancer::CombinedGroundNormal(const LegBalancer* left, const LegBalancer* right)
+{
+    const bool leftHit = left != nullptr && left->HadHit();
+    const bool rightHit = right != nullptr && right->HadHit();
+    if (leftHit && rightHit)
+    {
+        return (left->GroundNormal() + right->GroundNormal()).Normalized();
+    }
+    if (leftHit)
+    {
+        return left->GroundNormal();
+    }
+    if (rightHit)
+    {
+        return right->GroundNormal();
+    }
+    return engine::Vector3::Up();
+}
+
+float LegBalancer::CombinedGroundProperty(const LegBalancer* left, const LegBalancer* right)
+{
+    const bool leftDown = left != nullptr && left->FootOnGround();
+    const bool rightDown = right != nullptr && right->FootOnGround();
+    if (leftDown && rightDown)
+    {
+        return (left->GroundProperty() + right->GroundProperty()) * 0.5f;
+    }
+    if (leftDown)
+    {
+        return left->GroundProperty();
+    }
+    if (rightDown)
+    {
+        return right->GroundProperty();
+    }
+    return 0.0f;
+}
+
+bool LegBalancer::AnyFootOnGround(const LegBalancer* left, const LegBalancer* right)
+{
+    return (left != nullptr && left->FootOnGround()) || (right != nullptr && right->FootOnGround());
+}
+
 } // namespace korveld

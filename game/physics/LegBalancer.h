@@ -84,6 +84,14 @@ public:
     /// The raw spring acceleration of the last tick, m/s^2.
     float RawAcceleration() const { return mAcceleration; }
 
+    /// The ground under a pair of legs (either may be null): both hit ground, the normalised sum of their normals;
+    /// one, its normal; none, up.
+    static engine::Vector3 CombinedGroundNormal(const LegBalancer* left, const LegBalancer* right);
+    /// The ground property under the feet on the ground: their mean, the one foot's, or 0.
+    static float CombinedGroundProperty(const LegBalancer* left, const LegBalancer* right);
+    /// At least one of the feet is on the ground.
+    static bool AnyFootOnGround(const LegBalancer* left, const LegBalancer* right);
+
     /// The owning balancer.
     ISkierBalancer* SkierBalancer = nullptr;
     std::string Name;

@@ -109,45 +109,17 @@ float SkierBalancer3::LegsMaxLength() const
 
 Vector3 SkierBalancer3::GroundNormal() const
 {
-    const bool left = mLeftLeg && mLeftLeg->HadHit();
-    const bool right = mRightLeg && mRightLeg->HadHit();
-    if (left && right)
-    {
-        return (mLeftLeg->GroundNormal() + mRightLeg->GroundNormal()).Normalized();
-    }
-    if (left)
-    {
-        return mLeftLeg->GroundNormal();
-    }
-    if (right)
-    {
-        return mRightLeg->GroundNormal();
-    }
-    return Vector3::Up();
+    return LegBalancer::CombinedGroundNormal(mLeftLeg.get(), mRightLeg.get());
 }
 
 float SkierBalancer3::GroundProperty() const
 {
-    const bool left = mLeftLeg && mLeftLeg->FootOnGround();
-    const bool right = mRightLeg && mRightLeg->FootOnGround();
-    if (left && right)
-    {
-        return (mLeftLeg->GroundProperty() + mRightLeg->GroundProperty()) * 0.5f;
-    }
-    if (left)
-    {
-        return mLeftLeg->GroundProperty();
-    }
-    if (right)
-    {
-        return mRightLeg->GroundProperty();
-    }
-    return 0.0f;
+    return LegBalancer::CombinedGroundProperty(mLeftLeg.get(), mRightLeg.get());
 }
 
 bool SkierBalancer3::GroundContact() const
 {
-    return (mLeftLeg && mLeftLeg->FootOnGround()) || (mRightLeg && mRightLeg->FootOnGround());
+    return LegBalancer::AnyFootOnGround(mLeftLeg.get(), mRightLeg.get());
 }
 
 Vector3 SkierBalancer3::Up() const

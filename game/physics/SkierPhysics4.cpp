@@ -676,7 +676,7 @@ float SkierPhysics4::BalancerLean() const
 
 void SkierPhysics4::ApplyKeyframes(std::uint32_t frame)
 {
-    if (mInputStream == nullptr || mInputStream->SimUpdateFrames() <= 0)
+    if (mInputStream == nullptr)
     {
         return;
     }
@@ -684,25 +684,8 @@ void SkierPhysics4::ApplyKeyframes(std::uint32_t frame)
     {
         return;
     }
-    const auto interval = static_cast<std::uint32_t>(mInputStream->SimUpdateFrames());
-    if (frame % interval != 0u)
-    {
-        return;
-    }
-    if (mInputStream->Mode() == InputStream::EMode::Recording)
-    {
-        if (frame % (4u * interval) == 0u)
-        {
-            mInputStream->SetSimData(frame, GetPosition(), Velocity, Direction);
-        }
-        else
-        {
-            mInputStream->SetSimData(frame, GetPosition(), Velocity);
-        }
-        return;
-    }
     InputStream::SimData keyframe;
-    if (!mInputStream->GetSimData(frame, keyframe))
+    if (!mInputStream->KeyframeStep(frame, GetPosition(), Velocity, Direction, keyframe))
     {
         return;
     }

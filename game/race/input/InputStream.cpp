@@ -320,6 +320,33 @@ void InputStream::GetInput(std::uint32_t frame, float& xAxis, float& yAxis, bool
     jumpKey = entry.JumpKey;
 }
 
+bool InputStream::KeyframeStep(std::uint32_t frame, const engine::Vector3& position, const engine::Vector3& velocity,
+                               const engine::Vector3& direction, SimData& recorded)
+{
+    if (mSimUpdateFrames <= 0)
+    {
+        return false;
+    }
+    const auto interval = static_cast<std::uint32_t>(mSimUpdateFrames);
+    if (frame % interval != 0u)
+    {
+        return false;
+    }
+    if (mMode == EMode::Recording)
+    {
+        if (frame % (4u * interval) == 0u)
+        {
+            SetSimData(frame, position, velocity, direction);
+        }
+        else
+        {
+            SetSimData(frame, position, velocity);
+        }
+        return false;
+    }
+    return GetSimData(frame, recorded);
+}
+
 bool InputStream::GetSimData(std::uint32_t frame, SimData& simData)
 {
     simData = SimData();

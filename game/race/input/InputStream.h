@@ -165,6 +165,11 @@ public:
     void GetInput(std::uint32_t frame, float& xAxis, float& yAxis, bool& jumpKey);
     /// The keyframe of exactly `frame`, or false.
     bool GetSimData(std::uint32_t frame, SimData& simData);
+    /// The keyframe step of a simulation at the end of its tick of `frame`, on every SimUpdateFrames-th frame
+    /// (nothing without an interval). Recording: stores position and velocity, with the direction every fourth
+    /// interval, and answers false. Replaying: answers the recorded keyframe of the frame, or false.
+    bool KeyframeStep(std::uint32_t frame, const engine::Vector3& position, const engine::Vector3& velocity,
+                      const engine::Vector3& direction, SimData& recorded);
     /// Input search index back to 0 (the keyframe index stays).
     void ResetSearchIndex() { mCurrentIndex = 0; }
     /// Replaces this stream's content by the decoded replay text. On a failure logs
