@@ -67,6 +67,10 @@ uint32_t ClassifyMaterial(const Material& material)
     {
         features |= GL_FEATURE_BILLBOARD;
     }
+    if (Contains(shader, "Facing"))
+    {
+        features |= GL_FEATURE_FACING;
+    }
     if (Contains(shader, "Decal"))
     {
         features |= GL_FEATURE_DECAL;

@@ -29,11 +29,13 @@ enum GlFeature : uint32_t
     GL_FEATURE_SKINNED = 1u << 14,        ///< per draw: placed by weighted bone matrices (skinned meshes)
     GL_FEATURE_TINTED = 1u << 15,         ///< skier parts: vertex colours whose alpha marks where "_SecondaryColor" tints
     GL_FEATURE_VERTEX_LIGHTMAP = 1u << 13, ///< per draw: the scene light map's texels are in the vertex colours
+    GL_FEATURE_FACING = 1u << 16,         ///< upright quads turned to the camera about their foot (far impostors)
 };
 
 /// How the GL backend draws a material. Rules, tested in this order on the shader name:
 /// "Skybox/" → sky; "Unlit" → unlit; "Terrain" or a "_Control" texture → terrain layers;
-/// "Vertex" or "Particles" → vertex colours; "Billboard" → camera-facing; "Cutout" → alpha test;
+/// "Vertex" or "Particles" → vertex colours; "Billboard" → camera-facing; "Facing" → upright quads turned to the
+/// camera about the foot at each vertex's position (uv1: the corner's offset across and up); "Cutout" → alpha test;
 /// "Decal" → a surface lying on the ground (course surfaces);
 /// "Transparent", "Fade", "Particles" or a render queue of 3000 and above → blended.
 /// Everything else is lit and textured when it has a main texture.

@@ -376,7 +376,9 @@ void GlRenderBackend::ResolveVariants()
         {
             GlVariantKey shadow;
             const uint32_t cutout = item.features & GL_FEATURE_CUTOUT;
-            shadow.features = (item.features & (GL_FEATURE_INSTANCED | GL_FEATURE_BILLBOARD | GL_FEATURE_SKINNED)) | cutout |
+            const uint32_t placement =
+                GL_FEATURE_INSTANCED | GL_FEATURE_BILLBOARD | GL_FEATURE_FACING | GL_FEATURE_SKINNED;
+            shadow.features = (item.features & placement) | cutout |
                               (cutout != 0 ? item.features & (GL_FEATURE_TEXTURE | GL_FEATURE_VERTEX_COLOR) : 0u);
             shadow.shadowPass = true;
             item.shadowVariant = mShaders.Surface(shadow);

@@ -76,6 +76,7 @@ std::string GlVariantKey::Defines() const
     Define(out, "CUTOUT", (features & GL_FEATURE_CUTOUT) != 0);
     Define(out, "TRANSPARENT", (features & GL_FEATURE_TRANSPARENT) != 0);
     Define(out, "BILLBOARD", (features & GL_FEATURE_BILLBOARD) != 0);
+    Define(out, "FACING", (features & GL_FEATURE_FACING) != 0);
     Define(out, "LIGHTMAP_TEXTURE", (features & GL_FEATURE_LIGHTMAP) != 0);
     Define(out, "SCENE_LIGHTMAP", (features & GL_FEATURE_SCENE_LIGHTMAP) != 0);
     Define(out, "SHADOWS", (features & GL_FEATURE_RECEIVE_SHADOWS) != 0);

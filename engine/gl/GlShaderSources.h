@@ -68,7 +68,7 @@ vec3 Present(vec3 rgb, float fog)
 )";
 
 /// Surface programs are built per variant: the defines name what a material uses (TEXTURE,
-/// VERTEX_COLOR, LIT, TERRAIN with LAYERS 1..4, CUTOUT, TRANSPARENT, BILLBOARD, FOG_MODE 1..3,
+/// VERTEX_COLOR, LIT, TERRAIN with LAYERS 1..4, CUTOUT, TRANSPARENT, BILLBOARD, FACING, FOG_MODE 1..3,
 /// LIGHTMAP_TEXTURE, SCENE_LIGHTMAP, SHADOWS, TONEMAP), how it is placed (INSTANCED) and the pass
 /// (SHADOW_PASS: depth only). Light, fog and the shadow-map position are worked out per vertex;
 /// a pixel reads only the textures its variant names.
@@ -122,6 +122,12 @@ void main()
     float sy = length(model[1].xyz);
     vec4 world = vec4(model[3].xyz + FACING_RIGHT * aPosition.x * sx + FACING_UP * aPosition.y * sy, 1.0);
     vec3 normal = -cross(FACING_RIGHT, FACING_UP);
+#elif defined(FACING)
+    // An upright quad across the view: the vertex is its foot, uv1 the corner's offset across and up.
+    vec3 across = vec3(FACING_RIGHT.x, 0.0, FACING_RIGHT.z);
+    across /= max(length(across), 1e-4);
+    vec4 world = model * vec4(aPosition, 1.0) + vec4(across * aUv1.x + vec3(0.0, aUv1.y, 0.0), 0.0);
+    vec3 normal = mat3(model) * aNormal;
 #else
     vec4 world = model * vec4(aPosition, 1.0);
     vec3 normal = mat3(model) * aNormal;

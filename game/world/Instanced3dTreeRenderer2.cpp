@@ -2,11 +2,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/GeometryUtility.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -16,6 +18,9 @@
 #include "game/world/TreeRepo.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 
 namespace korveld
 {
@@ -29,7 +34,36 @@ Instanced3dTreeRenderer2::Instanced3dTreeRenderer2(const Instanced3dTreeRenderer
 {
 }
 
-Instanced3dTreeRenderer2::~Instanced3dTreeRenderer2() = default;
+Instanced3dTreeRenderer2::~Instanced3dTreeRenderer2()
+{
+    Unregister();
+}
+
+void Instanced3dTreeRenderer2::Register()
+{
+    if (mSystem == nullptr)
+    {
+        mSystem = engine::RenderSystem::TryGet();
+        if (mSystem != nullptr)
+        {
+            mSystem->AddDrawSource(*this);
+        }
+    }
+}
+
+void Instanced3dTreeRenderer2::Unregister()
+{
+    if (mSystem != nullptr)
+    {
+        mSystem->RemoveDrawSource(*this);
+        mSystem = nullptr;
+    }
+}
+
+float Instanced3dTreeRenderer2::FacingDistance() const
+{
+    return std::max(MIN_FACING_DISTANCE, FACING_SHARE * Settings().TreeBlendFar());
+}
 
 const ConfigData& Instanced3dTreeRenderer2::Settings() const
 {
@@ -162,14 +196,18 @@ void Instanced3dTreeRenderer2::DropInstancingBuffers()
 {
     // The sub-meshes are the buffers' own; dropping the buffers frees them.
     mInstancingBuffers.reset();
+    mStripsIn3d.clear();
 }
 
 void Instanced3dTreeRenderer2::UpdateHighInstances()
 {
+    mStripsIn3d.clear();
     if (!mInstancingBuffers)
     {
         return;
     }
+    // 3D trees per visible strip, to know which strips need no billboards.
+    std::unordered_map<const TreePolyArea::PolySegment*, int> shown;
     for (InstancingBuffer& buffer : *mInstancingBuffers)
     {
         int n = 0;
@@ -184,6 +222,7 @@ void Instanced3dTreeRenderer2::UpdateHighInstances()
                 {
                     continue;
                 }
+                int copied = 0;
                 for (const TreeInstanceData& tree : segments[j].InstanceData)
                 {
                     if (n >= MAX_INSTANCES)
@@ -192,10 +231,20 @@ void Instanced3dTreeRenderer2::UpdateHighInstances()
                     }
                     buffer.Matrices[static_cast<std::size_t>(n)] = tree.Matrix;
                     ++n;
+                    ++copied;
                 }
+                shown[&strip] += copied;
             }
         }
         buffer.InstanceCount = n;
+    }
+    for (const auto& [strip, count] : mStripBillboards)
+    {
+        const auto it = shown.find(strip);
+        if (it != shown.end() && it->second >= count)
+        {
+            mStripsIn3d.insert(strip);
+        }
     }
 }
 
@@ -281,6 +330,7 @@ int Instanced3dTreeRenderer2::UpdateBillboardMesh(bool enable)
         }
     }
     mStaticMeshes.clear();
+    mStripBillboards.clear();
     engine::Transform* root = StaticMeshRoot != nullptr ? StaticMeshRoot : GetTransform();
     if (StaticMeshRoot != nullptr)
     {
@@ -300,6 +350,9 @@ int Instanced3dTreeRenderer2::UpdateBillboardMesh(bool enable)
         sum += multi ? CreateMultiBillboardMesh(*area) : CreateSingleBillboardMesh(*area);
     }
     engine::Log::Info("TreeRenderer2 created " + std::to_string(sum) + " static trees.");
+    // The strips shown in 3D are counted anew against the new billboards.
+    UpdateHighInstances();
+    Register();
     return sum;
 }
 
@@ -349,24 +402,16 @@ int Instanced3dTreeRenderer2::StaticMeshFromPolyData(const std::vector<const Tre
                                                      const std::shared_ptr<engine::Material>& material, float limit,
                                                      const std::string& name)
 {
+    // The trees drawn, grouped by ground cell (and by strip, so a strip's cells can be left out while its trees
+    // stand in 3D); within a cell in list order.
+    using CellKey = std::tuple<std::size_t, int, int>;
+    using Placed = std::pair<const TreePolyArea::TreeInstanceData*, const TreeMeshTools::Billboard*>;
+    std::map<CellKey, std::vector<Placed>> cells;
     std::size_t n = 0;
-    for (const TreePolyArea::PolySegment* segment : segments)
+    for (std::size_t s = 0; s < segments.size(); ++s)
     {
-        for (const TreePolyArea::TreeInstanceData& tree : segment->TreeInstances)
-        {
-            n += tree.Importance >= limit ? 1 : 0;
-        }
-    }
-    std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;
-    std::vector<Vector2> uvs;
-    std::vector<int> indices;
-    vertices.reserve(n * TreeMeshTools::BILLBOARD_VERTICES);
-    normals.reserve(n * TreeMeshTools::BILLBOARD_VERTICES);
-    uvs.reserve(n * TreeMeshTools::BILLBOARD_VERTICES);
-    indices.reserve(n * TreeMeshTools::BILLBOARD_INDICES);
-    for (const TreePolyArea::PolySegment* segment : segments)
-    {
+        const TreePolyArea::PolySegment* segment = segments[s];
+        const std::size_t strip = segment->EdgeIndex >= 0 && !segment->Disable ? s : 0;
         for (const TreePolyArea::TreeInstanceData& tree : segment->TreeInstances)
         {
             if (tree.Importance < limit)
@@ -389,19 +434,92 @@ int Instanced3dTreeRenderer2::StaticMeshFromPolyData(const std::vector<const Tre
             {
                 continue;
             }
-            const engine::Quaternion rotation = engine::Quaternion::AngleAxis(tree.Rotation, Vector3::Up());
-            const int first = static_cast<int>(vertices.size());
+            const int cx = static_cast<int>(std::floor(tree.Position.x / CELL_SIZE));
+            const int cz = static_cast<int>(std::floor(tree.Position.z / CELL_SIZE));
+            cells[CellKey(strip, cx, cz)].emplace_back(&tree, &*entry);
+            ++n;
+        }
+    }
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uvs;
+    std::vector<int> indices;
+    vertices.reserve(n * TreeMeshTools::BILLBOARD_VERTICES);
+    normals.reserve(n * TreeMeshTools::BILLBOARD_VERTICES);
+    uvs.reserve(n * TreeMeshTools::BILLBOARD_VERTICES);
+    indices.reserve(n * TreeMeshTools::BILLBOARD_INDICES);
+    // One upright quad per tree: the first of the crossed pair, turned to the camera by the shader.
+    constexpr std::size_t FACING_VERTICES = 4;
+    std::vector<Vector3> feet;
+    std::vector<Vector3> facingNormals;
+    std::vector<Vector2> facingUvs;
+    std::vector<Vector2> corners;
+    std::vector<int> facingIndices;
+    feet.reserve(n * FACING_VERTICES);
+    facingNormals.reserve(n * FACING_VERTICES);
+    facingUvs.reserve(n * FACING_VERTICES);
+    corners.reserve(n * FACING_VERTICES);
+    facingIndices.reserve(n * 6);
+    std::vector<BillboardCell> drawnCells;
+    for (const auto& [key, trees] : cells)
+    {
+        BillboardCell& cell = drawnCells.emplace_back();
+        const std::size_t strip = std::get<0>(key);
+        cell.Strip = segments[strip]->EdgeIndex >= 0 && !segments[strip]->Disable ? segments[strip] : nullptr;
+        cell.IndexStart = static_cast<int>(indices.size());
+        cell.FacingIndexStart = static_cast<int>(facingIndices.size());
+        bool first = true;
+        // The turned quad reaches as far across as the crossed pair's widest corner.
+        float reach = 0.0f;
+        for (const auto& [tree, billboard] : trees)
+        {
+            const TreeMeshTools::Billboard& entry = *billboard;
+            const engine::Quaternion rotation = engine::Quaternion::AngleAxis(tree->Rotation, Vector3::Up());
+            const int base = static_cast<int>(vertices.size());
             for (int k = 0; k < TreeMeshTools::BILLBOARD_VERTICES; ++k)
             {
                 const auto kk = static_cast<std::size_t>(k);
-                vertices.push_back(rotation * (entry->Vertices[kk] * tree.Size) + tree.Position);
-                normals.push_back(rotation * entry->Normals[kk]);
-                uvs.push_back(entry->Uvs[kk]);
+                const Vector3 vertex = rotation * (entry.Vertices[kk] * tree->Size) + tree->Position;
+                vertices.push_back(vertex);
+                normals.push_back(rotation * entry.Normals[kk]);
+                uvs.push_back(entry.Uvs[kk]);
+                if (first)
+                {
+                    cell.Bounds = engine::Bounds(vertex, Vector3::Zero());
+                    first = false;
+                }
+                cell.Bounds.Encapsulate(vertex);
+                const Vector3& corner = entry.Vertices[kk];
+                reach = std::max(reach, std::sqrt(corner.x * corner.x + corner.z * corner.z) * tree->Size);
             }
-            for (const int index : entry->Indices)
+            for (const int index : entry.Indices)
             {
-                indices.push_back(first + index);
+                indices.push_back(base + index);
             }
+            const int facingBase = static_cast<int>(feet.size());
+            for (std::size_t k = 0; k < FACING_VERTICES; ++k)
+            {
+                feet.push_back(tree->Position);
+                facingNormals.push_back(rotation * entry.Normals[k]);
+                facingUvs.push_back(entry.Uvs[k]);
+                corners.emplace_back(entry.Vertices[k].x * tree->Size, entry.Vertices[k].y * tree->Size);
+            }
+            // The quad of vertices 0..3 as the crossed pair's first two triangles wind it (when they are that quad).
+            const bool firstQuad =
+                std::all_of(entry.Indices.begin(), entry.Indices.begin() + 6,
+                            [](int index) { return index >= 0 && static_cast<std::size_t>(index) < FACING_VERTICES; });
+            for (std::size_t k = 0; k < 6; ++k)
+            {
+                facingIndices.push_back(facingBase +
+                                        (firstQuad ? entry.Indices[k] : TreeMeshTools::BillboardIndices()[k]));
+            }
+        }
+        cell.Bounds.Expand(Vector3(2.0f * reach, 0.0f, 2.0f * reach));
+        cell.IndexCount = static_cast<int>(indices.size()) - cell.IndexStart;
+        cell.FacingIndexCount = static_cast<int>(facingIndices.size()) - cell.FacingIndexStart;
+        if (cell.Strip != nullptr)
+        {
+            mStripBillboards[cell.Strip] += static_cast<int>(trees.size());
         }
     }
     if (material != nullptr)
@@ -423,16 +541,75 @@ int Instanced3dTreeRenderer2::StaticMeshFromPolyData(const std::vector<const Tre
     staticMesh.Material = material;
     staticMesh.InstanceCount =
         static_cast<int>(staticMesh.Mesh->GetTriangles(0).size()) / TreeMeshTools::BILLBOARD_INDICES;
+    staticMesh.FacingMesh = std::make_shared<engine::Mesh>(name + " facing");
+    staticMesh.FacingMesh->SetVertices(std::move(feet));
+    (void)staticMesh.FacingMesh->SetNormals(std::move(facingNormals));
+    (void)staticMesh.FacingMesh->SetUVs(0, std::move(facingUvs));
+    (void)staticMesh.FacingMesh->SetUVs(1, std::move(corners));
+    (void)staticMesh.FacingMesh->SetTriangles(std::move(facingIndices));
+    staticMesh.FacingMesh->RecalculateBounds();
+    if (material != nullptr)
+    {
+        staticMesh.FacingMaterial = std::make_shared<engine::Material>(*material);
+        staticMesh.FacingMaterial->SetShaderName(material->GetShaderName() + "/Facing");
+    }
+    staticMesh.Cells = std::move(drawnCells);
+    // The mesh is drawn cell by cell by CollectDraws; the object only carries it.
     object->AddComponent<engine::MeshFilter>()->SetSharedMesh(staticMesh.Mesh);
-    auto* renderer = object->AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(material);
-    // Crossed quads would throw square shadows: the 3D trees near the course cast the shadows.
-    renderer->SetShadowCastingMode(engine::ShadowCastingMode::Off);
     return staticMesh.InstanceCount;
+}
+
+void Instanced3dTreeRenderer2::CollectDraws(const engine::CameraView& view, std::vector<engine::DrawCall>& draws)
+{
+    const float facing = FacingDistance();
+    const float facingSquared = facing * facing;
+    const std::size_t first = draws.size();
+    for (const StaticMesh& staticMesh : mStaticMeshes)
+    {
+        const engine::GameObject* object = staticMesh.Object.Get();
+        if (object == nullptr || staticMesh.Material == nullptr || !object->IsActiveInHierarchy() ||
+            (static_cast<unsigned>(view.cullingMask) & (1u << static_cast<unsigned>(object->GetLayer()))) == 0)
+        {
+            continue;
+        }
+        const engine::Matrix4x4 localToWorld = object->GetTransform()->LocalToWorldMatrix();
+        for (const BillboardCell& cell : staticMesh.Cells)
+        {
+            if ((cell.Strip != nullptr && StripIn3d(cell.Strip)) ||
+                !engine::GeometryUtility::TestPlanesAABB(view.planes, cell.Bounds))
+            {
+                continue;
+            }
+            const bool far = cell.Bounds.SqrDistance(view.position) > facingSquared;
+            const engine::Mesh* mesh = far ? staticMesh.FacingMesh.get() : staticMesh.Mesh.get();
+            const int start = far ? cell.FacingIndexStart : cell.IndexStart;
+            // A cell that follows the last one drawn in the same form joins its draw.
+            if (draws.size() > first && draws.back().mesh == mesh &&
+                draws.back().indexStart + draws.back().indexCount == start)
+            {
+                engine::DrawCall& joined = draws.back();
+                joined.indexCount += far ? cell.FacingIndexCount : cell.IndexCount;
+                joined.worldBounds.Encapsulate(cell.Bounds);
+                continue;
+            }
+            engine::DrawCall& draw = draws.emplace_back();
+            draw.mesh = far ? staticMesh.FacingMesh.get() : staticMesh.Mesh.get();
+            draw.material = far ? staticMesh.FacingMaterial.get() : staticMesh.Material.get();
+            draw.indexStart = far ? cell.FacingIndexStart : cell.IndexStart;
+            draw.indexCount = far ? cell.FacingIndexCount : cell.IndexCount;
+            draw.localToWorld = localToWorld;
+            draw.layer = object->GetLayer();
+            // Crossed quads would throw square shadows: the 3D trees near the course cast the shadows.
+            draw.shadowCasting = engine::ShadowCastingMode::Off;
+            draw.worldBounds = cell.Bounds;
+            draw.hasWorldBounds = true;
+        }
+    }
 }
 
 void Instanced3dTreeRenderer2::Release()
 {
+    Unregister();
     DropInstancingBuffers();
     for (StaticMesh& mesh : mStaticMeshes)
     {
@@ -442,6 +619,7 @@ void Instanced3dTreeRenderer2::Release()
         }
     }
     mStaticMeshes.clear();
+    mStripBillboards.clear();
 }
 
 void Instanced3dTreeRenderer2::OnDestroy()

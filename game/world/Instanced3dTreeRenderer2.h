@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/IDrawSource.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/Handle.h"
 #include "game/core/ConfigData.h"
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace korveld::engine
@@ -20,6 +24,7 @@ namespace korveld::engine
 class GameObject;
 class Material;
 class Mesh;
+class RenderSystem;
 class Transform;
 } // namespace korveld::engine
 
@@ -30,7 +35,11 @@ namespace korveld
 /// two per forest, built once; near trees along the border strips of forests close to the course are drawn as 3D
 /// meshes by instancing, one instanced draw per template and sub-mesh each frame. Which trees exist depends on
 /// their importance and the detail levels of the graphics quality; which strips show 3D trees follows the camera.
-class Instanced3dTreeRenderer2 : public TreeRendererBase
+///
+/// The billboards are drawn per camera in ground cells of CELL_SIZE metres (the trees of a mesh are baked cell by
+/// cell): cells outside the view are skipped, cells beyond the facing distance draw one upright quad per tree turned
+/// to the camera instead of two crossed ones, and the cells of a strip whose trees all stand in 3D are left out.
+class Instanced3dTreeRenderer2 : public TreeRendererBase, public engine::IDrawSource
 {
 public:
     KV_COMPONENT_CLONE(Instanced3dTreeRenderer2)
@@ -72,6 +81,24 @@ public:
         std::int32_t InstanceCount = 0;
         std::vector<PolyData> PolyDatas;
     };
+    /// Ground cells the billboards are drawn in, metres square.
+    static constexpr float CELL_SIZE = 150.0f;
+    /// Nearest distance at which billboards are single quads turned to the camera; further out with the 3D trees'
+    /// fade distance (FACING_SHARE times it).
+    static constexpr float MIN_FACING_DISTANCE = 150.0f;
+    static constexpr float FACING_SHARE = 1.5f;
+
+    /// The trees of one ground cell (and one strip) within a billboard mesh: index ranges in both forms.
+    struct BillboardCell
+    {
+        engine::Bounds Bounds;
+        int IndexStart = 0;
+        int IndexCount = 0;
+        int FacingIndexStart = 0;
+        int FacingIndexCount = 0;
+        /// The border strip the trees belong to; null for the interior and switched-off strips.
+        const TreePolyArea::PolySegment* Strip = nullptr;
+    };
     /// One billboard mesh object under StaticMeshRoot.
     struct StaticMesh
     {
@@ -80,6 +107,11 @@ public:
         std::shared_ptr<engine::Material> Material;
         /// Trees baked into it (index count / 12).
         int InstanceCount = 0;
+        /// The same trees as one upright quad each (4 vertices: foot, uv1 the corner's offset across and up), drawn
+        /// with FacingMaterial (Material's copy with the facing shader).
+        std::shared_ptr<engine::Mesh> FacingMesh;
+        std::shared_ptr<engine::Material> FacingMaterial;
+        std::vector<BillboardCell> Cells;
     };
 
     /// Parent of the billboard mesh objects (scene reference); this object when unset.
@@ -108,6 +140,13 @@ public:
     const std::vector<TreePolyArea*>& TreePolyAreas() const { return mTreePolyAreas; }
     /// Whether 3D trees are in use: allowed by the settings and drawn instanced by the device.
     bool Uses3dTrees() const;
+    /// Distance from which billboards are drawn as single quads facing the camera.
+    float FacingDistance() const;
+    /// Whether every billboard tree of the strip is drawn in 3D now (its billboards are then left out).
+    bool StripIn3d(const TreePolyArea::PolySegment* strip) const { return mStripsIn3d.count(strip) != 0; }
+
+    /// The billboard cells in view of the camera.
+    void CollectDraws(const engine::CameraView& view, std::vector<engine::DrawCall>& draws) override;
 
     void RemapReferences(const engine::CloneContext& context) override;
 
@@ -124,6 +163,8 @@ private:
     void PrepareInstancingBuffers();
     void DropInstancingBuffers();
     void DrawHighTrees() const;
+    void Register();
+    void Unregister();
     int CreateMultiBillboardMesh(TreePolyArea& area);
     int CreateSingleBillboardMesh(TreePolyArea& area);
     int StaticMeshFromPolyData(const std::vector<const TreePolyArea::PolySegment*>& segments,
@@ -138,6 +179,10 @@ private:
     ConfigData::EQualityLevel mQualityLevel = ConfigData::EQualityLevel::High;
     ISegmentManager* mSegmentManager = nullptr;
     std::vector<StaticMesh> mStaticMeshes;
+    /// Billboard trees per border strip, and the strips whose billboard trees are all drawn in 3D.
+    std::unordered_map<const TreePolyArea::PolySegment*, int> mStripBillboards;
+    std::unordered_set<const TreePolyArea::PolySegment*> mStripsIn3d;
+    engine::RenderSystem* mSystem = nullptr;
 };
 
 } // namespace korveld

@@ -85,6 +85,25 @@ protected:
         return drawn;
     }
 
+    /// Camera at `eye` looking at `target`; one frame; the billboard triangles drawn, by mesh name.
+    std::map<std::string, long long> BillboardsSeen(const Vector3& eye, const Vector3& target)
+    {
+        camera->GetTransform()->SetPosition(eye);
+        camera->GetTransform()->LookAt(target);
+        const std::size_t before = render.Backend().GetDraws().size();
+        render.host.Step(1.0 / 60.0);
+        std::map<std::string, long long> drawn;
+        const auto& draws = render.Backend().GetDraws();
+        for (std::size_t i = before; i < draws.size(); ++i)
+        {
+            if (!draws[i].instanced && draws[i].meshName.find("billboards") != std::string::npos)
+            {
+                drawn[draws[i].meshName] += draws[i].triangleCount;
+            }
+        }
+        return drawn;
+    }
+
     std::vector<int> BillboardCounts() const
     {
         std::vector<int> counts;
@@ -125,6 +144,65 @@ TEST_F(Instanced3dTreeRenderer2Test, BillboardsPerForestFollowTheNearAndDistantD
     EXPECT_EQ(renderer->UpdateBillboardMesh(false), 0);
     EXPECT_TRUE(renderer->StaticMeshes().empty());
     EXPECT_EQ(forests.Root->GetTransform()->ChildCount(), 2u) << "only the two forests are left";
+}
+
+TEST_F(Instanced3dTreeRenderer2Test, BillboardsOutOfViewAreSkippedAndFarOnesAreSingleQuadsTurnedToTheCamera)
+{
+    InitRenderer();
+    ASSERT_EQ(renderer->FacingDistance(), Instanced3dTreeRenderer2::MIN_FACING_DISTANCE);
+    // 110 m before the near forest, looking at it: crossed quads (4 triangles a tree); the far forest is out of view.
+    EXPECT_EQ(BillboardsSeen(Vector3(50.0f, 112.0f, -60.0f), Vector3(50.0f, 100.0f, 50.0f)),
+              (std::map<std::string, long long>{{"near billboards", 20 * 4}, {"near border billboards", 13 * 4}}));
+    // 450 m from the far forest: one quad (2 triangles) a tree; the near forest is out of view.
+    EXPECT_EQ(
+        BillboardsSeen(Vector3(1050.0f, 112.0f, -400.0f), Vector3(1050.0f, 100.0f, 50.0f)),
+        (std::map<std::string, long long>{{"far billboards facing", 10 * 2}, {"far border billboards facing", 4 * 2}}));
+    // Looking away from both: nothing.
+    EXPECT_TRUE(BillboardsSeen(Vector3(500.0f, 112.0f, -400.0f), Vector3(500.0f, 100.0f, -800.0f)).empty());
+
+    // A turned quad has all four corners at its tree's foot and their offsets across and up in uv1.
+    const auto& interior = renderer->StaticMeshes()[2];
+    ASSERT_NE(interior.FacingMesh, nullptr);
+    ASSERT_EQ(interior.FacingMesh->GetVertexCount(), 10 * 4);
+    const auto& feet = interior.FacingMesh->GetVertices();
+    const auto& corners = interior.FacingMesh->GetUVs(1);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(feet[k], far->CenterSegment.TreeInstances[0].Position);
+    }
+    EXPECT_NEAR(corners[0].x, -corners[1].x, 1e-5f) << "left and right of the foot";
+    EXPECT_GT(corners[1].x, 0.0f);
+    EXPECT_NEAR(corners[0].y, 0.0f, 1e-5f);
+    EXPECT_NEAR(corners[2].y, 10.0f, 1e-4f) << "top corners at the template's height";
+    EXPECT_EQ(interior.FacingMaterial->GetShaderName(), "Cutout/Facing");
+    EXPECT_EQ(interior.FacingMaterial->GetMainTexture(), interior.Material->GetMainTexture());
+}
+
+TEST_F(Instanced3dTreeRenderer2Test, AStripKeepsItsBillboardsUnlessEveryOneOfItsTreesStandsIn3d)
+{
+    InitRenderer();
+    const TreePolyArea::PolySegment* west = &near->PolySegments[0];
+    const TreePolyArea::PolySegment* east = &near->PolySegments[2];
+    Frame(500.0f, 500.0f);
+    EXPECT_FALSE(renderer->StripIn3d(west)) << "no strip near the camera";
+    // 20 m west of the forest, looking across it: the west strip's 10 trees stand in 3D, the east strip's 3 do not.
+    const Vector3 eye(-20.0f, 112.0f, 50.0f);
+    const Vector3 across(100.0f, 100.0f, 50.0f);
+    EXPECT_EQ(BillboardsSeen(eye, across)["near border billboards"], 3 * 4);
+    EXPECT_TRUE(renderer->StripIn3d(west));
+    EXPECT_FALSE(renderer->StripIn3d(east));
+    // Billboards rebuilt (as on a quality change) with the camera where it is: the strip is still known in 3D.
+    renderer->UpdateBillboardMesh(true);
+    EXPECT_TRUE(renderer->StripIn3d(west));
+
+    // More trees than one template draws in 3D: the strip keeps its billboards, or some trees would vanish.
+    test_support::ForestScene::Plant(*near, 0, 450, 0.95f, 0);
+    renderer->Release();
+    InitRenderer();
+    Frame(500.0f, 500.0f);
+    EXPECT_EQ(BillboardsSeen(eye, across)["near border billboards"], (460 + 3) * 4);
+    EXPECT_EQ(renderer->InstancingBuffers()->at(0).InstanceCount, Instanced3dTreeRenderer2::MAX_INSTANCES);
+    EXPECT_FALSE(renderer->StripIn3d(west));
 }
 
 TEST_F(Instanced3dTreeRenderer2Test, ThreeDTreesOfVisibleStripsOnlyOneDrawPerTemplateAndSubMesh)
