@@ -30,6 +30,7 @@
 #include "game/world/area/TerrainNeighbors.h"
 #include "game/world/area/TiledTextureInfo.h"
 #include "game/world/area/WorldComponents.h"
+#include "game/menu/editor/CreateTrack.h"
 
 #include <nlohmann/json.hpp>
 
@@ -239,6 +240,7 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
     RegisterWorldComponents();
     RegisterCourseComponents();
     RegisterEditorComponents();
+    menu::RegisterEditorMenuComponents();
     auto areas = ReadJson(source / "areas.json");
     if (!areas)
         return Result<BuiltContent>::Fail(areas.Error());

@@ -1,4 +1,5 @@
 #include "apps/contentbuilder/MenuContent.h"
+#include "apps/contentbuilder/EditorScreensContent.h"
 
 #include "apps/contentbuilder/AccountContent.h"
 #include "apps/contentbuilder/MainScreenContent.h"
@@ -506,6 +507,7 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
 
     MenuDevPage& dev = BuildDevPage(ui, pages);
     manager.MenuPages = {&dev};
+    manager.MenuPages.push_back(&BuildEditorPage(ui, pages));
     manager.StartPage = &dev;
     manager.NotificationOverlay = &BuildBanner(ui, root);
     manager.Popups = {&BuildDialogPopup(ui, popups),      &BuildMessagePopup(ui, popups),

@@ -41,6 +41,7 @@
 #include "game/controllers/RaceControllerCommon.h"
 #include "game/controllers/RaceControllers.h"
 #include "game/menu/race/RaceScreenComponents.h"
+#include "game/controllers/TrackEditorControllerNakamaV1.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/Text.h"
@@ -58,6 +59,7 @@
 #include "game/menu/collections/CollectionComponents.h"
 #include "game/menu/competitions/CompetitionComponents.h"
 #include "game/menu/profile/ProfileComponents.h"
+#include "game/menu/editor/CreateTrack.h"
 
 #include <charconv>
 #include <cstdio>
@@ -291,6 +293,7 @@ int main(int argc, char** argv)
     korveld::RegisterEditorComponents();
     korveld::menu::RegisterCourseScreenComponents();
     korveld::RegisterRaceScreenComponents();
+    korveld::menu::RegisterEditorMenuComponents();
     auto installation = korveld::InstallationSettings::LoadInstalled();
     if (!server.empty())
     {
@@ -319,6 +322,7 @@ int main(int argc, char** argv)
         [](korveld::engine::GameObject& skier, korveld::engine::GameObject& thrown)
         { korveld::content::AddSkierPresentation(skier, thrown); });
     korveld::RegisterTracksController();
+    korveld::RegisterTrackEditorController();
     UseContent(ContentFolder(content));
     if (quality >= 0)
         QualitySettings::Get().SetQualityLevel(quality);

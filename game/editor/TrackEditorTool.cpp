@@ -982,9 +982,14 @@ Task<int> TrackEditorTool::CreateControlPointAtFinishArea(std::int32_t finishAre
         Log::Info("finish area point too far from previous point");
         co_return CP_RESULT_TOO_FAR_FROM_TRACK;
     }
-    definition->AddControlPoint(position, Vector3::Up(), EGateType::Hidden, true, FINISH_WIDTH, 0.0f);
-    definition->AddControlPoint(position + forward * ANCHOR_OFFSET, Vector3::Up(), EGateType::Hidden, false,
-                                FINISH_WIDTH, 0.0f);
+    // The finish pair is FINISH_WIDTH wide within the discipline's widths: the game server refuses a course with a
+    // point outside them (super-G and slalom allow at most 10 and 6 m).
+    const float width = mRaceTypeParams.MaxWidth > 0.0f
+                            ? std::clamp(FINISH_WIDTH, mRaceTypeParams.MinWidth, mRaceTypeParams.MaxWidth)
+                            : FINISH_WIDTH;
+    definition->AddControlPoint(position, Vector3::Up(), EGateType::Hidden, true, width, 0.0f);
+    definition->AddControlPoint(position + forward * ANCHOR_OFFSET, Vector3::Up(), EGateType::Hidden, false, width,
+                                0.0f);
     definition->EndAnchorId = finishAreaId;
     co_await RefreshCourse();
     RefreshCPSymbols();

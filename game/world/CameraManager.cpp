@@ -67,6 +67,15 @@ void CameraManager::SetMode(Mode mode)
     case Mode::Preview:
         EnterPreview();
         break;
+    case Mode::Editor:
+        // The editor's top-down view: orthographic on the screen, kept in the bounds like the preview.
+        camera->SetEnabled(true);
+        camera->SetOrthographic(true);
+        camera->ResetAspect();
+        GetTransform()->SetRotation(
+            engine::Quaternion::Euler(CameraEditorRotation.x, CameraEditorRotation.y, CameraEditorRotation.z));
+        mEditorPositionTarget = GetTransform()->GetPosition();
+        break;
     case Mode::Off:
         camera->SetEnabled(false);
         break;
@@ -219,7 +228,7 @@ Vector3 CameraManager::ClampToBounds(const Vector3& position, float halfWidth, f
 
 void CameraManager::LateUpdate()
 {
-    if (mMode != Mode::Preview)
+    if (mMode != Mode::Preview && mMode != Mode::Editor)
     {
         return;
     }

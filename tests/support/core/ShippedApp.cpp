@@ -13,6 +13,7 @@
 #include "game/editor/EditorComponents.h"
 #include "game/menu/main/MainScreenComponents.h"
 #include "game/world/area/WorldComponents.h"
+#include "game/menu/editor/CreateTrack.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -50,6 +51,7 @@ ShippedApp::ShippedApp(const std::string& name)
     RegisterWorldComponents();
     RegisterCourseComponents();
     RegisterEditorComponents();
+    menu::RegisterEditorMenuComponents();
     mPhysics.Attach(mHost.GetLoop());
 }
 

@@ -20,6 +20,7 @@
 #include "game/core/CoreComponents.h"
 #include "game/core/ProcessReset.h"
 #include "game/core/UiTransitionBase.h"
+#include "game/menu/editor/CreateTrack.h"
 #include "game/menu/main/MainScreenComponents.h"
 #include "game/menu/collections/CollectionComponents.h"
 #include "game/menu/competitions/CompetitionComponents.h"
@@ -142,6 +143,7 @@ MenuTestHost::Environment::Environment()
     menu::RegisterProfileComponents();
     menu::RegisterCompetitionComponents();
     menu::RegisterCollectionComponents();
+    menu::RegisterEditorMenuComponents();
     RegisterStandIns();
     StandInPage::Steps().clear();
 }

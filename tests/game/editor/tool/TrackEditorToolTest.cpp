@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "game/controllers/TrackEditorControllerCommon.h"
 #include "game/controllers/TracksControllerNakamaV1.h"
 #include "game/core/CoreSceneSetup.h"
 #include "game/core/StateService.h"
@@ -48,35 +49,7 @@ using EGateType = TrackDefinition::EGateType;
 /// The editor limits of each discipline.
 RaceTypeParams Limits(TrackRaceType type)
 {
-    RaceTypeParams p;
-    switch (type)
-    {
-    case TrackRaceType::Downhill:
-        p.MinWidth = 5;
-        p.MaxWidth = 20;
-        p.MinGateDistDefault = 20;
-        p.MaxGateDistDefault = 100;
-        break;
-    case TrackRaceType::SuperG:
-        p.MinWidth = 6;
-        p.MaxWidth = 10;
-        p.MinGateDistDefault = 15;
-        p.MaxGateDistDefault = 70;
-        break;
-    case TrackRaceType::Slalom:
-        p.MinWidth = 4;
-        p.MaxWidth = 6;
-        p.MinGateDistDefault = 6;
-        p.MaxGateDistDefault = 13;
-        p.MinGateDistCombination = 0.75f;
-        p.MaxGateDistCombination = 1;
-        p.MinGateDistDelay = 12;
-        p.MaxGateDistDelay = 18;
-        break;
-    case TrackRaceType::Free:
-        break;
-    }
-    return p;
+    return TrackEditorControllerCommon::RaceTypeLimits(type);
 }
 
 float Flat(const Vector3& a, const Vector3& b)
@@ -496,6 +469,13 @@ TEST_F(TrackEditorToolTest, EachDisciplineIsSavedAndLoadedBackIdentical)
         }
         ASSERT_EQ(sApp->Run(mTool->CreateControlPointAtFinishArea(sample->EndAnchorId)).value_or(0),
                   Tool::CP_RESULT_TRACK_FINISHED);
+        // The finish pair keeps within the discipline's widths (the game server refuses wider points).
+        const RaceTypeParams limits = Limits(type);
+        for (int i = n - 2; i < n; ++i)
+        {
+            EXPECT_GE(Cp(i).Width, limits.MinWidth);
+            EXPECT_LE(Cp(i).Width, limits.MaxWidth);
+        }
 
         // Saved in the course format and opened again in a new session.
         const std::string saved = mDefinition->Serialize();
