@@ -39,6 +39,7 @@
 #include "game/menu/courses/TrackFilterPopup.h"
 #include "game/menu/courses/TrackListElement.h"
 #include "game/menu/courses/WeatherSelectionPopup.h"
+#include "game/menu/editor/CreateTrack.h"
 #include "game/world/CameraManager.h"
 
 #include <algorithm>
@@ -918,9 +919,7 @@ void Tracks::OnEditOrRankingClick()
 
 void Tracks::OpenEditor(std::shared_ptr<TrackData> track)
 {
-    // The course editor's page is entered here with the area and the course (none for a new course).
-    Log::Warning("the course editor page is not available yet (area " + std::to_string(Game().CurrentAreaId) +
-                 (track != nullptr ? ", course " + track->Id : std::string(", new course")) + ")");
+    TransitionTo<CreateTrack>(std::make_shared<CreateTrack::Parameters>(Game().CurrentAreaId, std::move(track)));
 }
 
 void Tracks::ScoreboardReplayCallback(const std::string& playerId, const std::string& challengeId,

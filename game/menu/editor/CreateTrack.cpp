@@ -13,6 +13,7 @@
 #include "game/core/ConfigOptionPopup.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/DialogPopup.h"
+#include "game/core/ITracksController.h"
 #include "game/core/InputFieldPopup.h"
 #include "game/core/LoadingPopup.h"
 #include "game/core/MenuManager.h"
@@ -138,6 +139,11 @@ engine::Task<ResourceService::LoadingResult> CreateTrack::Open(bool back, std::s
     mIsMouseDragging = mIsMouseZooming = mIsTouchDragging = mIsTouchZooming = false;
     mIsDraggingControlPoint = false;
     AnalyticsService::Get().Editor_Open();
+    if (mTrackEditorController == nullptr)
+    {
+        // Registered after the menu started (a host that brings its controllers later).
+        mTrackEditorController = ControllerManager::TryGetController<ITrackEditorController>();
+    }
     if (mTrackEditorController == nullptr || given == nullptr)
     {
         r.Combine(ResourceService::LoadingResult(mTrackEditorController == nullptr ? "no track editor controller"
@@ -146,6 +152,23 @@ engine::Task<ResourceService::LoadingResult> CreateTrack::Open(bool back, std::s
         co_return r;
     }
     OpenPopup(typeid(LoadingPopup), std::make_shared<LoadingPopup::Parameters>(""));
+    if (mTrackData != nullptr && mTrackData->Data.empty())
+    {
+        // A course-list record carries no course text until the course is opened: it is fetched first, so a
+        // course is never opened (and then saved) empty.
+        const std::string id = mTrackData->Id;
+        ITracksController* courses = ControllerManager::TryGetController<ITracksController>();
+        std::shared_ptr<TrackData> full = courses != nullptr ? co_await courses->GetTrackData(id) : nullptr;
+        if (full == nullptr || full->Data.empty())
+        {
+            CloseSplash();
+            engine::Log::Warning("the course editor could not get course " + id);
+            r.Combine(ResourceService::LoadingResult("could not get course " + id));
+            r.ErrorMessage += AREA_LOAD_HINT;
+            co_return r;
+        }
+        mTrackData = std::move(full);
+    }
     // Callbacks are named locals: g++ 12 destroys a function object made inside a co_await expression twice.
     ITrackEditorController::ProgressCallback noProgress;
     const ResourceService::LoadingResult loaded = co_await mTrackEditorController->LoadArea(given->AreaId, noProgress);

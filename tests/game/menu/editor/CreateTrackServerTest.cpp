@@ -286,7 +286,12 @@ protected:
         EXPECT_TRUE(Page()->SymbolTrackBuilding->IsActiveSelf());
         const StartPosition* start = Area().TerrainManager->GetStartPosition(startId);
         ASSERT_NE(start, nullptr);
-        const Vector2 at = ScreenOf(start->GetTransform()->GetPosition());
+        // The area is taller than a wide view shows: the player brings the start hut into view first.
+        const Vector3 hut = start->GetTransform()->GetPosition();
+        CameraManager& camera = *Area().CameraManager;
+        camera.SetEditorPosition(Vector3(hut.x, camera.GetTransform()->GetPosition().y, hut.z), true);
+        Pump(2);
+        const Vector2 at = ScreenOf(hut);
         touch ? Tap(at) : Click(at);
         ASSERT_FALSE(sController->IsInStarthutSelectionMode()) << "the start hut was not taken";
         EXPECT_EQ(Tool().ControlPointCount(), 2);

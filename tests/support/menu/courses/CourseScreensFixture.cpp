@@ -229,8 +229,20 @@ void ScriptedTracksController::GetTrackData(std::string trackId, TrackDataCallba
 
 engine::Task<std::shared_ptr<TrackData>> ScriptedTracksController::GetTrackData(std::string trackId)
 {
+    // As the game server's controller: the listed record, with its course text filled in when it has none.
     const TrackList::Entry* entry = GetTrackList().Get(std::string_view(trackId));
-    co_return entry != nullptr ? entry->TrackData : nullptr;
+    std::shared_ptr<TrackData> record = entry != nullptr ? entry->TrackData : nullptr;
+    if (record != nullptr && record->Data.empty())
+    {
+        for (const auto& course : Courses)
+        {
+            if (course->Id == trackId)
+            {
+                record->Data = course->Data;
+            }
+        }
+    }
+    co_return record;
 }
 
 void ScriptedTracksController::PublishTrack(std::string trackId, ResultCallback callback)
