@@ -5,6 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/scene/GameObject.h"
 #include "game/course/Flag.h"
+#include "game/editor/EditorMarkers.h"
 #include "game/editor/PreviewDefaultTrackRenderer.h"
 #include "game/editor/PreviewFreeTrackRenderer.h"
 #include "game/editor/PreviewSlalomTrackRenderer.h"
@@ -109,7 +110,16 @@ void RegisterEditorComponents()
                                                 a.Ref("FlagPrefabBlue", r.FlagPrefabBlue);
                                                 a.Ref("FlagPrefabGrey", r.FlagPrefabGrey);
                                             });
-    registry.Register<TrackEditorTool>("TrackEditorTool");
+    registry.Register<TrackEditorTool>("TrackEditorTool",
+                                       [](TrackEditorTool& t, SceneArchive& a)
+                                       {
+                                           a.Ref("SymbolControlPoint", t.SymbolControlPoint);
+                                           a.Ref("SymbolStart", t.SymbolStart);
+                                           a.Ref("SymbolFinish", t.SymbolFinish);
+                                           a.Ref("SymbolPoi", t.SymbolPoi);
+                                           a.Ref("PoiRoot", t.PoiRoot);
+                                       });
+    RegisterEditorMarkers();
     // Parts are made at run time only; their type is registered so a scene saved with them reads back.
     registry.Register<SegmentPartRenderer>("SegmentPartRenderer");
 }

@@ -4,12 +4,15 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/course/FinishPosition.h"
 #include "game/course/PoiPosition.h"
 #include "game/course/StartPosition.h"
 #include "game/course/TrackRenderer.h"
+#include "game/editor/EditorMarkers.h"
 #include "game/editor/SegmentRenderer.h"
 #include "game/world/CameraManager.h"
 #include "game/world/PolyArea.h"
@@ -100,6 +103,7 @@ void TrackEditorTool::Close()
     mFinishSymbols.clear();
     mPoiSymbols.clear();
     mPoiClusters.clear();
+    PresentMarkers();
     if (mSegmentRenderer != nullptr)
     {
         mSegmentRenderer->Remove();
@@ -399,6 +403,104 @@ void TrackEditorTool::Update()
     const engine::Transform* camera = mCameraManager->GetCamera()->GetTransform();
     UpdateLabels(mCameraManager->ZoomValue(), camera->GetPosition(), camera->GetRotation(),
                  engine::Time::Current().UnscaledDeltaTime());
+    PresentMarkers();
+}
+
+namespace
+{
+/// Makes instances of `original` under `parent` or destroys them from the end until there are `count`; existing
+/// instances are reused. Without a template every instance goes.
+template <class E> void FitElements(std::vector<E*>& elements, std::size_t count, const E* original,
+                                    engine::Transform* parent)
+{
+    if (original == nullptr)
+    {
+        count = 0;
+    }
+    while (elements.size() > count)
+    {
+        if (E* last = elements.back(); last != nullptr && !last->GetGameObject()->IsPendingDestroy())
+        {
+            engine::Destroy(last->GetGameObject());
+        }
+        elements.pop_back();
+    }
+    while (elements.size() < count)
+    {
+        E* made = engine::Instantiate(*original, parent);
+        if (made == nullptr)
+        {
+            Log::Error("a track editor marker could not be made from its template");
+            return;
+        }
+        made->GetGameObject()->SetActive(true);
+        elements.push_back(made);
+    }
+}
+
+void Draw(SymbolElement& element, const TrackEditorTool::Symbol& symbol)
+{
+    element.SetPosition(symbol.Position);
+    element.SetRotation(symbol.Rotation);
+    element.SetScale(symbol.Scale);
+    element.SetColor(symbol.Color);
+    element.SetState(symbol.State);
+}
+
+void DrawAll(std::vector<SymbolElement*>& elements, const std::vector<TrackEditorTool::Symbol>& symbols,
+             const SymbolElement* original, engine::Transform* parent)
+{
+    FitElements(elements, symbols.size(), original, parent);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        Draw(*elements[i], symbols[i]);
+    }
+}
+} // namespace
+
+void TrackEditorTool::PresentMarkers()
+{
+    engine::Transform* own = GetTransform();
+    DrawAll(mTrackElements, mTrackSymbols, SymbolControlPoint, own);
+    DrawAll(mStartElements, mStartSymbols, SymbolStart, own);
+    DrawAll(mFinishElements, mFinishSymbols, SymbolFinish, own);
+    FitElements(mPoiElements, mPoiSymbols.size(), SymbolPoi, PoiRoot != nullptr ? PoiRoot : own);
+    for (std::size_t i = 0; i < mPoiElements.size(); ++i)
+    {
+        PoiElement& element = *mPoiElements[i];
+        const PoiSymbol& label = mPoiSymbols[i];
+        element.SetText(label.Name);
+        element.SetColor(engine::Color(0.0f, 0.0f, 0.0f, 1.0f), label.TextColor);
+        if (label.PoiType == SelectionType::StartArea)
+        {
+            element.SetSymbols(label.ShowsDownhill, mRaceType == TrackRaceType::Downhill, label.ShowsSuperG,
+                               mRaceType == TrackRaceType::SuperG, label.ShowsSlalom,
+                               mRaceType == TrackRaceType::Slalom);
+        }
+        else
+        {
+            element.SetSymbolsOff();
+        }
+        element.SetAlpha(label.Alpha);
+        element.SetPosition(label.Position);
+        element.SetRotation(label.Rotation);
+        element.SetScale(label.Scale);
+        element.SetHeight(label.CurrentHeight);
+    }
+}
+
+void TrackEditorTool::RemapReferences(const engine::CloneContext& context)
+{
+    context.Remap(SymbolControlPoint);
+    context.Remap(SymbolStart);
+    context.Remap(SymbolFinish);
+    context.Remap(SymbolPoi);
+    context.Remap(PoiRoot);
+    // A copy draws its own markers.
+    mTrackElements.clear();
+    mStartElements.clear();
+    mFinishElements.clear();
+    mPoiElements.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

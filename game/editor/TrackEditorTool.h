@@ -16,9 +16,15 @@
 
 namespace korveld
 {
+namespace engine
+{
+class Transform;
+}
 
 class CameraManager;
 class FinishPosition;
+class PoiElement;
+class SymbolElement;
 class SegmentManager;
 class SegmentRenderer;
 class SlopeSegment;
@@ -36,7 +42,8 @@ class TrackRenderer;
 /// player's gates, and once the course is finished its last two points are the finish pair (at the finish and 5 m
 /// beyond). Every distance the tool measures is horizontal (x and z).
 ///
-/// Symbols and labels are kept as records here; the scene drawing of them is left to the screen.
+/// Symbols and labels are kept as records; with templates set in the scene data they are also drawn, as
+/// SymbolElement and PoiElement instances kept in step with the records every frame.
 class TrackEditorTool : public engine::Component
 {
 public:
@@ -133,6 +140,24 @@ public:
     };
 
     TrackEditorTool() = default;
+
+    // ---- Scene data: templates of the drawn markers (none: that kind is kept as records only) ----
+    SymbolElement* SymbolControlPoint = nullptr;
+    SymbolElement* SymbolStart = nullptr;
+    SymbolElement* SymbolFinish = nullptr;
+    PoiElement* SymbolPoi = nullptr;
+    /// Parent of the drawn labels; the tool's own transform when none. Symbols go under the tool's transform.
+    engine::Transform* PoiRoot = nullptr;
+
+    /// Brings the drawn markers in step with the records: instances are made from the templates or destroyed from
+    /// the end until the counts fit, then placed, scaled and coloured. Runs every frame while initialised.
+    void PresentMarkers();
+    const std::vector<SymbolElement*>& TrackSymbolElements() const { return mTrackElements; }
+    const std::vector<SymbolElement*>& StartSymbolElements() const { return mStartElements; }
+    const std::vector<SymbolElement*>& FinishSymbolElements() const { return mFinishElements; }
+    const std::vector<PoiElement*>& PoiElements() const { return mPoiElements; }
+
+    void RemapReferences(const engine::CloneContext& context) override;
 
     // ---- Set-up ----
 
@@ -273,6 +298,10 @@ private:
     int mUndoCpIdx = -1;
     engine::Vector3 mUndoCpCoord;
     EMoveResult mLastMoveResult = EMoveResult::Ok;
+    std::vector<SymbolElement*> mTrackElements;
+    std::vector<SymbolElement*> mStartElements;
+    std::vector<SymbolElement*> mFinishElements;
+    std::vector<PoiElement*> mPoiElements;
 };
 
 } // namespace korveld

@@ -4,11 +4,14 @@
 // back identical.
 #include "game/editor/TrackEditorTool.h"
 
+#include "game/editor/EditorMarkers.h"
 #include "game/editor/SlalomEditorRenderer.h"
 #include "game/editor/SpeedEditorRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -451,6 +454,70 @@ TEST_F(TrackEditorToolTest, TheFinishEndsTheCourseWithinReach)
     EXPECT_EQ(Tap(Cp(2).Position + Vector3(60, 0, 0)), Tool::CP_RESULT_INVALID_AREA);
     EXPECT_EQ(mTool->GetSelectionType(), Tool::SelectionType::None);
     EXPECT_EQ(mTool->ControlPointCount(), n);
+}
+
+TEST_F(TrackEditorToolTest, DrawnMarkersFollowTheRecordsAndGoWithClose)
+{
+    std::unique_ptr<TrackDefinition> sample;
+    StartLikeSample(TrackRaceType::Downhill, 2, sample);
+    // Templates as an editor scene holds them: inactive, a symbol on a mesh renderer, a bare label.
+    engine::GameObject* templates = engine::SceneManager::Current()->CreateGameObject("Templates");
+    engine::GameObject* symbolObject = templates->CreateChild("Symbol");
+    symbolObject->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::make_shared<engine::Material>());
+    auto* symbol = symbolObject->AddComponent<SymbolElement>();
+    auto* label = templates->CreateChild("Label")->AddComponent<PoiElement>();
+    templates->SetActive(false);
+    engine::GameObject* labels = engine::SceneManager::Current()->CreateGameObject("Labels");
+    mTool->SymbolControlPoint = symbol;
+    mTool->SymbolStart = symbol;
+    mTool->SymbolFinish = symbol;
+    mTool->SymbolPoi = label;
+    mTool->PoiRoot = labels->GetTransform();
+
+    mTool->SelectControlPoint(3);
+    mTool->PresentMarkers();
+    const auto& drawn = mTool->TrackSymbolElements();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(mTool->StartSymbolElements().size(), mTool->StartSymbols().size());
+    EXPECT_EQ(mTool->FinishSymbolElements().size(), mTool->FinishSymbols().size());
+    ASSERT_EQ(mTool->PoiElements().size(), mTool->PoiSymbols().size());
+    ASSERT_FALSE(mTool->PoiElements().empty());
+    EXPECT_EQ(mTool->PoiElements()[0]->GetTransform()->GetParent(), labels->GetTransform());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        const Tool::Symbol& record = mTool->TrackSymbols()[i];
+        EXPECT_TRUE(drawn[i]->GetGameObject()->IsActiveInHierarchy());
+        EXPECT_EQ(drawn[i]->GetTransform()->GetParent(), mTool->GetTransform());
+        EXPECT_EQ(drawn[i]->Position(), record.Position);
+        EXPECT_FLOAT_EQ(drawn[i]->Scale(), 20.0f);
+        EXPECT_EQ(drawn[i]->GetComponent<engine::MeshRenderer>()->GetMaterial()->GetMainColor(),
+                  i == 1 ? Tool::COLOR_SELECTED : Tool::COLOR_DESELECTED);
+    }
+
+    // Another gate: the drawn symbols are reused and one is added; a frame keeps them in step.
+    SymbolElement* first = drawn[0];
+    ASSERT_EQ(Tap(sample->GetCp(3)->Position), 4);
+    sApp->Frame();
+    ASSERT_EQ(mTool->TrackSymbolElements().size(), 3u);
+    EXPECT_EQ(mTool->TrackSymbolElements()[0], first);
+    EXPECT_EQ(mTool->TrackSymbolElements()[2]->Position(), mTool->TrackSymbols()[2].Position);
+
+    std::vector<engine::GameObject*> made;
+    for (SymbolElement* element : mTool->TrackSymbolElements())
+    {
+        made.push_back(element->GetGameObject());
+    }
+    made.push_back(mTool->PoiElements()[0]->GetGameObject());
+    mTool->Close();
+    EXPECT_TRUE(mTool->TrackSymbolElements().empty());
+    EXPECT_TRUE(mTool->StartSymbolElements().empty());
+    EXPECT_TRUE(mTool->PoiElements().empty());
+    for (engine::GameObject* object : made)
+    {
+        EXPECT_TRUE(object->IsPendingDestroy());
+    }
+    engine::DestroyImmediate(templates);
+    engine::DestroyImmediate(labels);
 }
 
 TEST_F(TrackEditorToolTest, EachDisciplineIsSavedAndLoadedBackIdentical)
