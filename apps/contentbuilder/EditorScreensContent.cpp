@@ -157,7 +157,7 @@ menu::TrackEditorFinishElement& BuildFinishPanel(UiLayout& ui, RectTransform& ro
     shade.SetEnabled(false);
     element->Background = &shade;
     RectTransform& panel = ui.Panel(holder, "Panel");
-    UiLayout::Place(panel, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(), Vector2(460.0f, 300.0f));
+    UiLayout::Place(panel, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(), Vector2(460.0f, 236.0f));
     element->PanelTransition = &Slide(panel, Vector3(0.0f, -560.0f, 0.0f));
     RectTransform& column = ui.Column(panel, "Column", 12.0f, TextAnchor::UpperCenter);
     UiLayout::Fill(column);
@@ -233,7 +233,7 @@ menu::CreateTrack& BuildEditorPage(UiLayout& ui, RectTransform& pages)
     // Zoom on the right edge.
     RectTransform& zoom = ui.Panel(root, "Zoom");
     UiLayout::Place(zoom, Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f), Vector2(-16.0f, 0.0f),
-                    Vector2(180.0f, 190.0f));
+                    Vector2(180.0f, 156.0f));
     RectTransform& zoomColumn = ui.Column(zoom, "Column", 8.0f, TextAnchor::UpperCenter);
     UiLayout::Fill(zoomColumn);
     UiLayout::Pad(zoomColumn, 12.0f, 12.0f, 12.0f, 12.0f);

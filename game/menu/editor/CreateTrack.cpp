@@ -253,8 +253,17 @@ void CreateTrack::OnTrackCreated(bool /*success*/, const std::string& /*message*
     else if (SliderZoom != nullptr)
     {
         SliderZoom->SetValueWithoutNotify(1.0f - mTrackEditorController->ZoomToWholeTrack());
+        ShowZoomText();
     }
     UpdateValidity();
+}
+
+void CreateTrack::ShowZoomText()
+{
+    if (SliderZoom != nullptr && TextZoom != nullptr)
+    {
+        TextZoom->SetText(FillFormat("Zoom: {0}%", std::to_string(static_cast<int>(SliderZoom->GetValue() * 100.0f))));
+    }
 }
 
 void CreateTrack::SetZoom(float value)
@@ -262,10 +271,7 @@ void CreateTrack::SetZoom(float value)
     if (SliderZoom != nullptr)
     {
         SliderZoom->SetValueWithoutNotify(1.0f - value);
-        if (TextZoom != nullptr)
-        {
-            TextZoom->SetText(FillFormat("Zoom: {0}%", std::to_string(static_cast<int>(SliderZoom->GetValue() * 100.0f))));
-        }
+        ShowZoomText();
     }
     if (mTrackEditorController != nullptr)
     {

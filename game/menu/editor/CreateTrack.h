@@ -155,6 +155,8 @@ private:
     engine::Task<void> ChooseStarthut(engine::Vector2 position);
     engine::Task<void> SplittimeToggle();
     void ShowHelp(EHelpPage page);
+    /// The zoom text from the slider's value.
+    void ShowZoomText();
     void Queue(const std::string& message);
     void Run(engine::Task<void> task);
     template <class T> void Fire(engine::Task<T> task);

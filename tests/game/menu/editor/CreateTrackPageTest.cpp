@@ -675,6 +675,7 @@ TEST_F(CreateTrackPageTest, ZoomValidityAndViewButtons)
 {
     OpenExisting();
     EXPECT_EQ(mPage->SliderZoom->GetValue(), 0.6f) << "a loaded course is framed whole";
+    EXPECT_EQ(mPage->TextZoom->GetText(), "Zoom: 60%") << "the text follows the framing";
     mPage->SetZoom(0.0f);
     EXPECT_EQ(mPage->TextZoom->GetText(), "Zoom: 100%");
     mPage->ChangeZoom(0.25f);
