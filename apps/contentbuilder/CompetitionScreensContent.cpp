@@ -352,11 +352,11 @@ JoinPopup& BuildJoinPopup(UiLayout& ui, RectTransform& popups)
     TextLine(ui, *frame.column, "Title", "Join Code", 40.0f, "heading", "text.accent", TextAnchor::MiddleCenter);
     TextLine(ui, *frame.column, "Hint", "Enter the code you got from the competition's creator.", 30.0f, "small",
              "text.secondary", TextAnchor::MiddleCenter);
-    popup->CodeInput = ui.Field(*frame.column, "Code", "Code", InputField::ContentType::Alphanumeric, 12).field;
+    popup->CodeInputField = ui.Field(*frame.column, "Code", "Code", InputField::ContentType::Alphanumeric, 12).field;
     RectTransform& buttons = ui.Row(*frame.column, "Buttons", 12.0f, TextAnchor::MiddleCenter);
     UiLayout::Size(buttons, -1.0f, 48.0f, 1.0f, -1.0f);
     popup->ButtonCancel = ui.Button(buttons, "Cancel", "Cancel", ButtonStyle::Secondary).button;
-    popup->ButtonOk = ui.Button(buttons, "Ok", "OK").button;
+    popup->ButtonJoin = ui.Button(buttons, "Join", "Join").button;
     return *popup;
 }
 } // namespace

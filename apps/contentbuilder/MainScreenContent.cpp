@@ -12,6 +12,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/core/MenuManager.h"
 #include "game/menu/main/MainScreenClassic.h"
+#include "game/menu/main/SplashPopup.h"
 
 namespace korveld::content
 {
@@ -91,6 +92,29 @@ GameObject* ChallengeElementTemplate(UiLayout& ui, RectTransform& parent)
     element->SpriteActive = "ui/icons/play";
     element->SpriteUpcoming = "ui/icons/clock";
     return row.button->GetGameObject();
+}
+
+menu::SplashPopup& SplashPopupLayout(UiLayout& ui, RectTransform& parent)
+{
+    RectTransform& root = UiLayout::Rect(parent, "SplashPopup");
+    UiLayout::Fill(root);
+    Image& cover = ui.Background(root, "Cover", "", "background.page");
+    cover.SetRaycastTarget(true);
+    auto* popup = root.GetGameObject()->AddComponent<menu::SplashPopup>();
+    popup->AllowCancel = false;
+    popup->Image = &ui.Icon(root, "Image", "ui/icons/skier", 160.0f, "text.accent");
+    UiLayout::Place(*popup->Image->GetRectTransform(), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
+                    Vector2(), Vector2(160.0f, 160.0f));
+    const auto line = [&](const std::string& name, float y) -> Text*
+    {
+        Text& text = ui.Label(root, name, "", "heading", "text.primary", TextAnchor::MiddleCenter);
+        UiLayout::Place(*text.GetRectTransform(), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
+                        Vector2(0.0f, y), Vector2(900.0f, 48.0f));
+        return &text;
+    };
+    popup->TextTop = line("Top", 150.0f);
+    popup->TextBottom = line("Bottom", -150.0f);
+    return *popup;
 }
 
 menu::MainscreenTabCompetitions& CompetitionsTab(UiLayout& ui, RectTransform& parent)
@@ -179,6 +203,7 @@ void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& popups, Me
     AddNewsPopup(ui, popups, manager);
 
     manager.MenuPages.push_back(page);
+    manager.Popups.push_back(&SplashPopupLayout(ui, popups));
 }
 
 } // namespace korveld::content

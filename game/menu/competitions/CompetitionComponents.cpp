@@ -230,8 +230,8 @@ void RegisterCompetitionComponents()
                                  [](JoinPopup& c, SceneArchive& a)
                                  {
                                      SerializePopupFields(c, a);
-                                     a.Ref("CodeInput", c.CodeInput);
-                                     a.Ref("ButtonOk", c.ButtonOk);
+                                     a.Ref("CodeInputField", c.CodeInputField);
+                                     a.Ref("ButtonJoin", c.ButtonJoin);
                                      a.Ref("ButtonCancel", c.ButtonCancel);
                                  });
 }

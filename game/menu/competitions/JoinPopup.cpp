@@ -2,9 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/CloneContext.h"
+#include "engine/scene/Handle.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
-#include "game/backend/api/IChallengesController.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/DialogPopup.h"
 #include "game/core/MenuManager.h"
@@ -17,103 +17,115 @@ namespace korveld::menu
 void JoinPopup::Setup(MenuManager* menuManager)
 {
     Popup::Setup(menuManager);
-    BindClick(ButtonOk, [this] { OnOkClick(); });
+    mChallengesController = ControllerManager::TryGetController<IChallengesController>();
+    BindClick(ButtonJoin, [this] { OnJoinClick(); });
     BindClick(ButtonCancel, [this] { OnCancelClick(); });
 }
 
 void JoinPopup::Open(std::shared_ptr<IParameters> parameters)
 {
-    Popup::Open(parameters);
-    auto* own = dynamic_cast<Parameters*>(parameters.get());
+    const auto* own = dynamic_cast<const Parameters*>(parameters.get());
     if (own == nullptr)
     {
-        engine::Log::Error("invalid parameters");
+        engine::Log::Error("join popup: invalid parameters");
         return;
     }
     mChallengeId = own->ChallengeId;
     mWaiting = false;
-    if (CodeInput != nullptr)
-    {
-        CodeInput->SetTextWithoutNotify("");
-    }
+    Popup::Open(std::move(parameters));
 }
 
-void JoinPopup::OnOkClick()
+IChallengesController::JoinCallback JoinPopup::Answer()
 {
-    auto* controller = ControllerManager::GetController<IChallengesController>();
-    if (!IsOpen() || mWaiting || controller == nullptr)
+    return [self = engine::Handle<JoinPopup>(this)](EJoinRequestResult result, const std::string& message)
+    {
+        if (JoinPopup* popup = self.Get())
+        {
+            popup->JoinCallback(result, message);
+        }
+    };
+}
+
+void JoinPopup::Request(const std::string& code)
+{
+    if (mChallengesController == nullptr)
+    {
+        engine::Log::Error("join popup: no competitions controller");
+        return;
+    }
+    if (!IsOpen() || mWaiting)
     {
         return;
     }
     mWaiting = true;
-    const std::string code = CodeInput != nullptr ? CodeInput->GetText() : std::string();
-    controller->RequestParticipation(mChallengeId, code,
-                                     [this](EJoinRequestResult result, const std::string&) { OnAnswer(result); });
+    mChallengesController->RequestParticipation(mChallengeId, code, Answer());
 }
 
-void JoinPopup::OnCancelClick()
+void JoinPopup::OnJoinClick()
 {
-    if (IsOpen())
+    if (mMenuManager != nullptr)
     {
-        Close(std::make_shared<Result>(false));
+        mMenuManager->PlayClick();
     }
+    Request(CodeInputField != nullptr ? CodeInputField->GetText() : std::string());
 }
 
-void JoinPopup::OnAnswer(EJoinRequestResult result)
+void JoinPopup::JoinCallback(EJoinRequestResult result, const std::string& /*message*/)
 {
     mWaiting = false;
     switch (result)
     {
     case EJoinRequestResult::CodeAccepted:
         Close(std::make_shared<Result>(true));
-        OpenPopup(typeid(DialogPopup),
-                  std::make_shared<DialogPopup::Parameters>(
-                      TranslationDB::Get("Code accepted, you can now participate in this challenge."),
-                      TranslationDB::Get("Ok"), nullptr));
+        mMenuManager->PlayConfirm();
+        mMenuManager->OpenPopup(typeid(DialogPopup),
+                                std::make_shared<DialogPopup::Parameters>(
+                                    TranslationDB::Get("Code accepted, you can now participate in this challenge."),
+                                    TranslationDB::Get("Ok"), nullptr));
         break;
     case EJoinRequestResult::CodeInvalid:
-        OpenPopup(typeid(DialogPopup),
-                  std::make_shared<DialogPopup::Parameters>(
-                      TranslationDB::Get("Invalid Code. Send a request to the challenge creator instead?"),
-                      TranslationDB::Get("Yes"), TranslationDB::Get("No"),
-                      [this](int option)
-                      {
-                          if (option == 0)
-                          {
-                              RequestWithoutCode();
-                          }
-                      }));
+        mMenuManager->PlayDeny();
+        mMenuManager->OpenPopup(
+            typeid(DialogPopup),
+            std::make_shared<DialogPopup::Parameters>(
+                TranslationDB::Get("Invalid Code. Send a request to the challenge creator instead?"),
+                TranslationDB::Get("Yes"), TranslationDB::Get("No"),
+                [self = engine::Handle<JoinPopup>(this)](int index)
+                {
+                    if (JoinPopup* popup = self.Get())
+                    {
+                        popup->DialogCallback(index);
+                    }
+                }));
         break;
     case EJoinRequestResult::RequestSent:
         Close(std::make_shared<Result>(false));
-        if (mMenuManager != nullptr)
-        {
-            mMenuManager->QueuePopupMessage(TranslationDB::Get("Join request sent to challenge owner. You will be "
-                                                               "notified when it is accepted."),
-                                            false);
-        }
+        mMenuManager->PlayConfirm();
+        mMenuManager->QueuePopupMessage(
+            TranslationDB::Get("Join request sent to challenge owner. You will be notified when it is accepted."), false);
         break;
     case EJoinRequestResult::Error:
         break; // stays open, the player may try again
     }
 }
 
-void JoinPopup::RequestWithoutCode()
+void JoinPopup::DialogCallback(int index)
 {
-    auto* controller = ControllerManager::GetController<IChallengesController>();
-    if (!IsOpen() || mWaiting || controller == nullptr)
+    if (index == 0)
     {
-        return;
+        Request("");
     }
-    mWaiting = true;
-    controller->RequestParticipation(mChallengeId, "",
-                                     [this](EJoinRequestResult result, const std::string&) { OnAnswer(result); });
+}
+
+void JoinPopup::OnCancelClick()
+{
+    Close(std::make_shared<Result>(false));
 }
 
 void JoinPopup::RemapReferences(const engine::CloneContext& context)
 {
-    context.Remap(CodeInput);
-    context.Remap(ButtonOk);
+    context.Remap(CodeInputField);
+    context.Remap(ButtonJoin);
     context.Remap(ButtonCancel);
 }
 

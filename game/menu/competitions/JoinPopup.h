@@ -1,24 +1,22 @@
 #pragma once
 
+#include "game/backend/api/IChallengesController.h"
 #include "game/core/Popup.h"
 
+#include <memory>
 #include <string>
 
-namespace korveld
-{
-enum class EJoinRequestResult : std::int32_t;
-namespace engine
+namespace korveld::engine
 {
 class Button;
 class InputField;
-} // namespace engine
-} // namespace korveld
+} // namespace korveld::engine
 
 namespace korveld::menu
 {
 
-/// Asks for a competition's join code. An accepted code admits the player at once; an invalid one offers to ask
-/// the competition's creator instead.
+/// Joins a private competition with the access code its creator handed out, or, when the code is wrong, sends the
+/// creator a join request. Openers read whether access was granted from the result.
 class JoinPopup : public Popup
 {
 public:
@@ -36,23 +34,30 @@ public:
     KV_COMPONENT_CLONE(JoinPopup)
     std::string TypeName() const override { return "JoinPopup"; }
 
-    engine::InputField* CodeInput = nullptr;
-    engine::Button* ButtonOk = nullptr;
+    engine::InputField* CodeInputField = nullptr;
+    engine::Button* ButtonJoin = nullptr;
     engine::Button* ButtonCancel = nullptr;
 
     void Setup(MenuManager* menuManager) override;
+    /// Opens only with parameters of its own type; the code field keeps what was typed before.
     void Open(std::shared_ptr<IParameters> parameters) override;
-    void OnOkClick();
+    void OnJoinClick();
+    void JoinCallback(EJoinRequestResult result, const std::string& message);
+    /// The answer to sending a request instead: 0 sends one without code, anything else keeps the popup open.
+    void DialogCallback(int index);
     void OnCancelClick();
+    const std::string& ChallengeId() const { return mChallengeId; }
 
     void RemapReferences(const engine::CloneContext& context) override;
 
 private:
-    void OnAnswer(EJoinRequestResult result);
-    void RequestWithoutCode();
+    /// Sends the request; further presses wait for its answer.
+    void Request(const std::string& code);
+    /// A callback into this popup that does nothing once it is gone.
+    IChallengesController::JoinCallback Answer();
 
+    IChallengesController* mChallengesController = nullptr;
     std::string mChallengeId;
-    /// A request is on its way: further presses wait for it.
     bool mWaiting = false;
 };
 

@@ -12,6 +12,7 @@
 #include "game/menu/MenuBinding.h"
 #include "game/menu/main/MainScreenClassic.h"
 #include "game/menu/main/NewsPopup.h"
+#include "game/menu/main/SplashPopup.h"
 
 namespace korveld::menu
 {
@@ -38,6 +39,14 @@ void RegisterMainScreenComponents()
 {
     RegisterAccountScreenComponents();
     auto& registry = engine::ComponentRegistry::Get();
+    registry.Register<SplashPopup>("SplashPopup",
+                                   [](SplashPopup& c, SceneArchive& a)
+                                   {
+                                       a.Field("AllowCancel", c.AllowCancel);
+                                       a.Ref("Image", c.Image);
+                                       a.Ref("TextTop", c.TextTop);
+                                       a.Ref("TextBottom", c.TextBottom);
+                                   });
     registry.Register<MainscreenChallengeElement>("MainscreenChallengeElement",
                                                   [](MainscreenChallengeElement& c, SceneArchive& a)
                                                   {

@@ -367,10 +367,12 @@ TEST_F(ChallengeDetailsTest, JoiningByCodeAdmitsAndAnInvalidCodeOffersARequest)
     {
         Click(page->ButtonRequest);
         ASSERT_TRUE(join->IsOpen());
-        Menu.Drive().Click(*join->CodeInput->GetGameObject());
+        // The field keeps the last try's code; it is typed over.
+        join->CodeInputField->SetText("");
+        Menu.Drive().Click(*join->CodeInputField->GetGameObject());
         Menu.Drive().Type(code);
         Menu.Flush();
-        Click(join->ButtonOk);
+        Click(join->ButtonJoin);
     };
 
     Controller->CodeAnswer = EJoinRequestResult::CodeInvalid;
