@@ -138,11 +138,19 @@ void PurchaseControllerNakama::OnStoreFailed(engine::StoreInitFailure reason)
     mInitialized = false;
     const std::string name(engine::StoreInitFailureName(reason));
     const std::string message = "IAP initialization failed: " + name;
-    if (IMenuHost* menu = IMenuHost::Instance())
+    if (reason == engine::StoreInitFailure::PurchasingUnavailable)
     {
-        menu->QueuePopupMessage(message, false);
+        // A platform without a store (the desktop) says so at every start: nothing the player can act on.
+        engine::Log::Info(message);
     }
-    engine::Log::Error(message);
+    else
+    {
+        if (IMenuHost* menu = IMenuHost::Instance())
+        {
+            menu->QueuePopupMessage(message, false);
+        }
+        engine::Log::Error(message);
+    }
     mLog.push_back("initialization failed, error: " + name);
 }
 

@@ -102,13 +102,19 @@ TEST_F(PurchaseControllerTest, CatalogueProblemsAreLoggedAndAFailedSetUpIsShownO
     EXPECT_EQ(mStore.RegisteredIds().size(), 6u) << "problem items still go to the store";
     ASSERT_EQ(mShop->GetAvailableStoreItems().size(), 3u);
 
+    // A platform without a store only logs it; a store that fails otherwise tells the player.
     mStore.SetFailure(engine::StoreInitFailure::PurchasingUnavailable);
     mShop->Initialize();
     EXPECT_FALSE(mShop->IsInitialized());
-    ASSERT_EQ(mRig.Menu.Messages.size(), 1u);
-    EXPECT_EQ(mRig.Menu.Messages[0], std::make_pair(std::string("IAP initialization failed: PurchasingUnavailable"), false));
+    EXPECT_TRUE(mRig.Menu.Messages.empty());
+    EXPECT_TRUE(log.HasLine(LogLevel::Info, "IAP initialization failed: PurchasingUnavailable"));
     EXPECT_EQ(mShop->GetAvailableStoreItems().size(), 3u) << "the offered items stay";
     EXPECT_NE(mShop->GetLog().find("initialization failed, error: PurchasingUnavailable\n"), std::string::npos);
+    mStore.SetFailure(engine::StoreInitFailure::AppNotKnown);
+    mShop->Initialize();
+    ASSERT_EQ(mRig.Menu.Messages.size(), 1u);
+    EXPECT_EQ(mRig.Menu.Messages[0], std::make_pair(std::string("IAP initialization failed: AppNotKnown"), false));
+    EXPECT_TRUE(log.HasLine(LogLevel::Error, "IAP initialization failed: AppNotKnown"));
     EXPECT_EQ(mShop->CurrentStoreBackend(), EStoreBackend::None);
 }
 
