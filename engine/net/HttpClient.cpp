@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -17,6 +18,9 @@ namespace korveld::engine
 
 namespace
 {
+/// Longest a poll waits for requests to be written out.
+constexpr int UNSENT_WAIT_MILLISECONDS = 3;
+
 void GlobalInit()
 {
     static std::once_flag once;
@@ -296,6 +300,29 @@ void HttpClient::Poll(int waitMilliseconds)
         curl_multi_poll(mImpl->multi, nullptr, 0, waitMilliseconds, nullptr);
     }
     curl_multi_perform(mImpl->multi, &running);
+    // A request is written out before the frame goes on. Otherwise a frame that stalls (a scene load) leaves the
+    // server a connection without a request, and a server that closes such connections after a moment answers
+    // nothing. On a near server this takes a fraction of a millisecond; a far one gets a few milliseconds a frame
+    // until its connection is up.
+    const auto unsent = [this]
+    {
+        for (const auto& [id, a] : mImpl->active)
+        {
+            long sent = 0;
+            curl_easy_getinfo(a->easy, CURLINFO_REQUEST_SIZE, &sent);
+            if (sent == 0)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto sendUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(UNSENT_WAIT_MILLISECONDS);
+    while (running > 0 && unsent() && std::chrono::steady_clock::now() < sendUntil)
+    {
+        curl_multi_poll(mImpl->multi, nullptr, 0, 1, nullptr);
+        curl_multi_perform(mImpl->multi, &running);
+    }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(mImpl->multi, &queued))
     {

@@ -104,6 +104,39 @@ TEST(HttpClientTest, PostsBodyAndHeaders)
     EXPECT_EQ(std::string(result.Value().body.begin(), result.Value().body.end()), "payload|yes");
 }
 
+TEST(HttpClientTest, OnePollWritesTheRequestOutSoAStalledFrameLeavesNoSilentConnection)
+{
+    // A bare listening socket that never answers: what it has received shows what the client wrote.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+
+    HttpClient client;
+    HttpRequest request;
+    request.method = "POST";
+    request.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/v2/rpc/track_getlist";
+    request.body = "{}";
+    request.freshConnection = true;
+    auto transfer = client.Send(request);
+    client.Poll(0); // one frame's poll; the frame may then stall for seconds
+    const int connection = accept(listener, nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    char received[512] = {};
+    const ssize_t got = recv(connection, received, sizeof(received) - 1, MSG_DONTWAIT);
+    EXPECT_GT(got, 0) << "the request is still in the client";
+    EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0u).rfind("POST /v2/rpc/track_getlist", 0),
+              0u);
+    client.Abort(transfer.id);
+    close(connection);
+    close(listener);
+}
+
 TEST(HttpClientTest, DownloadsToAFileAndCapsTheSize)
 {
     LoopbackServer server;
