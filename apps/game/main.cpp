@@ -15,6 +15,7 @@
 // toolkit by hand.
 
 #include "apps/game/AreaBrowserStandIn.h"
+#include "apps/game/ScriptSkiing.h"
 #include "apps/game/script/GameScript.h"
 #include "apps/contentbuilder/SkierContent.h"
 #include "apps/game/demo/DemoRaceScene.h"
@@ -368,6 +369,7 @@ int main(int argc, char** argv)
     // A script plays the game in place of the player: input comes from it, pictures go to the artifacts folder.
     ScriptedInputBackend scriptedInput;
     std::unique_ptr<korveld::gamescript::Runner> runner;
+    korveld::ClosedLoopDriver scriptDriver;
     int scriptCode = 0;
     HookId scriptHook = 0;
     if (!script.empty())
@@ -392,6 +394,7 @@ int main(int argc, char** argv)
             scriptCode = exitCode;
             shown.RequestQuit();
         };
+        scriptHooks.ski = [&scriptDriver] { return korveld::AdviseLiveRacer(scriptDriver); };
         runner = std::make_unique<korveld::gamescript::Runner>(std::move(commands).Value(), scriptedInput,
                                                                loop.GetScenes(), artifacts, std::move(scriptHooks));
         Input::SetBackend(&scriptedInput);

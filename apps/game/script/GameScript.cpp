@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 #include <charconv>
 #include <system_error>
@@ -100,10 +101,11 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
     };
     static constexpr Form FORMS[] = {
         {"frames", Command::Kind::Frames, 1, 1},         {"wait-for", Command::Kind::WaitFor, 1, 2},
-        {"wait-log", Command::Kind::WaitLog, 1, 2},      {"click", Command::Kind::Click, 1, 2},
+        {"wait-log", Command::Kind::WaitLog, 1, 2},      {"wait-text", Command::Kind::WaitText, 2, 3},
+        {"click", Command::Kind::Click, 1, 2},
         {"key", Command::Kind::Key, 1, 1},               {"hold", Command::Kind::Hold, 2, 2},
         {"type", Command::Kind::Type, 1, 1},             {"screenshot", Command::Kind::Screenshot, 1, 1},
-        {"quit", Command::Kind::Quit, 0, 0},
+        {"ski", Command::Kind::Ski, 0, 1},               {"quit", Command::Kind::Quit, 0, 0},
     };
 
     std::vector<Command> commands;
@@ -185,6 +187,20 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
             break;
         case Command::Kind::Quit:
             break;
+        case Command::Kind::WaitText:
+            command.text = w[1];
+            command.expected = w[2];
+            if (w.size() > 3 && !ParseFrames(w[3], command.frames))
+            {
+                return R::Fail(where + "\"" + w[3] + "\" is not a number of frames");
+            }
+            break;
+        case Command::Kind::Ski:
+            if (w.size() > 1 && !ParseFrames(w[1], command.frames))
+            {
+                return R::Fail(where + "\"" + w[1] + "\" is not a number of frames");
+            }
+            break;
         default:
             command.text = w[1];
             if (w.size() > 2 && !ParseFrames(w[2], command.frames))
@@ -194,13 +210,30 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
             break;
         }
         if (command.text.empty() && (form->kind == Command::Kind::WaitFor || form->kind == Command::Kind::Click ||
-                                     form->kind == Command::Kind::WaitLog))
+                                     form->kind == Command::Kind::WaitLog || form->kind == Command::Kind::WaitText))
         {
             return R::Fail(where + "\"" + w[0] + "\" needs a text");
         }
         commands.push_back(std::move(command));
     }
     return R::Ok(std::move(commands));
+}
+
+SkiKeys KeysFor(const SkiAdvice& advice)
+{
+    // The keyboard's filter smooths the keys into the steering: a small dead band keeps a straight run straight.
+    constexpr float STEER_BAND = 0.15f;
+    constexpr float POSE_BAND = 0.5f;
+    SkiKeys keys;
+    if (advice.phase != SkiAdvice::Phase::Racing)
+    {
+        return keys;
+    }
+    keys.left = advice.steer < -STEER_BAND;
+    keys.right = advice.steer > STEER_BAND;
+    keys.up = advice.pose > POSE_BAND;
+    keys.down = advice.pose < -POSE_BAND;
+    return keys;
 }
 
 GameObject* FindObject(const engine::SceneManager& scenes, std::string_view path)
@@ -309,6 +342,36 @@ GameObject* Runner::Ready(const std::string& path, bool needInteractable) const
     return object;
 }
 
+bool Runner::ShowsText(const std::string& path, const std::string& expected) const
+{
+    const GameObject* root = Ready(path, false);
+    if (root == nullptr)
+    {
+        return false;
+    }
+    std::vector<const GameObject*> open = {root};
+    while (!open.empty())
+    {
+        const GameObject* object = open.back();
+        open.pop_back();
+        if (!object->IsActiveInHierarchy())
+        {
+            continue;
+        }
+        const auto* text = object->GetComponent<engine::Text>();
+        if (text != nullptr && text->GetText().find(expected) != std::string::npos)
+        {
+            return true;
+        }
+        const engine::Transform* transform = object->GetTransform();
+        for (std::size_t i = 0; i < transform->ChildCount(); ++i)
+        {
+            open.push_back(transform->GetChild(i)->GetGameObject());
+        }
+    }
+    return false;
+}
+
 void Runner::Fail(const Command& command, const std::string& why)
 {
     Log::Error("game script, line " + std::to_string(command.line) + ": " + why);
@@ -353,6 +416,9 @@ bool Runner::Run(const Command& command)
         return Ready(command.text, false) != nullptr || waitedTooLong("\"" + command.text + "\" is not there");
     case Kind::WaitLog:
         return FoundLogLine(command.text) || waitedTooLong("no log line with \"" + command.text + "\"");
+    case Kind::WaitText:
+        return ShowsText(command.text, command.expected) ||
+               waitedTooLong("\"" + command.text + "\" shows no \"" + command.expected + "\"");
     case Kind::Click:
     {
         GameObject* target = Ready(command.text, true);
@@ -392,6 +458,49 @@ bool Runner::Run(const Command& command)
         mInput.AddFrame().Type(command.text);
         mQueued = true;
         return false;
+    case Kind::Ski:
+    {
+        if (!mHooks.ski)
+        {
+            Fail(command, "this game cannot ski");
+            return false;
+        }
+        const SkiAdvice advice = mHooks.ski();
+        if (advice.phase == SkiAdvice::Phase::Racing)
+        {
+            mSkiing = true;
+        }
+        const bool over = advice.phase == SkiAdvice::Phase::Over || (mSkiing && advice.phase == SkiAdvice::Phase::Waiting);
+        // A race still on after FRAMES frames is skied on by the next `ski`; the keys are let go meanwhile.
+        const bool pause = mSkiing && !over && mWaited++ >= command.frames;
+        const SkiKeys keys = over || pause ? SkiKeys{} : KeysFor(advice);
+        engine::ScriptedFrame& frame = mInput.AddFrame();
+        const auto set = [&frame](engine::KeyCode key, bool held)
+        {
+            if (held)
+            {
+                frame.Hold(key);
+            }
+            else
+            {
+                frame.Release(key);
+            }
+        };
+        set(engine::KeyCode::LeftArrow, keys.left);
+        set(engine::KeyCode::RightArrow, keys.right);
+        set(engine::KeyCode::UpArrow, keys.up);
+        set(engine::KeyCode::DownArrow, keys.down);
+        if (over)
+        {
+            mSkiing = false;
+            return true;
+        }
+        if (pause)
+        {
+            return true;
+        }
+        return !mSkiing && waitedTooLong("no race started");
+    }
     case Kind::Screenshot:
     {
         std::error_code ec;

@@ -34,10 +34,15 @@ namespace korveld::gamescript
 ///                                ("MenuCanvas/Pages/LoginPage")
 ///     wait-log TEXT [FRAMES]     waits for a log line containing TEXT, written after the line the previous
 ///                                wait-log matched
+///     wait-text PATH TEXT [FRAMES]
+///                                waits until a shown text at or below PATH contains TEXT
 ///     click PATH [FRAMES]        waits for the object to take clicks, then a left click at its centre
 ///     key KEY                    a key pressed and released ("Return", "Escape", "UpArrow", "A")
 ///     hold KEY FRAMES            a key held for FRAMES frames
 ///     type TEXT                  typed text
+///     ski [FRAMES]               skis the live racer with the arrow keys until its race is over or FRAMES frames
+///                                have passed (a later `ski` goes on): each frame the keys a driver picks from the
+///                                racer and the course; fails when no race starts within FRAMES frames
 ///     screenshot NAME.png        a picture of the last frame into the output folder
 ///     quit                       ends the game (exit code 0)
 ///
@@ -50,10 +55,12 @@ struct Command
         Frames,
         WaitFor,
         WaitLog,
+        WaitText,
         Click,
         Key,
         Hold,
         Type,
+        Ski,
         Screenshot,
         Quit,
     };
@@ -61,12 +68,42 @@ struct Command
     Kind kind = Kind::Frames;
     /// Path, log text, typed text or picture name.
     std::string text;
+    /// The text `wait-text` looks for.
+    std::string expected;
     engine::KeyCode key = engine::KeyCode::None;
     /// Frames to let pass, to hold, or to wait at most.
     int frames = 0;
     /// Line in the script (1-based), for messages.
     int line = 0;
 };
+
+/// What the game tells `ski` each frame: whether the live racer's race is on, and how a driver would steer it.
+struct SkiAdvice
+{
+    enum class Phase
+    {
+        /// No live race running yet (the race page is still coming).
+        Waiting,
+        Racing,
+        /// The live racer's race ended.
+        Over,
+    };
+    Phase phase = Phase::Waiting;
+    /// Steering -1 (left) .. 1 (right) and forward pose -1 (back) .. 1 (tuck).
+    float steer = 0.0f;
+    float pose = 0.0f;
+};
+
+/// The arrow keys held for one frame of advice: a side key once the steering passes the dead band, the up key for a
+/// forward pose, the down key for a backward one.
+struct SkiKeys
+{
+    bool left = false;
+    bool right = false;
+    bool up = false;
+    bool down = false;
+};
+SkiKeys KeysFor(const SkiAdvice& advice);
 
 /// Frames a wait lasts at most when the script names none.
 inline constexpr int DEFAULT_TIMEOUT_FRAMES = 1800;
@@ -89,6 +126,8 @@ public:
         std::function<bool(const std::filesystem::path&)> screenshot;
         /// Ends the game with the exit code.
         std::function<void(int)> quit;
+        /// The live race as `ski` steers it; without it `ski` fails.
+        std::function<SkiAdvice()> ski;
     };
 
     /// `input` and `scenes` must outlive the runner. Pictures go into `outputFolder` (created when needed).
@@ -114,6 +153,8 @@ private:
     /// The object at the path when it is active (and, for a control, interactable).
     engine::GameObject* Ready(const std::string& path, bool needInteractable) const;
     bool FoundLogLine(const std::string& text);
+    /// Whether a shown text at or below the object at `path` contains `expected`.
+    bool ShowsText(const std::string& path, const std::string& expected) const;
 
     std::vector<Command> mCommands;
     engine::ScriptedInputBackend& mInput;
@@ -125,6 +166,8 @@ private:
     int mWaited = 0;
     /// The current command queued its input and waits for it to be used up.
     bool mQueued = false;
+    /// `ski` saw the race on.
+    bool mSkiing = false;
     bool mFinished = false;
     int mExitCode = 0;
 

@@ -8,9 +8,12 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/support/ui/UiTestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace korveld::gamescript
 {
@@ -78,6 +81,9 @@ TEST(GameScriptTest, AMalformedLineFailsTheWholeScriptNamingTheLine)
         {"screenshot picture.jpg", "not a plain picture name"},
         {"screenshot .png", "not a plain picture name"},
         {"quit now", "takes 0 arguments"},
+        {"wait-text Canvas/Ranking", "\"wait-text\" takes 2 to 3 arguments"},
+        {"wait-text Canvas/Ranking Anna soon", "not a number of frames"},
+        {"ski forever", "not a number of frames"},
     };
     for (const auto& c : cases)
     {
@@ -98,7 +104,11 @@ struct ScriptWorld
                                 .GetGameObject();
     engine::Image& goFace = *goObject.AddComponent<engine::Image>();
     engine::Button& go = *goObject.AddComponent<engine::Button>();
+    engine::Text& goLabel = *host.MakeRect(goObject, "Label").GetGameObject()->AddComponent<engine::Text>();
     std::vector<std::filesystem::path> pictures;
+    /// What `ski` is told, frame by frame (Waiting once it runs out).
+    std::vector<SkiAdvice> race;
+    std::size_t raceFrame = 0;
     int quitCode = -1;
     int clicks = 0;
 
@@ -113,6 +123,7 @@ struct ScriptWorld
             return path.filename() != "refused.png";
         };
         hooks.quit = [this](int code) { quitCode = code; };
+        hooks.ski = [this] { return raceFrame < race.size() ? race[raceFrame++] : SkiAdvice{}; };
         go.OnClick().AddListener(
             [this]
             {
@@ -181,6 +192,8 @@ TEST(GameScriptTest, AWaitThatTimesOutOrAPictureNotWrittenEndsTheGameWithAFailur
         {"click \"Canvas/Panel/Go Button\"\nwait-log went 20\nwait-log went 20",
          "line 3: no log line with \"went\" after 20 frames"},
         {"screenshot refused.png", "line 1: the picture refused.png was not written"},
+        {"wait-text Canvas/Panel Anna 4", "line 1: \"Canvas/Panel\" shows no \"Anna\" after 4 frames"},
+        {"ski 5", "line 1: no race started after 5 frames"},
     };
     for (const auto& c : cases)
     {
@@ -214,6 +227,88 @@ TEST(GameScriptTest, KeysAndTextReachTheInputAndTheScriptEndsAfterItsLastCommand
     EXPECT_TRUE(returned);
     EXPECT_EQ(upFrames, 4);
     EXPECT_NE(typed.find("abc"), std::string::npos);
+}
+
+TEST(GameScriptTest, WaitTextWaitsForAShownTextBelowThePath)
+{
+    ScriptWorld w;
+    auto runner = w.Start("wait-text Canvas/Panel \"Anna Alpine\" 40\nquit\n");
+    w.goLabel.SetText("Anna Alpine");
+    w.goLabel.GetGameObject()->SetActive(false);
+    int frames = 0;
+    for (; frames < 30 && !runner->Finished(); ++frames)
+    {
+        if (frames == 5)
+            w.goLabel.GetGameObject()->SetActive(true); // a hidden text is not shown
+        if (frames == 8)
+            w.goLabel.SetText("Rank 1  Anna Alpine  1:02.35");
+        w.host.Frame();
+    }
+    EXPECT_TRUE(runner->Finished());
+    EXPECT_EQ(w.quitCode, 0);
+    EXPECT_GE(frames, 6);
+}
+
+TEST(GameScriptTest, SkiHoldsTheArrowKeysTheRaceAsksForUntilItIsOver)
+{
+    using Phase = SkiAdvice::Phase;
+    struct Frame
+    {
+        SkiAdvice advice;
+        bool left, right, up, down;
+    };
+    const std::vector<Frame> frames = {
+        {{Phase::Waiting, 1.0f, 1.0f}, false, false, false, false}, // no race yet: nothing held
+        {{Phase::Racing, 0.0f, 1.0f}, false, false, true, false},
+        {{Phase::Racing, 0.1f, 0.2f}, false, false, false, false}, // inside the dead band
+        {{Phase::Racing, 0.8f, 1.0f}, false, true, true, false},
+        {{Phase::Racing, -0.6f, -0.9f}, true, false, false, true},
+        {{Phase::Over, -1.0f, 1.0f}, false, false, false, false}, // released at the end
+    };
+    ScriptWorld w;
+    for (const Frame& f : frames)
+        w.race.push_back(f.advice);
+    auto runner = w.Start("ski 20\nframes 3\nquit\n");
+    std::vector<std::array<bool, 4>> held;
+    for (int frame = 0; frame < 20 && !runner->Finished(); ++frame)
+    {
+        w.host.Frame();
+        held.push_back({engine::Input::GetKey(KeyCode::LeftArrow), engine::Input::GetKey(KeyCode::RightArrow),
+                        engine::Input::GetKey(KeyCode::UpArrow), engine::Input::GetKey(KeyCode::DownArrow)});
+    }
+    EXPECT_TRUE(runner->Finished());
+    EXPECT_EQ(w.quitCode, 0);
+    // A frame's keys are queued at its start and read from the next frame's input on.
+    ASSERT_GE(held.size(), frames.size() + 2);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        const std::array<bool, 4> expected = {frames[i].left, frames[i].right, frames[i].up, frames[i].down};
+        EXPECT_EQ(held[i + 1], expected) << "advice " << i;
+    }
+    EXPECT_EQ(held.back(), (std::array<bool, 4>{false, false, false, false})) << "nothing stays held";
+    EXPECT_EQ(w.raceFrame, frames.size()) << "ski asks no more once the race is over";
+}
+
+TEST(GameScriptTest, ASkiOfSomeFramesLetsGoOfTheKeysForTheNextCommandsAndALaterSkiGoesOn)
+{
+    ScriptWorld w;
+    w.race.assign(12, SkiAdvice{SkiAdvice::Phase::Racing, 1.0f, 1.0f});
+    w.race.push_back(SkiAdvice{SkiAdvice::Phase::Over});
+    auto runner = w.Start("ski 4\nframes 2\nski 100\nquit\n");
+    int heldRight = 0;
+    bool letGo = false;
+    for (int frame = 0; frame < 40 && !runner->Finished(); ++frame)
+    {
+        w.host.Frame();
+        const bool right = engine::Input::GetKey(KeyCode::RightArrow);
+        heldRight += right ? 1 : 0;
+        letGo = letGo || (heldRight > 0 && !right && w.raceFrame < 12);
+    }
+    EXPECT_TRUE(runner->Finished());
+    EXPECT_EQ(w.quitCode, 0);
+    EXPECT_TRUE(letGo) << "the keys are let go between the two skis";
+    EXPECT_GE(heldRight, 10);
+    EXPECT_EQ(w.raceFrame, 13u);
 }
 
 } // namespace
