@@ -140,16 +140,23 @@ std::string Tail(const std::string& log, std::size_t lines = 60)
 
 TEST(EndToEnd, FirstStartThenSecondStartOfOnePlayer)
 {
-    test::ServerProcess server;
+    test::ServerProcess::Options options;
+    // Each request in the server's log, for a failure's message.
+    options.ExtraConfig = {{"log_requests", true}};
+    test::ServerProcess server(options);
     ASSERT_TRUE(server.IsRunning()) << server.Log();
     PlayerHome home(server);
 
     std::string log;
     const int first = home.Play("first_start.script", log);
-    ASSERT_EQ(first, 0) << "the first start's script failed:\n" << Tail(log);
+    ASSERT_EQ(first, 0) << "the first start's script failed:\n"
+                        << Tail(log) << "\nthe server's last lines:\n"
+                        << Tail(server.Log(), 30);
 
     const int second = home.Play("second_start.script", log);
-    EXPECT_EQ(second, 0) << "the second start's script failed:\n" << Tail(log);
+    EXPECT_EQ(second, 0) << "the second start's script failed:\n"
+                         << Tail(log) << "\nthe server's last lines:\n"
+                         << Tail(server.Log(), 30);
 }
 
 } // namespace
