@@ -250,6 +250,9 @@ ChallengeDetails& BuildDetailsPage(UiLayout& ui, RectTransform& pages)
     ButtonParts rewards = ui.Button(*frame.bar, "Distribute", "Rewards", ButtonStyle::Flat);
     UiLayout::Size(*rewards.button->GetRectTransform(), 100.0f, 48.0f);
     page->RewardsButton = rewards.button->GetGameObject();
+    ButtonParts options = ui.Button(*frame.bar, "Options", "Options", ButtonStyle::Flat, "ui/icons/gear");
+    UiLayout::Size(*options.button->GetRectTransform(), 120.0f, 48.0f);
+    page->DevButton = options.button->GetGameObject();
 
     RectTransform& left = ui.Panel(*frame.body, "Events");
     UiLayout::Place(left, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.0f, 0.5f), Vector2(0.0f, 0.0f),

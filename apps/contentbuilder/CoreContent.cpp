@@ -36,6 +36,7 @@
 #include "game/menu/main/MainScreenComponents.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
+#include "game/menu/backoffice/BackofficeComponents.h"
 #include "game/menu/collections/CollectionComponents.h"
 #include "game/menu/competitions/CompetitionComponents.h"
 #include "game/menu/profile/ProfileComponents.h"
@@ -262,6 +263,7 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
     menu::RegisterProfileComponents();
     menu::RegisterCompetitionComponents();
     menu::RegisterCollectionComponents();
+    RegisterBackofficeComponents();
     auto startup = ReadSource(source / "startup.json");
     auto catalogue = ReadSource(source / "areacatalogue.json");
     auto phrases = ReadSource(source / "translations.json");

@@ -2,6 +2,7 @@
 #include "apps/contentbuilder/EditorScreensContent.h"
 
 #include "apps/contentbuilder/AccountContent.h"
+#include "apps/contentbuilder/BackofficeContent.h"
 #include "apps/contentbuilder/MainScreenContent.h"
 #include "apps/contentbuilder/CourseScreensContent.h"
 #include "apps/contentbuilder/RaceScreensContent.h"
@@ -523,6 +524,7 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
     BuildProfileScreens(ui, pages, popups, manager);
     BuildCompetitionScreens(ui, pages, popups, manager);
     BuildCollectionScreens(ui, pages, manager);
+    BuildBackofficePopups(ui, popups, manager);
     manager.TextColorDefault = ui.GetTheme().GetColor("text.primary");
     manager.TextColorDefaultBright = ui.GetTheme().GetColor("text.onAccent");
     manager.TextColorWarning = ui.GetTheme().GetColor("danger");

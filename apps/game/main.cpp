@@ -57,6 +57,7 @@
 #include "game/editor/EditorComponents.h"
 #include "game/menu/courses/CourseScreenComponents.h"
 #include "game/world/area/WorldComponents.h"
+#include "game/menu/backoffice/BackofficeComponents.h"
 #include "game/menu/collections/CollectionComponents.h"
 #include "game/menu/competitions/CompetitionComponents.h"
 #include "game/menu/profile/ProfileComponents.h"
@@ -289,6 +290,7 @@ int main(int argc, char** argv)
     korveld::menu::RegisterProfileComponents();
     korveld::menu::RegisterCompetitionComponents();
     korveld::menu::RegisterCollectionComponents();
+    korveld::RegisterBackofficeComponents();
     korveld::RegisterWorldComponents();
     korveld::RegisterCourseComponents();
     korveld::RegisterEditorComponents();

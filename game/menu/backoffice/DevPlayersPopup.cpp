@@ -1,8 +1,5 @@
 #include "game/menu/backoffice/DevPlayersPopup.h"
 
-#include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/SceneArchive.h"
-#include "engine/core/Log.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -16,6 +13,9 @@
 #include "game/core/MenuManager.h"
 #include "game/core/NotificationDialogFormatter.h"
 #include "game/core/PopupTemplates.h"
+#include "game/menu/backoffice/BackofficeItems.h"
+#include "game/menu/backoffice/DevInventoryPopup.h"
+#include "game/menu/backoffice/DevListPopups.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -182,6 +182,10 @@ IPlayerController* DevPlayersPopup::Controller()
 
 void DevPlayersPopup::Open(std::shared_ptr<IParameters> parameters)
 {
+    if (!backoffice::Admit(*this, true))
+    {
+        return;
+    }
     Popup::Open(std::move(parameters));
     SetVisible(true);
     mOffset = 0;
@@ -264,7 +268,13 @@ void DevPlayersPopup::OnPlayerAction(const std::string& id, PlayerElement::Playe
         StartTask(Confirm("DELETE Player? This cannot be undone!", id, "delete", "Deleted by admin"));
         break;
     case A::ShowInventory:
-        engine::Log::Warning("the back-office inventory is not available in this build");
+        OpenPopup(typeid(DevInventoryPopup), std::make_shared<DevInventoryPopup::Parameters>(id));
+        break;
+    case A::ShowTracks:
+        OpenPopup(typeid(DevTracksPopup), std::make_shared<DevPlayerListPopup::Parameters>(id));
+        break;
+    case A::ShowReplays:
+        OpenPopup(typeid(DevReplaysPopup), std::make_shared<DevPlayerListPopup::Parameters>(id));
         break;
     default:
         break;
@@ -366,42 +376,6 @@ void DevPlayersPopup::RemapReferences(const engine::CloneContext& context)
     context.Remap(ButtonNext10);
     context.Remap(ButtonPrev10);
     context.Remap(ButtonClose);
-}
-
-void RegisterBackofficeComponents()
-{
-    using engine::SceneArchive;
-    auto& registry = engine::ComponentRegistry::Get();
-    registry.Register<PlayerElement>("PlayerElement",
-                                     [](PlayerElement& c, SceneArchive& a)
-                                     {
-                                         a.Ref("TextPlayerName", c.TextPlayerName);
-                                         a.Ref("TextPlayerEmail", c.TextPlayerEmail);
-                                         a.Ref("TextPlayerId", c.TextPlayerId);
-                                         a.Ref("TextAvgScore", c.TextAvgScore);
-                                         a.Ref("TextCreationDate", c.TextCreationDate);
-                                         a.Ref("ButtonValidated", c.ButtonValidated);
-                                         a.Ref("ButtonBanned", c.ButtonBanned);
-                                         a.Ref("ButtonDelete", c.ButtonDelete);
-                                         a.Ref("ButtonInventory", c.ButtonInventory);
-                                         a.Ref("ButtonTracks", c.ButtonTracks);
-                                         a.Ref("ButtonReplays", c.ButtonReplays);
-                                         a.Ref("InventoryText", c.InventoryText);
-                                         a.Ref("ReplaysText", c.ReplaysText);
-                                         a.Ref("TracksText", c.TracksText);
-                                     });
-    registry.Register<DevPlayersPopup>("DevPlayersPopup",
-                                       [](DevPlayersPopup& c, SceneArchive& a)
-                                       {
-                                           a.Field("AllowCancel", c.AllowCancel);
-                                           a.Ref("PlayerElementTemplate", c.PlayerElementTemplate);
-                                           a.Ref("Content", c.Content);
-                                           a.Ref("ButtonNext", c.ButtonNext);
-                                           a.Ref("ButtonPrev", c.ButtonPrev);
-                                           a.Ref("ButtonNext10", c.ButtonNext10);
-                                           a.Ref("ButtonPrev10", c.ButtonPrev10);
-                                           a.Ref("ButtonClose", c.ButtonClose);
-                                       });
 }
 
 } // namespace korveld

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/Popup.h"
+#include "game/menu/backoffice/BackofficeComponents.h"
 #include "game/model/BackofficeRecords.h"
 
 #include <cstdint>
@@ -143,8 +144,5 @@ private:
     IPlayerController* mPlayerController = nullptr;
     std::string mPlayerActionId;
 };
-
-/// Registers the back-office components with the scene loader.
-void RegisterBackofficeComponents();
 
 } // namespace korveld

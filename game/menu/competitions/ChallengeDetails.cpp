@@ -22,6 +22,7 @@
 #include "game/core/TranslationDB.h"
 #include "game/menu/MenuBinding.h"
 #include "game/menu/MenuPopup.h"
+#include "game/menu/competitions/ChallengeDevOptionsPopup.h"
 #include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/competitions/ChallengeTexts.h"
 #include "game/menu/competitions/JoinPopup.h"
@@ -88,6 +89,10 @@ void ChallengeDetails::Setup(MenuManager* menuManager)
     if (RewardsButton != nullptr)
     {
         BindClick(RewardsButton->GetComponent<engine::Button>(), [this] { OnRewardButtonClick(); });
+    }
+    if (DevButton != nullptr)
+    {
+        BindClick(DevButton->GetComponent<engine::Button>(), [this] { OnDevClick(); });
     }
 }
 
@@ -416,6 +421,53 @@ void ChallengeDetails::OnRewardButtonClick()
     {
         StartTask(DistributeRewards());
     }
+}
+
+void ChallengeDetails::OnDevClick()
+{
+    if (IsOpen())
+    {
+        StartTask(DevOptions());
+    }
+}
+
+engine::Task<void> ChallengeDetails::DevOptions()
+{
+    if (mChallengeData == nullptr)
+    {
+        co_return;
+    }
+    std::shared_ptr<Popup::IResult> answer = co_await DisplayPopupModal(
+        typeid(ChallengeDevOptionsPopup), std::make_shared<ChallengeDevOptionsPopup::Parameters>(mChallengeData));
+    const auto* options = dynamic_cast<const ChallengeDevOptionsPopup::Result*>(answer.get());
+    if (options == nullptr || mChallengesController == nullptr)
+    {
+        co_return;
+    }
+    if (options->Delete)
+    {
+        mChallengesController->DeleteChallenge(mChallengeData->Id, [this](bool success, const std::string& message)
+                                                { DeleteCallback(success, message); });
+    }
+    else
+    {
+        mChallengesController->SetChallengeDevOptions(options->Data, [this](bool success, const std::string& message)
+                                                      { DevOptionsCallback(success, message); });
+    }
+}
+
+void ChallengeDetails::DevOptionsCallback(bool success, const std::string& message)
+{
+    if (!success && mMenuManager != nullptr)
+    {
+        mMenuManager->QueuePopupMessage(message, false);
+    }
+}
+
+void ChallengeDetails::DeleteCallback(bool success, const std::string& message)
+{
+    DevOptionsCallback(success, message);
+    OnBackClick();
 }
 
 engine::Task<void> ChallengeDetails::DistributeRewards()

@@ -74,6 +74,11 @@ public:
     static std::string GetAreaName(int areaId);
     void OnRequestParticipationClick();
     void OnRewardButtonClick();
+    /// The back-office options of this competition; their answer becomes an update or a deletion.
+    void OnDevClick();
+    void DevOptionsCallback(bool success, const std::string& message);
+    /// After a deletion, failed or not, the page is left.
+    void DeleteCallback(bool success, const std::string& message);
 
     // ---- Event actions ----
     void OnElementClick(int index);
@@ -98,6 +103,7 @@ private:
     engine::Task<void> EventClick(int index);
     engine::Task<void> StartEvent(int raceIndex, int combiIndex, bool training);
     engine::Task<void> DistributeRewards();
+    engine::Task<void> DevOptions();
     engine::Task<void> ShowError(std::string message);
     void GotoRace(const std::shared_ptr<TrackData>& trackData, WeatherType weather, bool training, int run);
     void ScoreboardReplayCallback(const std::string& playerId, WeatherType weather, const std::string& trackId);

@@ -12,6 +12,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/menu/MenuBinding.h"
 #include "game/menu/competitions/ChallengeDetails.h"
+#include "game/menu/competitions/ChallengeDevOptionsPopup.h"
 #include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/competitions/ChallengeLists.h"
 #include "game/menu/competitions/Challenges.h"
@@ -84,6 +85,7 @@ void EntryFields(ChallengeEntryElement& c, SceneArchive& a)
 
 void RegisterCompetitionComponents()
 {
+    RegisterChallengeDevOptionsComponents();
     auto& registry = engine::ComponentRegistry::Get();
     registry.Register<CornerGradient>("CornerGradient",
                                       [](CornerGradient& c, SceneArchive& a)

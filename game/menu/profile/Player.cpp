@@ -23,6 +23,8 @@
 #include "game/core/TranslationDB.h"
 #include "game/menu/MenuBinding.h"
 #include "game/menu/MenuPopup.h"
+#include "game/menu/backoffice/DevCodePopups.h"
+#include "game/menu/backoffice/DevPlayersPopup.h"
 #include "game/menu/profile/CountryList.h"
 #include "game/menu/profile/ItemSelectionPopup.h"
 #include "game/model/PlayerItem.h"
@@ -98,6 +100,14 @@ void Player::Setup(MenuManager* menuManager)
     BindClick(ButtonStartnumberUp, [this] { OnStartnumberChangeButton(1); });
     BindClick(ButtonRedeem, [this] { OnRedeemClick(); });
     BindClick(ButtonStatistics, [this] { OnStatisticsClick(); });
+    if (ButtonPlayers != nullptr)
+    {
+        BindClick(ButtonPlayers->GetComponent<engine::Button>(), [this] { OnPlayersClick(); });
+    }
+    if (ButtonShowCodes != nullptr)
+    {
+        BindClick(ButtonShowCodes->GetComponent<engine::Button>(), [this] { OnShowCodesClick(); });
+    }
     BindClick(ButtonHelp, [this] { OnHelpClick(); });
     BindClick(ButtonBack, [this] { OnBackClick(); });
 }
@@ -437,6 +447,22 @@ void Player::OnStatisticsClick()
     OpenPopup(typeid(ErrorMessagePopup),
               std::make_shared<ErrorMessagePopup::Parameters>(StatisticsText(StateService::Get().PlayerState.Stats()),
                                                               false));
+}
+
+void Player::OnPlayersClick()
+{
+    if (IsOpen())
+    {
+        OpenPopup(typeid(DevPlayersPopup));
+    }
+}
+
+void Player::OnShowCodesClick()
+{
+    if (IsOpen())
+    {
+        OpenPopup(typeid(DevCodeListPopup));
+    }
 }
 
 std::string Player::StatisticsText(const PlayerStats& stats)

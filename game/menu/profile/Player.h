@@ -94,6 +94,9 @@ public:
     void OnSexClick(int sex);
     void OnRedeemClick();
     void OnStatisticsClick();
+    /// The back-office lists of players and item codes (their buttons show only with the back-office on).
+    void OnPlayersClick();
+    void OnShowCodesClick();
 
     /// Equips the picked item (the item selection popup's answer).
     void ChangeItem(EPlayerItemType itemType, std::int32_t itemId);

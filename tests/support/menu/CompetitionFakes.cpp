@@ -73,13 +73,15 @@ BackendReply FakeChallengesController::ValidateChallenge(const ChallengeData&)
     return BackendReply{true, "ok"};
 }
 
-void FakeChallengesController::SetChallengeDevOptions(std::shared_ptr<ChallengeData>, ResultCallback callback)
+void FakeChallengesController::SetChallengeDevOptions(std::shared_ptr<ChallengeData> data, ResultCallback callback)
 {
+    Calls.push_back("SetChallengeDevOptions(" + (data != nullptr ? data->Id : std::string()) + ")");
     callback(false, "not allowed");
 }
 
-void FakeChallengesController::DeleteChallenge(std::string, ResultCallback callback)
+void FakeChallengesController::DeleteChallenge(std::string challengeId, ResultCallback callback)
 {
+    Calls.push_back("DeleteChallenge(" + challengeId + ")");
     callback(false, "not allowed");
 }
 

@@ -22,6 +22,7 @@
 #include "game/core/UiTransitionBase.h"
 #include "game/menu/editor/CreateTrack.h"
 #include "game/menu/main/MainScreenComponents.h"
+#include "game/menu/backoffice/BackofficeComponents.h"
 #include "game/menu/collections/CollectionComponents.h"
 #include "game/menu/competitions/CompetitionComponents.h"
 #include "game/menu/profile/ProfileComponents.h"
@@ -144,6 +145,7 @@ MenuTestHost::Environment::Environment()
     menu::RegisterCompetitionComponents();
     menu::RegisterCollectionComponents();
     menu::RegisterEditorMenuComponents();
+    RegisterBackofficeComponents();
     RegisterStandIns();
     StandInPage::Steps().clear();
 }

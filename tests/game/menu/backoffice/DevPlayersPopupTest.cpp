@@ -3,25 +3,13 @@
 
 #include "game/menu/backoffice/DevPlayersPopup.h"
 
-#include "apps/contentbuilder/BackofficeContent.h"
 #include "engine/input/KeyCode.h"
-#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Theme.h"
-#include "game/backend/api/IPlayerController.h"
-#include "game/core/ControllerManager.h"
-#include "game/core/DialogPopup.h"
-#include "game/core/ErrorMessagePopup.h"
 #include "game/core/InputFieldPopup.h"
 #include "game/core/PopupTemplates.h"
-#include "game/core/StateService.h"
-#include "tests/support/backend/NullBackendService.h"
-#include "tests/support/menu/MenuTestHost.h"
-
-#include <gtest/gtest.h>
+#include "game/menu/backoffice/DevInventoryPopup.h"
+#include "game/menu/backoffice/DevListPopups.h"
+#include "tests/game/menu/backoffice/BackofficeFixture.h"
 
 namespace korveld::menutest
 {
@@ -29,68 +17,6 @@ namespace
 {
 
 using Action = PlayerElement::PlayerAction;
-
-/// Lists `Players` by offset and records every list request and action; actions answer `Succeed`.
-class StandInPlayers final : public IPlayerController
-{
-public:
-    struct Executed
-    {
-        std::string id, action, reason;
-        bool operator==(const Executed&) const = default;
-    };
-
-    void Init(IBackendService*, StateService*) override {}
-    void OnConfigStateChanged() override {}
-    const PlayerItem* GetItem(std::int32_t) override { return nullptr; }
-    std::vector<PlayerInventory::Entry> GetInventoryItemsOfType(EPlayerItemType) override { return {}; }
-    const PlayerItem* GetEquippedItemOfType(EPlayerItemType) override { return nullptr; }
-    void SetEquippedItemType(EPlayerItemType, std::int32_t) override {}
-    void ConsumeItem(std::int32_t, std::int32_t, ResultCallback callback) override { callback(false, "no"); }
-    engine::Task<void> UpdatePlayerInventory(ResultCallback) override { co_return; }
-    engine::Task<void> SavePlayerOutfit() override { co_return; }
-    void UseCreationpoint(ResultCallback callback) override { callback(false, "no"); }
-    std::int32_t Creationpoints() override { return 0; }
-    bool IsTester() override { return true; }
-    void SearchForPlayer(std::string, ListCallback<PlayerBackofficeData> callback) override { callback({}, "no"); }
-    void GetTrackList(std::string, ListCallback<PlayerBackofficeTracks> callback) override { callback({}, "no"); }
-    void GetReplaysList(std::string, ListCallback<PlayerBackofficeReplays> callback) override { callback({}, "no"); }
-    engine::Task<void> GetInventory(std::string, InventoryCallback callback) override
-    {
-        callback({}, "no");
-        co_return;
-    }
-    engine::Task<DefaultResult> CreditItem(std::string, std::int32_t, std::int32_t) override { co_return DefaultResult{}; }
-    engine::Task<DefaultResult> DeleteItem(std::string, std::int32_t) override { co_return DefaultResult{}; }
-
-    void GetPlayerList(std::int32_t offset, std::int32_t count, ListCallback<PlayerBackofficeData> callback) override
-    {
-        Offsets.push_back(offset);
-        if (!ListSucceeds)
-        {
-            callback(std::nullopt, "not allowed");
-            return;
-        }
-        std::vector<PlayerBackofficeData> page;
-        for (std::int32_t i = offset; i < offset + count && i < static_cast<std::int32_t>(Players.size()); ++i)
-        {
-            page.push_back(Players[static_cast<std::size_t>(i)]);
-        }
-        callback(page, "ok");
-    }
-    void ExecutePlayerAction(std::string playerId, std::string action, std::string reason,
-                             ResultCallback callback) override
-    {
-        Actions.push_back({playerId, action, reason});
-        callback(Succeed, Succeed ? "ok" : "not allowed");
-    }
-
-    std::vector<PlayerBackofficeData> Players;
-    bool ListSucceeds = true;
-    bool Succeed = true;
-    std::vector<std::int32_t> Offsets;
-    std::vector<Executed> Actions;
-};
 
 PlayerBackofficeData Player(int i, bool verified, bool banned, float drift)
 {
@@ -107,30 +33,12 @@ PlayerBackofficeData Player(int i, bool verified, bool banned, float drift)
     return p;
 }
 
-class DevPlayersPopupTest : public ::testing::Test
+class DevPlayersPopupTest : public BackofficeFixture
 {
 protected:
-    DevPlayersPopupTest()
-        : menu(
-              [](engine::GameObject& pages, MenuManager& menuManager)
-              {
-                  RegisterBackofficeComponents();
-                  content::UiLayout ui(engine::Theme::Get());
-                  auto* popups = pages.GetTransform()->GetParent()->Find("Popups")->GetGameObject();
-                  menuManager.Popups.push_back(
-                      &content::BuildDevPlayersPopup(ui, *popups->GetComponent<engine::RectTransform>()));
-              })
-    {
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(menu.Settle());
-        ControllerManager& controllers = ControllerManager::Instance();
-        controllers.Init(&manager, &backend, &StateService::Get(), controllers.GetConfigService());
-        auto owned = std::make_unique<StandInPlayers>();
-        players = owned.get();
-        controllers.Register(std::move(owned));
+        BackofficeFixture::SetUp();
         for (int i = 0; i < 20; ++i)
         {
             players->Players.push_back(Player(i, i % 3 != 0, i % 4 == 1, 0.5f + 0.1f * static_cast<float>(i)));
@@ -140,25 +48,6 @@ protected:
         menu.Flush();
     }
 
-    void Click(engine::Button* button)
-    {
-        menu.Drive().Click(*button->GetGameObject());
-        menu.Flush();
-    }
-
-    /// Answers the open confirmation dialog with its option `index`.
-    void Answer(int index)
-    {
-        auto* dialog = manager.GetPopup<DialogPopup>();
-        ASSERT_TRUE(dialog->IsOpen());
-        Click(dialog->ButtonSpace->GetTransform()->GetChild(static_cast<std::size_t>(index))->GetGameObject()
-                  ->GetComponent<engine::Button>());
-    }
-
-    testing::NullBackendService backend;
-    MenuTestHost menu;
-    MenuManager& manager = menu.Menu();
-    StandInPlayers* players = nullptr;
     DevPlayersPopup* popup = nullptr;
 };
 
@@ -199,7 +88,7 @@ TEST_F(DevPlayersPopupTest, RowsShowAPageOfPlayersAndPagingMovesTheOffset)
     popup->Close();
     menu.Flush();
     EXPECT_TRUE(popup->Rows().empty());
-    players->ListSucceeds = false;
+    players->ListsSucceed = false;
     manager.OpenPopup<DevPlayersPopup>();
     menu.Flush();
     EXPECT_EQ(players->Offsets.back(), 0) << "every opening starts at the first page";
@@ -219,7 +108,7 @@ TEST_F(DevPlayersPopupTest, ActionsGoOutOnlyAfterTheirConfirmation)
     Click(rows[0]->ButtonValidated);
     Answer(0);
     ASSERT_EQ(players->Actions.size(), 1u);
-    EXPECT_EQ(players->Actions[0], (StandInPlayers::Executed{"id-0", "verify", "Your account was validated"}));
+    EXPECT_EQ(players->Actions[0], (StandInBackoffice::Executed{"id-0", "verify", "Your account was validated"}));
     EXPECT_EQ(players->Offsets.back(), 0) << "a done action reloads the page";
 
     // The banned button unbans a banned row.
@@ -227,7 +116,7 @@ TEST_F(DevPlayersPopupTest, ActionsGoOutOnlyAfterTheirConfirmation)
     Click(rows[1]->ButtonBanned);
     EXPECT_EQ(manager.GetPopup<DialogPopup>()->MessageText->GetText(), "Unban Player?");
     Answer(0);
-    EXPECT_EQ(players->Actions.back(), (StandInPlayers::Executed{"id-1", "unban", "Your were unbanned"}));
+    EXPECT_EQ(players->Actions.back(), (StandInBackoffice::Executed{"id-1", "unban", "Your were unbanned"}));
 
     // Ban: a cancelled reason bans nobody, a confirmed one goes with the ban.
     rows = popup->Rows();
@@ -246,19 +135,43 @@ TEST_F(DevPlayersPopupTest, ActionsGoOutOnlyAfterTheirConfirmation)
     reason->InputField->SetText("cheating");
     reason->OnInputChange();
     Click(reason->Button);
-    EXPECT_EQ(players->Actions.back(), (StandInPlayers::Executed{"id-2", "ban", "cheating"}));
+    EXPECT_EQ(players->Actions.back(), (StandInBackoffice::Executed{"id-2", "ban", "cheating"}));
 
     // Delete asks with its own warning; a refused action shows the message and does not reload.
-    players->Succeed = false;
+    players->ChangesSucceed = false;
     const std::size_t requests = players->Offsets.size();
     rows = popup->Rows();
     Click(rows[4]->ButtonDelete);
     EXPECT_EQ(manager.GetPopup<DialogPopup>()->MessageText->GetText(), "DELETE Player? This cannot be undone!");
     Answer(0);
-    EXPECT_EQ(players->Actions.back(), (StandInPlayers::Executed{"id-4", "delete", "Deleted by admin"}));
+    EXPECT_EQ(players->Actions.back(), (StandInBackoffice::Executed{"id-4", "delete", "Deleted by admin"}));
     EXPECT_EQ(players->Offsets.size(), requests);
     EXPECT_TRUE(manager.IsPopupOpen(typeid(ErrorMessagePopup)));
     EXPECT_EQ(manager.GetPopup<ErrorMessagePopup>()->MessageText->GetText(), "not allowed");
+}
+
+TEST_F(DevPlayersPopupTest, RowButtonsOpenThatPlayersInventoryCoursesAndReplays)
+{
+    struct Case
+    {
+        engine::Button* PlayerElement::*button;
+        std::type_index popup;
+    };
+    for (const Case& c : {Case{&PlayerElement::ButtonInventory, typeid(DevInventoryPopup)},
+                          Case{&PlayerElement::ButtonTracks, typeid(DevTracksPopup)},
+                          Case{&PlayerElement::ButtonReplays, typeid(DevReplaysPopup)}})
+    {
+        Click(popup->Rows()[5]->*c.button);
+        Popup* opened = manager.GetPopupByType(c.popup);
+        ASSERT_TRUE(opened->IsOpen());
+        const auto* inventory = dynamic_cast<DevInventoryPopup*>(opened);
+        const auto* list = dynamic_cast<DevPlayerListPopup*>(opened);
+        EXPECT_EQ(inventory != nullptr ? inventory->PlayerId() : list->PlayerId(), "id-5");
+        opened->Close();
+        menu.Flush();
+    }
+    EXPECT_EQ(players->Asked, (std::vector<std::string>{"inventory id-5", "tracks id-5", "replays id-5"}));
+    EXPECT_TRUE(popup->IsOpen()) << "the list stays open below";
 }
 
 } // namespace korveld::menutest
