@@ -1,6 +1,10 @@
 #include "apps/contentbuilder/SkierContent.h"
 
 #include "apps/contentbuilder/ProceduralMesh.h"
+#include "apps/contentbuilder/SoundContent.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/render/Material.h"
@@ -12,7 +16,10 @@
 #include "engine/scene/Transform.h"
 #include "game/race/visuals/SkierAppearence.h"
 #include "game/race/visuals/SkierRig.h"
+#include "game/race/visuals/SkierParticles.h"
 #include "game/race/visuals/SkierSetup.h"
+#include "game/race/visuals/SkierSounds.h"
+#include "game/race/visuals/TrackMarks.h"
 #include "game/race/visuals/SkierVisuals.h"
 #include "game/race/visuals/ThrownPart.h"
 
@@ -383,6 +390,55 @@ GameObject* ThrownTemplate(GameObject& parent, const char* name, const std::shar
     return object;
 }
 
+/// The glide, carving and wind loops, the landing and crash sounds and the skier's listener.
+void AddSounds(GameObject& skier)
+{
+    GameObject* root = skier.CreateChild("Sounds");
+    auto* sounds = skier.AddComponent<SkierSounds>();
+    sounds->Listener = root->AddComponent<engine::AudioListener>();
+    sounds->Listener->SetEnabled(false);
+    auto source = [&](const char* clip, bool loop)
+    {
+        auto* s = root->CreateChild(clip)->AddComponent<engine::AudioSource>();
+        s->SetClip(SkierSound(clip));
+        s->SetLoop(loop);
+        s->SetPlayOnAwake(false);
+        s->SetVolume(0.0f);
+        return s;
+    };
+    sounds->ForwardNormal = source("glide", true);
+    sounds->Curve = source("carve", true);
+    sounds->Wind = source("wind", true);
+    sounds->Jump = source("landing", false);
+    sounds->Crash = source("crash", false);
+    sounds->Crash->SetVolume(1.0f);
+}
+
+/// The snow dust at both skis.
+void AddSnow(GameObject& skier)
+{
+    static const auto snow = []
+    {
+        auto material = std::make_shared<engine::Material>("Particles/Standard Unlit");
+        material->SetName("Ski snow");
+        return material;
+    }();
+    auto* particles = skier.AddComponent<SkierParticles>();
+    for (engine::ParticleSystem** dust : {&particles->LeftDustParticles, &particles->RightDustParticles})
+    {
+        *dust = skier.CreateChild(dust == &particles->LeftDustParticles ? "LeftDust" : "RightDust")
+                    ->AddComponent<engine::ParticleSystem>();
+        auto& main = (*dust)->Main();
+        main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+        main.maxParticles = 300;
+        main.startLifetime = engine::MinMaxCurve(0.4f, 0.9f);
+        main.startSize = engine::MinMaxCurve(0.15f, 0.35f);
+        main.gravityModifier = 0.2f;
+        (*dust)->Emission().rateOverTime = 0.0f;
+        (*dust)->SetMaterial(snow);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<engine::Material> SkierPartMaterial(EPlayerItemType part)
@@ -406,6 +462,17 @@ SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplate
     visuals->Appearence = appearence;
     visuals->SkiPrefab = ThrownTemplate(thrownTemplates, "Thrown ski", SkiMesh(), EPlayerItemType::Ski);
     visuals->StickPrefab = ThrownTemplate(thrownTemplates, "Thrown pole", PoleMesh(1.0f), EPlayerItemType::Sticks);
+    AddSounds(skier);
+    AddSnow(skier);
+    auto* marks = skier.AddComponent<TrackMarks>();
+    static const auto track = []
+    {
+        auto material = std::make_shared<engine::Material>("Korveld/Track Decal");
+        material->SetName("Ski tracks");
+        material->SetColor("_Color", Color(0.82f, 0.86f, 0.92f, 1.0f));
+        return material;
+    }();
+    marks->BackRibbonMaterial = track;
     // The ankle sits above the ski's sole; the body's point is the hips.
     visuals->RigFootCorrection = Vector3(0.0f, 0.105f, 0.0f);
     visuals->RigOffset = Vector3::Zero();

@@ -50,6 +50,10 @@ uint32_t ClassifyMaterial(const Material& material)
     {
         features |= GL_FEATURE_TERRAIN;
     }
+    if (Contains(shader, "Korveld/Track"))
+    {
+        features |= GL_FEATURE_TRACK | GL_FEATURE_TRANSPARENT;
+    }
     const bool tinted = Contains(shader, "Skier");
     if (tinted)
     {

@@ -702,7 +702,7 @@ void GlRenderBackend::BindMaterial(const GlVariant& variant, const MaterialState
     const Vector4& st = material.mainTexST;
     glUniform4f(variant.mainTexST, st.x, st.y, st.z, st.w);
     glUniform1f(variant.cutoff, material.cutoff);
-    const uint32_t features = variant.key & 0xFFFFu;
+    const uint32_t features = variant.key & GL_FEATURE_MASK;
     if ((features & GL_FEATURE_TEXTURE) != 0)
     {
         glActiveTexture(GL_TEXTURE0 + GL_UNIT_MAIN);

@@ -499,6 +499,12 @@ const GlResources::MaterialState& GlResources::MaterialOf(const Material& materi
     state.changeCount = material.GetChangeCount();
     state.features = ClassifyMaterial(material);
     state.color = PropertyColor(material, "_Color", Color::White());
+    if ((state.features & GL_FEATURE_TRACK) != 0 && material.HasProperty("_SnowBright"))
+    {
+        // Track marks take the weather's track colour.
+        state.color = material.GetColor("_SnowBright");
+        state.color.a = 1.0f;
+    }
     if ((state.features & GL_FEATURE_TINTED) != 0)
     {
         // Skier parts: the tint where the mesh asks for it, and the whole part's transparency.

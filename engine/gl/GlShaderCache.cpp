@@ -10,12 +10,12 @@ namespace
 {
 
 /// Bits above the features in a packed key.
-constexpr uint32_t FOG_SHIFT = 16;
-constexpr uint32_t LAYERS_SHIFT = 18;
-constexpr uint32_t SHADOW_PASS_BIT = 1u << 20;
-constexpr uint32_t TONEMAP_BIT = 1u << 21;
+constexpr uint32_t FOG_SHIFT = 18;
+constexpr uint32_t LAYERS_SHIFT = 20;
+constexpr uint32_t SHADOW_PASS_BIT = 1u << 22;
+constexpr uint32_t TONEMAP_BIT = 1u << 23;
 /// Separates particle programs from surface programs in the cache.
-constexpr uint32_t PARTICLE_BIT = 1u << 22;
+constexpr uint32_t PARTICLE_BIT = 1u << 24;
 
 void Define(std::string& out, const char* name, bool on)
 {
@@ -62,7 +62,7 @@ uint32_t GlVariantKey::Packed() const
 {
     const uint32_t fog = static_cast<uint32_t>(fogMode < 0 || fogMode > 3 ? 0 : fogMode);
     const uint32_t layerBits = static_cast<uint32_t>((layers < 1 ? 1 : layers > 4 ? 4 : layers) - 1);
-    return (features & 0xFFFFu) | (fog << FOG_SHIFT) | (layerBits << LAYERS_SHIFT) |
+    return (features & GL_FEATURE_MASK) | (fog << FOG_SHIFT) | (layerBits << LAYERS_SHIFT) |
            (shadowPass ? SHADOW_PASS_BIT : 0u) | (toneMapping ? TONEMAP_BIT : 0u);
 }
 
@@ -85,6 +85,7 @@ std::string GlVariantKey::Defines() const
     Define(out, "VERTEX_LIGHTMAP", (features & GL_FEATURE_VERTEX_LIGHTMAP) != 0);
     Define(out, "SKINNED", (features & GL_FEATURE_SKINNED) != 0);
     Define(out, "TINTED", (features & GL_FEATURE_TINTED) != 0);
+    Define(out, "TRACK", (features & GL_FEATURE_TRACK) != 0);
     out += "#define MAX_BONES " + std::to_string(GL_MAX_SKIN_BONES) + "\n";
     Define(out, "SHADOW_PASS", shadowPass);
     Define(out, "TONEMAP", toneMapping);

@@ -229,6 +229,9 @@ void main()
 #ifdef VERTEX_COLOR
     base *= vColor;
 #endif
+#ifdef TRACK
+    base.a *= vColor.a;
+#endif
 #ifdef CUTOUT
     if (base.a < uCutoff)
     {
