@@ -4,6 +4,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/CloneContext.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "game/core/RaceSceneSetup.h"

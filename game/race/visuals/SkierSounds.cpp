@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/CloneContext.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/physics/ISkierBalancer.h"
 #include "game/physics/SkierPhysicsBase.h"

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace korveld
@@ -64,8 +66,8 @@ TEST(DemoRaceTest, TheRacerAndTheGhostRaceTheSampleDownhillAndItStartsAgain)
     }
 }
 
-/// What a race leaves behind that must not depend on what is drawn: where the racers are every second, and their
-/// finish frames and times.
+/// What a race leaves behind that must not depend on what is drawn: where the racers are every second of race
+/// time, and their finish frames and times.
 struct RaceTrace
 {
     std::vector<engine::Vector3> Positions;
@@ -91,6 +93,7 @@ RaceTrace RunFirstRace(bool showSkiers)
         return trace;
     }
     DemoRace& race = *view.Scene().Race();
+    std::set<std::pair<bool, std::uint32_t>> sampled;
     for (int frame = 0; race.RacesFinished() < 1 && race.Error().empty() && frame < 20000; ++frame)
     {
         view.Host().Step(1.0 / 60.0);
@@ -102,7 +105,9 @@ RaceTrace RunFirstRace(bool showSkiers)
             {
                 continue;
             }
-            if (frame % 60 == 0)
+            // Sampled by race frame: how many loop frames the set-up took does not matter.
+            const std::uint32_t raceFrame = race.Driver()->Frame();
+            if (raceFrame % 50 == 0 && raceFrame > 0 && sampled.insert({player.get() == players.front().get(), raceFrame}).second)
             {
                 trace.Positions.push_back(physics->GetPosition());
             }
