@@ -458,6 +458,10 @@ SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplate
     appearence->Female = BuildModel(*visual, "Female", Build{0.95f, 0.9f, 1.08f, true});
     appearence->Female->SetActive(false);
     appearence->SetSex(PlayerOutfitDefinition::ESex::Male);
+    // Both models start as an applied outfit leaves them, fully shown, so that a ghost's first fade (hidden on the
+    // watched racer at the start) is written even when the race applies no outfit.
+    appearence->Male->SetAlpha(1.0f);
+    appearence->Female->SetAlpha(1.0f);
 
     visuals->Appearence = appearence;
     visuals->SkiPrefab = ThrownTemplate(thrownTemplates, "Thrown ski", SkiMesh(), EPlayerItemType::Ski);
