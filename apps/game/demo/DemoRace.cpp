@@ -30,6 +30,9 @@
 #include "game/world/area/SegmentManager.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace korveld
 {
@@ -176,12 +179,17 @@ engine::Task<bool> DemoRace::StartRace()
         InputStream decoded(mSettings.GhostReplayText);
         if (decoded.IsValid())
         {
-            ReplayData replay;
-            replay.InputStreamData = mSettings.GhostReplayText;
-            replay.PlayerId = "ghost";
-            replay.PlayerName = "Ghost";
-            replay.FinishTimeMsec = decoded.FinishTimeMsec();
-            mDriver->SetReplays({replay});
+            std::vector<ReplayData> replays;
+            for (int i = 0; i < mSettings.GhostCount; ++i)
+            {
+                ReplayData replay;
+                replay.InputStreamData = mSettings.GhostReplayText;
+                replay.PlayerId = i == 0 ? "ghost" : "ghost" + std::to_string(i + 1);
+                replay.PlayerName = i == 0 ? "Ghost" : "Ghost " + std::to_string(i + 1);
+                replay.FinishTimeMsec = decoded.FinishTimeMsec();
+                replays.push_back(std::move(replay));
+            }
+            mDriver->SetReplays(replays);
         }
         else
         {

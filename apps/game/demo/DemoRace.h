@@ -57,6 +57,8 @@ public:
         std::string SkierTemplateText;
         /// A recorded run raced as a ghost; empty: none.
         std::string GhostReplayText;
+        /// How many ghosts race that run (each its own racer, all on the same line).
+        int GhostCount = 1;
         /// The weather look (kept by the caller for the race's life).
         const WeatherSetting* Weather = nullptr;
         ITerrainManager* Terrain = nullptr;

@@ -167,6 +167,7 @@ Result<void> DemoRaceScene::Load(engine::SceneManager& scenes, const Files& file
     settings.RaceType = TrackRaceType::Downhill;
     settings.SkierTemplateText = files.SkierTemplateText;
     settings.GhostReplayText = files.GhostReplayText;
+    settings.GhostCount = files.GhostCount;
     settings.Weather = look;
     settings.Terrain = terrain;
     settings.Camera = mCamera;

@@ -41,6 +41,8 @@ public:
         /// The skier template file's text and the ghost's replay text (empty: no ghost).
         std::string SkierTemplateText;
         std::string GhostReplayText;
+        /// How many ghosts race the ghost's run.
+        int GhostCount = 1;
         /// The area dressed as a race shows it (forests, crowds and boards near the course); false: the bare slope.
         bool Dressed = true;
         /// The skiers drawn; false: the race runs with nothing to see of them.

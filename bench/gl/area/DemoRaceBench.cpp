@@ -4,11 +4,18 @@
 // and boards (dressed:1). One iteration is one whole frame: scripts, physics, culling and
 // drawing, then waiting until the picture is finished. Counters per frame: triangles and draw calls of the camera
 // and shadow passes, the main thread's CPU time and the CPU time of all threads. Targets at the default level: at most
-// 100,000 triangles, 4 ms of main-thread CPU and 10 ms a frame.
+// 100,000 triangles, 4 ms of main-thread CPU and 10 ms a frame. The same view with eight ghosts racing the golden run
+// (ghosts:8, all on one line, each a whole skier with its sounds, snow and tracks) at the default level: at most
+// 16.7 ms a frame; the counter ghosts_shown says how many of them were drawn (a ghost near the watched racer fades
+// out).
 
 #include "apps/game/demo/DemoRace.h"
 #include "engine/core/Log.h"
 #include "engine/gl/GlRenderBackend.h"
+#include "game/race/GameplayBase.h"
+#include "game/race/PlayerLogicBase.h"
+#include "game/race/visuals/SkierAppearence.h"
+#include "game/race/visuals/SkierSetup.h"
 #include "tests/support/render/DemoRaceView.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +35,22 @@ double CpuMs(clockid_t clock)
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+/// Ghosts drawn at all this frame (not faded out).
+double GhostsShown(DemoRaceView& view)
+{
+    double shown = 0.0;
+    korveld::GameplayBase* driver = view.Race().Driver();
+    if (driver == nullptr)
+        return shown;
+    for (const auto& racer : driver->GetPlayers())
+    {
+        const auto* look = dynamic_cast<const korveld::SkierAppearence*>(racer->SkierOutfit);
+        if (!racer->IsLive && look != nullptr && look->ActiveSetup() != nullptr && look->ActiveSetup()->GetAlpha() > 0.0f)
+            shown += 1.0;
+    }
+    return shown;
+}
+
 void BM_DemoRaceFrame(benchmark::State& state)
 {
     // The view lives only while this benchmark runs: one window may exist at a time.
@@ -36,6 +59,7 @@ void BM_DemoRaceFrame(benchmark::State& state)
     DemoRaceView::Options options;
     options.Quality = static_cast<int>(state.range(0));
     options.Dressed = state.range(1) != 0;
+    options.Ghosts = static_cast<int>(state.range(2));
     auto opened = view.Open(options);
     const bool racing = opened && view.RunUntilRacing();
     // Into the race: the racer is under way and every mesh and texture is on the device.
@@ -55,6 +79,7 @@ void BM_DemoRaceFrame(benchmark::State& state)
     double shadowTriangles = 0.0;
     double draws = 0.0;
     double shadowDraws = 0.0;
+    double ghostsShown = 0.0;
     for (auto _ : state)
     {
         const double before = CpuMs(CLOCK_THREAD_CPUTIME_ID);
@@ -69,6 +94,9 @@ void BM_DemoRaceFrame(benchmark::State& state)
         shadowTriangles += static_cast<double>(stats.shadowTriangles);
         draws += stats.draws;
         shadowDraws += stats.shadowDraws;
+        state.PauseTiming();
+        ghostsShown += GhostsShown(view);
+        state.ResumeTiming();
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["triangles"] = triangles / frames;
@@ -78,12 +106,14 @@ void BM_DemoRaceFrame(benchmark::State& state)
     state.counters["main_cpu_ms"] = cpu / frames;
     // The work of every thread (the rasteriser's included): what a frame costs on a machine of any load.
     state.counters["all_cpu_ms"] = allThreads / frames;
+    state.counters["ghosts_shown"] = ghostsShown / frames;
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 // A fixed count: the function is entered once per level, so the race loads once per level.
 BENCHMARK(BM_DemoRaceFrame)
-    ->ArgNames({"quality", "dressed"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"quality", "dressed", "ghosts"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {1}})
+    ->Args({3, 1, 8})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -77,6 +77,7 @@ Result<void> DemoRaceView::Open(const Options& options)
     files.GhostReplayText = SourceFile("tests/integration/golden/downhill.replay");
     files.Dressed = options.Dressed;
     files.ShowSkiers = options.ShowSkiers;
+    files.GhostCount = options.Ghosts;
     mScene = std::make_unique<DemoRaceScene>();
     auto loaded = mScene->Load(mHost.GetScenes(), files, options.Weather);
     if (loaded && !options.ChaseCamera)

@@ -59,6 +59,8 @@ public:
         bool Dressed = true;
         /// The skiers' models, animation and the rest of what is seen of them.
         bool ShowSkiers = true;
+        /// How many ghosts race the golden run.
+        int Ghosts = 1;
     };
 
     /// Opens the window (when asked), loads the built content and the race. An error means no GL context here or
