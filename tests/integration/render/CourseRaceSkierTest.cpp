@@ -122,7 +122,11 @@ CourseRun RaceSampleDownhill(testing::ShippedApp& app, const std::function<bool(
     ghost.PlayerId = "ghost";
     ghost.PlayerName = "Ghost";
     ghost.FinishTimeMsec = InputStream(ghost.InputStreamData).FinishTimeMsec();
-    controller.EnableLivePlayer(true, std::make_shared<TrackPlayerSettings>());
+    // The racer drives the line the golden run was recorded on; skis set for more glide take it away from the
+    // ghost, so the ghost is seen on its own too.
+    auto settings = std::make_shared<TrackPlayerSettings>();
+    settings->SkiSettings.SetGlideInt(70);
+    controller.EnableLivePlayer(true, settings);
     controller.AddReplay(ghost, false, false);
     auto models = app.Run(controller.LoadPlayerResources());
     EXPECT_TRUE(models && *models);
