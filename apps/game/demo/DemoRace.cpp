@@ -173,7 +173,12 @@ PlayerLogicBase* DemoRace::LiveRacer() const
 engine::Task<bool> DemoRace::StartRace()
 {
     mDriver->RemoveAllPlayers();
-    mDriver->AddLivePlayer("demo", "Demo", std::make_shared<TrackPlayerSettings>());
+    auto skis = std::make_shared<TrackPlayerSettings>();
+    if (mSettings.LiveGlidePercent > 0)
+    {
+        skis->SkiSettings.SetGlideInt(mSettings.LiveGlidePercent);
+    }
+    mDriver->AddLivePlayer("demo", "Demo", skis);
     if (!mSettings.GhostReplayText.empty())
     {
         InputStream decoded(mSettings.GhostReplayText);

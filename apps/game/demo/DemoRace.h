@@ -59,6 +59,9 @@ public:
         std::string GhostReplayText;
         /// How many ghosts race that run (each its own racer, all on the same line).
         int GhostCount = 1;
+        /// The live racer's glide share in percent; 0 keeps the default skis. The golden run was driven by the same
+        /// steering, so with default skis the racer stays on its ghosts (and they stay faded out).
+        int LiveGlidePercent = 0;
         /// The weather look (kept by the caller for the race's life).
         const WeatherSetting* Weather = nullptr;
         ITerrainManager* Terrain = nullptr;
@@ -79,6 +82,8 @@ public:
     std::string TypeName() const override { return "DemoRace"; }
 
     void Configure(Settings settings);
+    /// The live racer's glide share in percent from the next start on (see Settings::LiveGlidePercent).
+    void SetLiveGlidePercent(int percent) { mSettings.LiveGlidePercent = percent; }
 
     /// True once the course is built and a race runs.
     bool IsRacing() const { return mRacing; }

@@ -5,7 +5,8 @@
 // drawing, then waiting until the picture is finished. Counters per frame: triangles and draw calls of the camera
 // and shadow passes, the main thread's CPU time and the CPU time of all threads. Targets at the default level: at most
 // 100,000 triangles, 4 ms of main-thread CPU and 10 ms a frame. The same view with eight ghosts racing the golden run
-// (ghosts:8, all on one line, each a whole skier with its sounds, snow and tracks) at the default level: at most
+// (ghosts:8, all on one line, each a whole skier with its sounds, snow and tracks; the racer on skis with more glide,
+// so that it leaves them and they are drawn) at the default level: at most
 // 16.7 ms a frame; the counter ghosts_shown says how many of them were drawn (a ghost near the watched racer fades
 // out).
 
@@ -61,9 +62,16 @@ void BM_DemoRaceFrame(benchmark::State& state)
     options.Dressed = state.range(1) != 0;
     options.Ghosts = static_cast<int>(state.range(2));
     auto opened = view.Open(options);
+    if (opened && options.Ghosts > 1)
+    {
+        // Skis that take the racer away from its ghosts, so they are drawn.
+        view.Race().SetLiveGlidePercent(70);
+    }
     const bool racing = opened && view.RunUntilRacing();
-    // Into the race: the racer is under way and every mesh and texture is on the device.
-    for (int i = 0; racing && i < 120; ++i)
+    // Into the race: the racer is under way and every mesh and texture is on the device; with several ghosts, until
+    // the racer has left them.
+    const int warmUp = options.Ghosts > 1 ? 1500 : 120;
+    for (int i = 0; racing && i < warmUp; ++i)
     {
         view.RenderFrame();
     }
