@@ -267,12 +267,12 @@ TEST(CourseRaceSkierTest, PicturesOfTheRacerAndTheGhostInTheChaseViewAreWritten)
     PresentationRegistered presentation(true);
     const std::filesystem::path folder = engine::gltest::ArtifactDir() / "skier";
     std::filesystem::create_directories(folder);
-    // The start (the ghost hidden on the racer), the first turns with the ghost apart, and late in the run.
+    // The start (the ghost hidden on the racer), and two moments of the first turns.
     const struct
     {
         int frame;
         const char* name;
-    } shots[] = {{60, "course_race_start"}, {400, "course_race_turns"}, {1200, "course_race_late"}};
+    } shots[] = {{60, "course_race_start"}, {300, "course_race_turns"}, {600, "course_race_later"}};
     int written = 0;
     RaceSampleDownhill(
         app,
