@@ -814,6 +814,10 @@ void SkierPhysics4::Cleanup()
     {
         mSkierVisuals->Cleanup();
     }
+    // The racer's logic goes right after this, while the skier object lives on until the frame's end; nothing on it
+    // may reach the logic or the race any more.
+    mPlayerLogic = nullptr;
+    mGamePlay = nullptr;
 }
 
 // ---- Getters ----

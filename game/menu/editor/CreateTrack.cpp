@@ -158,7 +158,13 @@ engine::Task<ResourceService::LoadingResult> CreateTrack::Open(bool back, std::s
         // course is never opened (and then saved) empty.
         const std::string id = mTrackData->Id;
         ITracksController* courses = ControllerManager::TryGetController<ITracksController>();
-        std::shared_ptr<TrackData> full = courses != nullptr ? co_await courses->GetTrackData(id) : nullptr;
+        // Not a conditional expression around the co_await: g++ 12 destroys the awaited result there twice, which
+        // drops a reference to a course the list still holds.
+        std::shared_ptr<TrackData> full;
+        if (courses != nullptr)
+        {
+            full = co_await courses->GetTrackData(id);
+        }
         if (full == nullptr || full->Data.empty())
         {
             CloseSplash();
