@@ -100,6 +100,11 @@ void Time::EndFixedStep()
     mInFixedStep = false;
 }
 
+void Time::DropFixedRemainder()
+{
+    mFixedTimeD = mTimeD;
+}
+
 void Time::SetFixedDeltaTime(float seconds)
 {
     KV_GUARD_VOID(seconds > 0.0f, "fixedDeltaTime must be positive, got " + std::to_string(seconds));

@@ -51,6 +51,9 @@ public:
     bool InFixedStep() const { return mInFixedStep; }
     /// Scaled seconds not yet consumed by fixed steps (the loop steps while this reaches FixedDeltaTime()).
     double FixedAccumulator() const { return mTimeD - mFixedTimeD; }
+    /// Fixed steps start over from this frame: the scaled time no fixed step has consumed yet is dropped, so what
+    /// follows steps the same way whatever frames came before.
+    void DropFixedRemainder();
 
     // ---- Queries (seconds) ----
 

@@ -65,6 +65,9 @@ void GameplayBase::SetLoopFixedStep()
     if (mLoopClock != nullptr)
     {
         mLoopClock->SetFixedDeltaTime(FIXED_STEP);
+        // The race's steps fall on the same loop frames however long the set-up took: a driver that steers once a
+        // loop frame then races the same run every time.
+        mLoopClock->DropFixedRemainder();
     }
 }
 

@@ -102,6 +102,13 @@ TEST_F(TimeFixture, FixedStepsAdvanceFixedTimeAndAnswerFixedValuesInside)
     EXPECT_FLOAT_EQ(time.GetTime(), 0.5f);
     EXPECT_FLOAT_EQ(time.DeltaTime(), 0.5f);
     EXPECT_DOUBLE_EQ(time.FixedAccumulator(), 0.375);
+
+    // Dropping the remainder: the next step waits for a whole fixed step of new frame time.
+    time.DropFixedRemainder();
+    EXPECT_DOUBLE_EQ(time.FixedAccumulator(), 0.0);
+    EXPECT_FLOAT_EQ(time.FixedTime(), 0.5f);
+    Frame(0.0625);
+    EXPECT_DOUBLE_EQ(time.FixedAccumulator(), 0.0625);
 }
 
 TEST_F(TimeFixture, FocusedClockCountsOnlyTimeWithFocusUpToTheChange)
