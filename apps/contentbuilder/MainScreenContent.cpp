@@ -2,6 +2,7 @@
 
 #include "apps/contentbuilder/AccountContent.h"
 #include "apps/contentbuilder/NewsContent.h"
+#include "apps/contentbuilder/ShopContent.h"
 #include "apps/contentbuilder/UiLayout.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -201,6 +202,7 @@ void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& popups, Me
                     Vector2(0.0f, 0.0f), Vector2(40.0f, 40.0f), Vector2(380.0f, 90.0f));
     page->NewsTicker = &ticker;
     AddNewsPopup(ui, popups, manager);
+    AddShopPopup(ui, popups, manager);
 
     manager.MenuPages.push_back(page);
     manager.Popups.push_back(&SplashPopupLayout(ui, popups));

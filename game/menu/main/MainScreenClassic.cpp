@@ -23,7 +23,9 @@
 #include "game/core/TranslationDB.h"
 #include "game/menu/courses/AreaPreview.h"
 #include "game/menu/courses/Tracks.h"
+#include "game/menu/main/IAPPopup.h"
 #include "game/menu/main/NewsPopup.h"
+#include "game/core/AreaDB.h"
 #include "game/model/ChallengeOverview.h"
 #include "game/menu/collections/Collections.h"
 #include "game/menu/competitions/Challenges.h"
@@ -595,8 +597,19 @@ engine::Task<void> MainScreenClassic::ShowShop()
         QueueMessage(TranslationDB::Get("Please register to use the ingame shop."));
         co_return;
     }
-    LogMissingPage("IAPPopup");
+    std::shared_ptr<Popup::IResult> result = co_await DisplayPopupModal(typeid(IAPPopup));
     UpdatePointsUI();
+    const auto* answer = dynamic_cast<const IAPPopup::Result*>(result.get());
+    if (answer == nullptr || answer->Status != IAPPopup::Result::EStatus::Preview)
+    {
+        co_return;
+    }
+    const AreaData* area = ShopPreviewArea(answer->ItemId);
+    if (area != nullptr && (area->Availability == AreaData::EAvailability::Released ||
+                            area->Availability == AreaData::EAvailability::Testing))
+    {
+        OpenAreaPreview(area->Id);
+    }
 }
 
 void MainScreenClassic::NotificationsCallback(bool success, const std::string& message)

@@ -8,8 +8,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/menu/AccountScreenComponents.h"
 #include "game/menu/MenuBinding.h"
+#include "game/menu/main/IAPPopup.h"
 #include "game/menu/main/MainScreenClassic.h"
 #include "game/menu/main/NewsPopup.h"
 #include "game/menu/main/SplashPopup.h"
@@ -123,6 +125,34 @@ void RegisterMainScreenComponents()
                                                  a.Ref("Text", c.Text);
                                                  a.Ref("Button", c.Button);
                                              });
+    registry.Register<IAPElement>("IAPElement",
+                                  [](IAPElement& c, SceneArchive& a)
+                                  {
+                                      a.Ref("ItemImage", c.ItemImage);
+                                      a.Ref("TextPrice", c.TextPrice);
+                                      a.Ref("TextTitle", c.TextTitle);
+                                      a.Ref("TextDescription", c.TextDescription);
+                                      a.Ref("ButtonBuy", c.ButtonBuy);
+                                      a.Ref("OnSaleImage", c.OnSaleImage);
+                                      a.Field("ColorSale", c.ColorSale);
+                                      a.Field("ColorDefault", c.ColorDefault);
+                                      a.Field("ColorPurchased", c.ColorPurchased);
+                                      a.Field("ColorDisabled", c.ColorDisabled);
+                                  });
+    registry.Register<IAPPopup>("IAPPopup",
+                                [](IAPPopup& c, SceneArchive& a)
+                                {
+                                    SerializePopupFields(c, a);
+                                    a.Ref("IAPElementTemplate", c.IAPElementTemplate);
+                                    a.Ref("Content", c.Content);
+                                    a.Ref("SaleText", c.SaleText);
+                                    a.Ref("TogglePackages", c.TogglePackages);
+                                    a.Ref("ToggleSkiareas", c.ToggleSkiareas);
+                                    a.Ref("ScrollRect", c.ScrollRect);
+                                    a.Ref("ButtonClose", c.ButtonClose);
+                                    a.Ref("ButtonHelp", c.ButtonHelp);
+                                    a.Ref("ButtonShowLog", c.ButtonShowLog);
+                                });
     registry.Register<NewsTickerPanelElement>("NewsTickerPanelElement",
                                               [](NewsTickerPanelElement& c, SceneArchive& a)
                                               {

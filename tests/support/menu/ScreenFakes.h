@@ -28,7 +28,7 @@ public:
     engine::Task<void> SavePlayerOutfit() override;
     void UseCreationpoint(ResultCallback callback) override;
     std::int32_t Creationpoints() override { return CreationPoints; }
-    bool IsTester() override { return false; }
+    bool IsTester() override { return Tester; }
     void GetPlayerList(std::int32_t, std::int32_t, ListCallback<PlayerBackofficeData> callback) override;
     void SearchForPlayer(std::string, ListCallback<PlayerBackofficeData> callback) override;
     void GetTrackList(std::string, ListCallback<PlayerBackofficeTracks> callback) override;
@@ -41,6 +41,7 @@ public:
     /// Worn item per part (what the outfit record says in a real controller).
     std::map<EPlayerItemType, std::int32_t> Equipped;
     std::int32_t CreationPoints = 0;
+    bool Tester = false;
     /// What UpdatePlayerInventory answers.
     bool InventorySucceeds = true;
     std::string InventoryMessage = "ok";

@@ -12,6 +12,7 @@
 #include "game/menu/courses/AreaElement.h"
 #include "game/menu/courses/AreaSelectionPopup.h"
 #include "game/model/IResourceLoader.h"
+#include "tests/support/menu/CountingSpriteLoader.h"
 #include "tests/support/menu/courses/CourseScreensFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,34 +26,6 @@ namespace
 
 using menu::AreaSelectionPopup;
 
-/// Built-in pictures by path, counting the references taken and given back.
-class CountingLoader : public IResourceLoader
-{
-public:
-    engine::Task<bool> LoadBundle(std::string) override { co_return false; }
-    void ReleaseBundle(const std::string&) override {}
-    void ReleaseResourceInstance(const std::string& resourcePath) override { --References[resourcePath]; }
-    std::map<std::string, int> References;
-
-protected:
-    void* LoadResource(std::string_view, const std::string& resourcePath) override
-    {
-        if (resourcePath.find("missing") != std::string::npos)
-        {
-            return nullptr;
-        }
-        ++References[resourcePath];
-        return mPicture.get();
-    }
-    engine::Task<void*> LoadFromBundle(std::string_view, std::string, std::string, std::string) override
-    {
-        co_return nullptr;
-    }
-
-private:
-    std::shared_ptr<engine::Sprite> mPicture = engine::SpriteLibrary::White();
-};
-
 class AreaSelectionPopupTest : public ::testing::Test
 {
 protected:
@@ -62,9 +35,7 @@ protected:
         {
             area.ImageName = area.Id == 1 ? "areas/missing" : "areas/" + area.Name;
         }
-        IResourceLoader::SetInstance(&loader);
     }
-    ~AreaSelectionPopupTest() override { IResourceLoader::SetInstance(nullptr); }
 
     AreaSelectionPopup& Popup() { return *screens.Manager().GetPopup<AreaSelectionPopup>(); }
     void Open()
@@ -107,7 +78,7 @@ protected:
     }
 
     CourseScreens screens;
-    CountingLoader loader;
+    CountingSpriteLoader loader;
     std::shared_ptr<Popup::IResult> result;
     bool done = false;
 };
