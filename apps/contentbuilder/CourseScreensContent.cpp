@@ -31,12 +31,13 @@ namespace korveld::content
 using namespace korveld::engine;
 using namespace korveld::menu;
 
+const std::vector<std::string> WEATHER_SPRITES = {"ui/icons/mountain", "ui/icons/refresh", "ui/icons/warning"};
+
 namespace
 {
 constexpr float ROW_HEIGHT = 62.0f;
 constexpr float GROW_SECONDS = 0.18f;
 
-const std::vector<std::string> WEATHER_SPRITES = {"ui/icons/mountain", "ui/icons/refresh", "ui/icons/warning"};
 const std::vector<std::string> FILTER_SPRITES = {"ui/icons/trophy", "ui/icons/star", "ui/icons/clock",
                                                  "ui/icons/user",   "ui/icons/flag", "ui/icons/search"};
 const std::vector<std::string> RACE_TYPE_SPRITES = {"ui/icons/skier", "ui/icons/skier", "ui/icons/flag",

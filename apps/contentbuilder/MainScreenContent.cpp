@@ -1,6 +1,7 @@
 #include "apps/contentbuilder/MainScreenContent.h"
 
 #include "apps/contentbuilder/AccountContent.h"
+#include "apps/contentbuilder/CourseScreensContent.h"
 #include "apps/contentbuilder/NewsContent.h"
 #include "apps/contentbuilder/ShopContent.h"
 #include "apps/contentbuilder/UiLayout.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/core/MenuManager.h"
 #include "game/menu/main/MainScreenClassic.h"
+#include "game/menu/main/MainScreenMinimal.h"
 #include "game/menu/main/SplashPopup.h"
 
 namespace korveld::content
@@ -26,6 +28,23 @@ constexpr float BAR_HEIGHT = 72.0f;
 constexpr float BAR_BUTTON = 52.0f;
 constexpr float TILE_HEIGHT = 96.0f;
 constexpr float ELEMENT_HEIGHT = 44.0f;
+constexpr Vector2 RACE_TILE(360.0f, 420.0f);
+
+/// The bar along the top of a main screen with the game's name; answers its row for the actions.
+RectTransform& TopBar(UiLayout& ui, RectTransform& root)
+{
+    RectTransform& bar = ui.Panel(root, "Bar", "background.header");
+    UiLayout::Place(bar, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f), Vector2(),
+                    Vector2(0.0f, BAR_HEIGHT));
+    RectTransform& barRow = ui.Row(bar, "Row", 10.0f, TextAnchor::MiddleLeft);
+    UiLayout::Fill(barRow);
+    UiLayout::Pad(barRow, 24.0f, 24.0f, 10.0f, 10.0f);
+    barRow.GetGameObject()->GetComponent<HorizontalLayoutGroup>()->SetChildForceExpandWidth(false);
+    Text& title = ui.Label(barRow, "Title", "KORVELD", "heading", "text.primary", TextAnchor::MiddleLeft, "bold");
+    UiLayout::Size(*title.GetRectTransform(), 220.0f, BAR_BUTTON);
+    ui.Spacer(barRow);
+    return barRow;
+}
 
 /// A square icon button of the top bar.
 Button* BarButton(UiLayout& ui, RectTransform& bar, const std::string& name, const std::string& icon)
@@ -141,9 +160,74 @@ menu::MainscreenTabCompetitions& CompetitionsTab(UiLayout& ui, RectTransform& pa
     component->CompetitionsMaxCount = 5;
     return *component;
 }
-} // namespace
 
-void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& popups, MenuManager& manager)
+/// The template of one race of the series: its picture behind the name and the dates.
+GameObject& RaceElementTemplate(UiLayout& ui, RectTransform& shelf)
+{
+    ButtonParts tile = ui.Button(shelf, "RaceElement", "", ButtonStyle::Flat);
+    RectTransform& rect = *tile.button->GetRectTransform();
+    UiLayout::Size(rect, RACE_TILE.x, RACE_TILE.y);
+    if (tile.label != nullptr)
+    {
+        tile.label->GetGameObject()->SetActive(false);
+    }
+    auto* element = rect.GetGameObject()->AddComponent<menu::MainscreenRaceElement>();
+    element->Button = tile.button;
+    RectTransform& panel = ui.Panel(rect, "Panel", "background.panelLight");
+    UiLayout::Fill(panel);
+    RectTransform& picture = UiLayout::Rect(panel, "Picture");
+    UiLayout::Place(picture, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -12.0f),
+                    Vector2(-24.0f, 200.0f));
+    element->BackgroundImage = &ui.Background(picture, "Background", "ui/icons/mountain", "text.secondary");
+    element->BackgroundImage->SetPreserveAspect(true);
+    element->BackgroundImage->SetRaycastTarget(false);
+    element->RaceName = &ui.Label(panel, "RaceName", "", "heading", "text.accent", TextAnchor::MiddleCenter, "bold");
+    UiLayout::Place(*element->RaceName->GetRectTransform(), Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
+                    Vector2(0.5f, 1.0f), Vector2(0.0f, -222.0f), Vector2(-24.0f, 44.0f));
+    element->InfoText = &ui.Label(panel, "InfoText", "", "body", "text.primary", TextAnchor::UpperCenter);
+    UiLayout::Place(*element->InfoText->GetRectTransform(), Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f),
+                    Vector2(0.5f, 0.0f), Vector2(0.0f, 12.0f), Vector2(-24.0f, 140.0f));
+    return *rect.GetGameObject();
+}
+
+/// The minimal main screen: the bar with the player, weather, notifications, settings and logout, and the races.
+MenuPage& MinimalLayout(UiLayout& ui, RectTransform& pages)
+{
+    RectTransform& root = UiLayout::Rect(pages, "Main Screen");
+    UiLayout::Fill(root);
+    ui.Background(root, "Background", "ui/widgets/white", "background.page");
+    auto* page = root.GetGameObject()->AddComponent<menu::MainScreenMinimal>();
+    page->SceneLocation = MenuSceneManager::EPage::Main;
+
+    RectTransform& barRow = TopBar(ui, root);
+    page->Buttons.PlayerSettings = BarButton(ui, barRow, "PlayerSettings", "ui/icons/user");
+    ButtonParts weather = ui.Button(barRow, "Weather", "", ButtonStyle::Flat, WEATHER_SPRITES[0]);
+    UiLayout::Size(*weather.button->GetRectTransform(), BAR_BUTTON, BAR_BUTTON);
+    page->Buttons.Weather = weather.button;
+    page->WeatherButtonIcon = weather.icon;
+    page->WeatherIcons = WEATHER_SPRITES;
+    page->NotificationsButton = BarButton(ui, barRow, "Notifications", "ui/icons/warning");
+    page->NotificationsCount = account::BuildCountCircle(ui, *page->NotificationsButton->GetRectTransform(), 24.0f);
+    page->Buttons.Config = BarButton(ui, barRow, "Settings", "ui/icons/gear");
+    page->Buttons.Logout = BarButton(ui, barRow, "Logout", "ui/icons/close");
+
+    // The races of the series side by side below a heading.
+    Text& heading = ui.Label(root, "Heading", "Race series", "title", "text.accent", TextAnchor::MiddleLeft, "bold");
+    UiLayout::Place(*heading.GetRectTransform(), Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f),
+                    Vector2(0.0f, -BAR_HEIGHT - 24.0f), Vector2(-80.0f, 56.0f));
+    RectTransform& races = ui.Row(root, "Races", 24.0f, TextAnchor::UpperCenter);
+    UiLayout::Place(races, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f),
+                    Vector2(0.0f, -BAR_HEIGHT - 100.0f), Vector2(-80.0f, RACE_TILE.y));
+    races.GetGameObject()->GetComponent<HorizontalLayoutGroup>()->SetChildForceExpandWidth(false);
+    page->RaceListRoot = &races;
+    RectTransform& shelf = UiLayout::Rect(root, "Templates");
+    shelf.GetGameObject()->SetActive(false);
+    page->RaceElementTemplate = &RaceElementTemplate(ui, shelf);
+    return *page;
+}
+
+/// The classic main screen.
+MenuPage& ClassicLayout(UiLayout& ui, RectTransform& pages)
 {
     RectTransform& root = UiLayout::Rect(pages, "Main Screen");
     UiLayout::Fill(root);
@@ -151,15 +235,7 @@ void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& popups, Me
     page->SceneLocation = MenuSceneManager::EPage::Main;
 
     // The bar along the top: the game's name, the creation points and the account's actions with their badges.
-    RectTransform& bar = ui.Panel(root, "Bar", "background.header");
-    UiLayout::Place(bar, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f), Vector2(), Vector2(0.0f, BAR_HEIGHT));
-    RectTransform& barRow = ui.Row(bar, "Row", 10.0f, TextAnchor::MiddleLeft);
-    UiLayout::Fill(barRow);
-    UiLayout::Pad(barRow, 24.0f, 24.0f, 10.0f, 10.0f);
-    barRow.GetGameObject()->GetComponent<HorizontalLayoutGroup>()->SetChildForceExpandWidth(false);
-    Text& title = ui.Label(barRow, "Title", "KORVELD", "heading", "text.primary", TextAnchor::MiddleLeft, "bold");
-    UiLayout::Size(*title.GetRectTransform(), 220.0f, BAR_BUTTON);
-    ui.Spacer(barRow);
+    RectTransform& barRow = TopBar(ui, root);
     ButtonParts points = ui.Button(barRow, "Creationpoints", "0", ButtonStyle::Flat, "ui/icons/edit");
     UiLayout::Size(*points.button->GetRectTransform(), 130.0f, BAR_BUTTON);
     page->Buttons.Creationpoints = points.button;
@@ -201,10 +277,18 @@ void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& popups, Me
     UiLayout::Place(*ticker.GetComponent<RectTransform>(), Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f),
                     Vector2(0.0f, 0.0f), Vector2(40.0f, 40.0f), Vector2(380.0f, 90.0f));
     page->NewsTicker = &ticker;
+    return *page;
+}
+} // namespace
+
+void AddMainScreen(UiLayout& ui, RectTransform& pages, RectTransform& popups, MenuManager& manager,
+                   MainScreenLayout layout)
+{
+    manager.MenuPages.push_back(layout == MainScreenLayout::Minimal ? &MinimalLayout(ui, pages)
+                                                                    : &ClassicLayout(ui, pages));
+    // The popups stay in either layout: other pages open them too.
     AddNewsPopup(ui, popups, manager);
     AddShopPopup(ui, popups, manager);
-
-    manager.MenuPages.push_back(page);
     manager.Popups.push_back(&SplashPopupLayout(ui, popups));
 }
 

@@ -495,7 +495,7 @@ void AddMenuSceneLocations(MenuSceneManager& manager, GameObject& world, Camera&
     manager.FallbackPage = EPage::Main;
 }
 
-Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
+Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager, MainScreenLayout mainScreen)
 {
     UiLayout& layout = ui;
     Canvas& canvas = layout.Canvas(scene, "MenuCanvas");
@@ -518,7 +518,7 @@ Canvas& BuildMenuInterface(Scene& scene, UiLayout& ui, MenuManager& manager)
                       &BuildDateTimePopup(ui, popups),     &BuildLicensePopup(ui, popups)};
     // The screens; the login page becomes the start page (the development page stays, reached from it by F12).
     account::AddAccountScreens(ui, pages, popups, manager);
-    AddMainScreen(ui, pages, popups, manager);
+    AddMainScreen(ui, pages, popups, manager, mainScreen);
     BuildCourseScreens(ui, pages, popups, manager);
     BuildRaceScreens(ui, pages, popups, manager);
     BuildProfileScreens(ui, pages, popups, manager);

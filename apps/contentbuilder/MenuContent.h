@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/contentbuilder/MainScreenContent.h"
 #include "apps/contentbuilder/UiLayout.h"
 
 namespace korveld
@@ -20,8 +21,10 @@ namespace korveld::content
 
 /// The menu's interface in the menu scene: its canvas and event system, the notification banner, the pages (the
 /// development page as the start page until the real start page exists) and every standard popup, each written
-/// hidden with the members it binds; the menu manager's lists are filled with them.
-engine::Canvas& BuildMenuInterface(engine::Scene& scene, UiLayout& ui, MenuManager& manager);
+/// hidden with the members it binds; the menu manager's lists are filled with them. The main screen comes in the
+/// chosen layout.
+engine::Canvas& BuildMenuInterface(engine::Scene& scene, UiLayout& ui, MenuManager& manager,
+                                   MainScreenLayout mainScreen = MainScreenLayout::Classic);
 
 /// The pages' places in the 3D menu scene: a camera location per page (the login location is where the camera
 /// starts) and the clickable world objects that lead to the track list, the competitions and the player screen

@@ -2,8 +2,12 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneArchive.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/AreaDB.h"
 #include "game/core/AudioService.h"
 #include "game/core/CoreSceneSetup.h"
@@ -18,14 +22,11 @@
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
+#include "game/model/OfflineraceDB.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/RtDressLogo.h"
 #include "game/model/ServerDB.h"
 #include "game/model/TextureRenderer.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 
 #include <algorithm>
 
@@ -64,6 +65,34 @@ struct AreaRecord
         a.Field("ItemId", v.ItemId);
         a.Field("Version", v.Version);
         a.Field("CountryCode", v.CountryCode);
+    }
+};
+
+/// One race of an offline race series; its dates as round-trip ISO texts (empty for the default date).
+struct RaceItemRecord
+{
+    OfflineraceDB::RaceItem v;
+    static void DateField(SceneArchive& a, std::string_view name, DateTime& date)
+    {
+        std::string text = date == DateTime() ? std::string() : date.ToIsoString();
+        a.Field(name, text);
+        if (a.IsReading())
+        {
+            auto parsed = DateTime::Parse(text);
+            date = parsed ? parsed.Value() : DateTime();
+        }
+    }
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("TrackId", v.TrackId);
+        a.Field("Name", v.Name);
+        DateField(a, "QualiStartTime", v.QualiStartTime);
+        DateField(a, "QualiEndTime", v.QualiEndTime);
+        a.Field("QualiEventId", v.QualiEventId);
+        DateField(a, "CompStartTime", v.CompStartTime);
+        DateField(a, "CompEndTime", v.CompEndTime);
+        a.Field("CompEventId", v.CompEventId);
+        a.Field("BackgroundImgName", v.BackgroundImgName);
     }
 };
 
@@ -262,6 +291,13 @@ void RegisterCoreComponents()
     registry.Register<TranslationDB>("TranslationDB", [](TranslationDB& c, SceneArchive& a)
                                      { ListField<PhraseRecord>(a, "Phrases", c.Phrases); });
     registry.Register<AreaDB>("AreaDB", [](AreaDB& c, SceneArchive& a) { ListField<AreaRecord>(a, "Areas", c.Areas); });
+    registry.Register<OfflineraceDB>("OfflineraceDB",
+                                     [](OfflineraceDB& c, SceneArchive& a)
+                                     {
+                                         a.Field("QualiChallengeId", c.QualiChallengeId);
+                                         a.Field("CompChallengeId", c.CompChallengeId);
+                                         ListField<RaceItemRecord>(a, "RaceItems", c.RaceItems);
+                                     });
     registry.Register<PlayerItemDB>("PlayerItemDB", [](PlayerItemDB& c, SceneArchive& a)
                                     { ListField<PlayerItemRecord>(a, "Items", c.Items); });
     registry.Register<HelpDB>("HelpDB", [](HelpDB& c, SceneArchive& a)

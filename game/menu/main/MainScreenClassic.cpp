@@ -9,27 +9,25 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/backend/api/IMainScreenController.h"
-#include "game/backend/api/INotificationsController.h"
 #include "game/backend/api/IPlayerController.h"
 #include "game/backend/api/IPurchaseController.h"
+#include "game/core/AreaDB.h"
 #include "game/core/ConfigOptionPopup.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/MenuManager.h"
-#include "game/core/NotificationsPopup.h"
 #include "game/core/PopupTemplates.h"
 #include "game/core/SceneService.h"
 #include "game/core/ServiceManager.h"
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
+#include "game/menu/collections/Collections.h"
+#include "game/menu/competitions/Challenges.h"
 #include "game/menu/courses/AreaPreview.h"
 #include "game/menu/courses/Tracks.h"
 #include "game/menu/main/IAPPopup.h"
 #include "game/menu/main/NewsPopup.h"
-#include "game/core/AreaDB.h"
-#include "game/model/ChallengeOverview.h"
-#include "game/menu/collections/Collections.h"
-#include "game/menu/competitions/Challenges.h"
 #include "game/menu/profile/Player.h"
+#include "game/model/ChallengeOverview.h"
 
 #include <algorithm>
 
@@ -216,6 +214,7 @@ void MainScreenClassic::Setup(MenuManager* menuManager)
     mBadges.Shop = CountCircle(ShopCount, &mColors);
     mBadges.News = CountCircle(NewsCount, &mColors);
     mBadges.Challenges = CountCircle(ChallengesCount, &mColors);
+    mNotifications.Bind(&mBadges.Notifications, NotificationsButton);
     // Nothing to count until the lists arrive.
     for (CountCircle* badge : {&mBadges.Notifications, &mBadges.News, &mBadges.Challenges})
     {
@@ -263,15 +262,7 @@ engine::Task<ResourceService::LoadingResult> MainScreenClassic::Open(bool back, 
             true, [this](const std::string& id, ChallengeFlags flags) { OnChallengeClick(id, flags); },
             [this](const std::string& id, ChallengeFlags flags) { OnCompetitionClick(id, flags); });
     }
-    if (NotificationsButton != nullptr)
-    {
-        NotificationsButton->SetInteractable(false);
-    }
-    if (auto* notifications = ControllerManager::GetController<INotificationsController>())
-    {
-        notifications->UpdateNotifications([this](bool success, const std::string& message)
-                                           { NotificationsCallback(success, message); });
-    }
+    mNotifications.Request(*this);
     if (!back && mMainScreenController != nullptr)
     {
         mMainScreenController->UpdateNews([this](bool success, const std::string& message)
@@ -469,16 +460,8 @@ void MainScreenClassic::OnNotificationsClick()
 {
     if (Act())
     {
-        StartTask(ShowNotifications());
+        StartTask(mNotifications.Show(*this));
     }
-}
-
-engine::Task<void> MainScreenClassic::ShowNotifications()
-{
-    (void)co_await DisplayPopupModal(
-        typeid(NotificationsPopup),
-        std::make_shared<NotificationsPopup::Parameters>([this] { UpdateNotificationsText(); }));
-    UpdateNotificationsText();
 }
 
 void MainScreenClassic::OnNewsButtonClick()
@@ -612,18 +595,6 @@ engine::Task<void> MainScreenClassic::ShowShop()
     }
 }
 
-void MainScreenClassic::NotificationsCallback(bool success, const std::string& message)
-{
-    if (success)
-    {
-        UpdateNotificationsText();
-    }
-    else
-    {
-        QueueMessage(message);
-    }
-}
-
 void MainScreenClassic::NewsCallback(bool success, const std::string& message)
 {
     if (!success)
@@ -642,16 +613,6 @@ void MainScreenClassic::ImageCallback()
         news->ImageUpdate();
     }
     RefreshTicker();
-}
-
-void MainScreenClassic::UpdateNotificationsText()
-{
-    const int count = static_cast<int>(StateService::Get().PlayerState.Notifications.size());
-    mBadges.Notifications.SetCounter(count);
-    if (NotificationsButton != nullptr)
-    {
-        NotificationsButton->SetInteractable(count > 0);
-    }
 }
 
 void MainScreenClassic::UpdatePointsUI()

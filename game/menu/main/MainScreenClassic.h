@@ -190,10 +190,8 @@ private:
     std::shared_ptr<Popup::IParameters> NewsParameters(int firstItem);
     void OpenNews(int firstItem, bool modal);
     void MarkNewsRead();
-    void NotificationsCallback(bool success, const std::string& message);
     void NewsCallback(bool success, const std::string& message);
     void ImageCallback();
-    void UpdateNotificationsText();
     void UpdatePointsUI();
     void UpdateShopCounter();
     void UpdateNewsCount();
@@ -201,7 +199,6 @@ private:
     void SetupTicker();
     NewsTickerPanelElement* Ticker() const;
     engine::Task<void> ShowConfig();
-    engine::Task<void> ShowNotifications();
     engine::Task<void> ShowNews();
     engine::Task<void> ShowWebLinks();
     engine::Task<void> ShowShop();
@@ -216,6 +213,7 @@ private:
     Badges mBadges;
     MenuTextColors mColors;
     VersionCheck mVersionCheck;
+    NotificationsControl mNotifications;
     IMainScreenController* mMainScreenController = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "game/menu/MenuBinding.h"
 #include "game/menu/main/IAPPopup.h"
 #include "game/menu/main/MainScreenClassic.h"
+#include "game/menu/main/MainScreenMinimal.h"
 #include "game/menu/main/NewsPopup.h"
 #include "game/menu/main/SplashPopup.h"
 
@@ -92,6 +93,28 @@ void RegisterMainScreenComponents()
                                              a.Ref("NewsTicker", c.NewsTicker);
                                              a.Ref("FrameTimer", c.FrameTimer);
                                              a.Ref("CompetitionsTab", c.CompetitionsTab);
+                                             VisitButtons(c.Buttons, [&](const char* name, engine::Button*& button)
+                                                          { a.Ref(name, button); });
+                                         });
+    registry.Register<MainscreenRaceElement>("MainscreenRaceElement",
+                                             [](MainscreenRaceElement& c, SceneArchive& a)
+                                             {
+                                                 a.Ref("BackgroundImage", c.BackgroundImage);
+                                                 a.Ref("RaceName", c.RaceName);
+                                                 a.Ref("InfoText", c.InfoText);
+                                                 a.Ref("Button", c.Button);
+                                             });
+    registry.Register<MainScreenMinimal>("MainScreenMinimal",
+                                         [](MainScreenMinimal& c, SceneArchive& a)
+                                         {
+                                             PageFields(c, a);
+                                             Badge(a, "NotificationsCount", c.NotificationsCount);
+                                             a.Ref("NotificationsButton", c.NotificationsButton);
+                                             a.Ref("FrameTimer", c.FrameTimer);
+                                             a.Ref("RaceElementTemplate", c.RaceElementTemplate);
+                                             a.Ref("RaceListRoot", c.RaceListRoot);
+                                             a.Field("WeatherIcons", c.WeatherIcons);
+                                             a.Ref("WeatherButtonIcon", c.WeatherButtonIcon);
                                              VisitButtons(c.Buttons, [&](const char* name, engine::Button*& button)
                                                           { a.Ref(name, button); });
                                          });

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "game/backend/api/INotificationsController.h"
 #include "game/backend/api/IPlayerController.h"
 #include "game/core/ConfigService.h"
 #include "game/core/ControllerManager.h"
@@ -11,10 +12,12 @@
 #include "game/core/InstallationSettings.h"
 #include "game/core/MenuManager.h"
 #include "game/core/MenuPage.h"
+#include "game/core/NotificationsPopup.h"
 #include "game/core/ServiceManager.h"
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
 #include "game/menu/AccountScreenComponents.h"
+#include "game/menu/CountCircle.h"
 
 namespace korveld::menu
 {
@@ -115,6 +118,55 @@ engine::Task<void> ShowSettingsModal(MenuPage& page)
             std::make_shared<ErrorMessagePopup::Parameters>(
                 TranslationDB::Get("For all changes to take effect, you may have to restart the game."), false));
     }
+}
+
+void NotificationsControl::Bind(CountCircle* badge, engine::Button* button)
+{
+    mBadge = badge;
+    mButton = button;
+}
+
+void NotificationsControl::Refresh()
+{
+    const int count = static_cast<int>(StateService::Get().PlayerState.Notifications.size());
+    if (mBadge != nullptr)
+    {
+        mBadge->SetCounter(count);
+    }
+    if (mButton != nullptr)
+    {
+        mButton->SetInteractable(count > 0);
+    }
+}
+
+void NotificationsControl::Request(MenuPage& page)
+{
+    if (mButton != nullptr)
+    {
+        mButton->SetInteractable(false);
+    }
+    if (auto* notifications = ControllerManager::GetController<INotificationsController>())
+    {
+        notifications->UpdateNotifications(
+            [this, &page](bool success, const std::string& message)
+            {
+                if (success)
+                {
+                    Refresh();
+                }
+                else
+                {
+                    page.QueueMessage(message);
+                }
+            });
+    }
+}
+
+engine::Task<void> NotificationsControl::Show(MenuPage& page)
+{
+    auto parameters = std::make_shared<NotificationsPopup::Parameters>([this] { Refresh(); });
+    (void)co_await page.DisplayPopupModal(typeid(NotificationsPopup), parameters);
+    Refresh();
 }
 
 void LogMissingPage(const std::string& page)

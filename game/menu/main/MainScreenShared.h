@@ -14,6 +14,11 @@ class Button;
 class GameObject;
 } // namespace korveld::engine
 
+namespace korveld::menu
+{
+class CountCircle;
+}
+
 namespace korveld
 {
 class MenuPage;
@@ -79,6 +84,26 @@ engine::Task<void> FirstStartFrameTiming(engine::GameObject* frameTimer);
 /// The settings popup shown modally; afterwards the 3D scene's camera follows the post-processing setting and a
 /// change that needs a restart is announced.
 engine::Task<void> ShowSettingsModal(MenuPage& page);
+/// The notifications badge and button of a main screen: the badge counts the player's notifications and the
+/// button opens them while there are any.
+class NotificationsControl
+{
+public:
+    /// Either may be null.
+    void Bind(CountCircle* badge, engine::Button* button);
+    /// The badge shows the number of notifications; the button is interactable exactly when there are any.
+    void Refresh();
+    /// Turns the button off and asks the notifications controller for the list: success refreshes, a failure
+    /// queues its message on `page`. `page` must outlive the answer (it owns this control).
+    void Request(MenuPage& page);
+    /// The notifications popup shown modally, refreshing when it closes and once more afterwards.
+    engine::Task<void> Show(MenuPage& page);
+
+private:
+    CountCircle* mBadge = nullptr;
+    engine::Button* mButton = nullptr;
+};
+
 /// Logs that the page a main-screen button leads to is not part of the menu yet.
 void LogMissingPage(const std::string& page);
 

@@ -159,9 +159,8 @@ MenuTestHost::Environment::~Environment()
     std::filesystem::remove_all(root);
 }
 
-MenuTestHost::MenuTestHost(PageBuilder addPages)
+MenuTestHost::MenuTestHost(PageBuilder addPages, content::MainScreenLayout mainScreen)
 {
-
     std::ifstream file(BuiltIn() / (std::string(Theme::RESOURCE) + ".json"), std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
@@ -170,7 +169,7 @@ MenuTestHost::MenuTestHost(PageBuilder addPages)
     // Built as the content builder builds it, then through the scene file, so the test sees what the game loads.
     Scene built("Menu");
     auto* manager = built.CreateGameObject("MenuManager")->AddComponent<MenuManager>();
-    content::BuildMenuInterface(built, ui, *manager);
+    content::BuildMenuInterface(built, ui, *manager, mainScreen);
     GameObject* pages = built.FindRoot("MenuCanvas")->GetTransform()->Find("Pages")->GetGameObject();
     addPages(*pages, *manager);
     std::vector<const GameObject*> roots;

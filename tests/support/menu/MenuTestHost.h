@@ -5,6 +5,7 @@
 // loaded on a UiTestHost with a temporary platform and the built-in resources of the content build. The menu
 // manager's bootstrap runs in the first frames.
 
+#include "apps/contentbuilder/MainScreenContent.h"
 #include "engine/async/Task.h"
 #include "game/core/MenuManager.h"
 #include "game/core/MenuPage.h"
@@ -87,7 +88,9 @@ public:
     /// three stand-ins are added with StartPage as the start page.
     using PageBuilder = std::function<void(engine::GameObject& pages, MenuManager& manager)>;
 
-    explicit MenuTestHost(PageBuilder addPages = DefaultPages());
+    /// `mainScreen` is the layout of the main screen the menu holds.
+    explicit MenuTestHost(PageBuilder addPages = DefaultPages(),
+                          content::MainScreenLayout mainScreen = content::MainScreenLayout::Classic);
     ~MenuTestHost();
 
     static PageBuilder DefaultPages();
