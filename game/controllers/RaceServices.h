@@ -22,8 +22,13 @@ public:
     std::string LoggedInPlayerName() const override;
     std::string AppVersion() const override;
     bool GetAreaVersion(std::int32_t& version) const override;
-    /// Skier models carry no outfit slots yet: every racer keeps the template's own look, and the answer is
-    /// success so the race goes on.
+    /// Dresses the racer's skier model. The live racer wears the logged-in player's outfit instance, brought up to
+    /// the player's equipped outfit first (loaded, or only the changed parts swapped). A ghost whose items, start
+    /// number, country, name, sex and colour equal that loaded instance wears it too; any other ghost wears the
+    /// game state's one cached ghost outfit, changed or loaded to the outfit its run was recorded with. Items the
+    /// catalogue does not know give the default item of their part, with one warning per racer. A model without
+    /// an appearance, or a game without an item catalogue (logged), keeps the template's own look. Presentation
+    /// only: nothing here reaches the simulation. Always answers success, so a look never stops a race.
     engine::Task<engine::Result<void>> SetupOutfit(PlayerLogicBase& racer) override;
 
 private:

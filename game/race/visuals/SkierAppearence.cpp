@@ -32,7 +32,8 @@ void SkierAppearence::SetOutfit(const PlayerOutfitInstance& poi)
     {
         chosen->SetFromPlayerOutfitInstance(poi);
     }
-    SetSex(poi.Sex());
+    // A sex read from outside data may be neither value: the model shown is always the one just dressed.
+    SetSex(poi.Sex() != ESex::Male ? ESex::Female : ESex::Male);
 }
 
 void SkierAppearence::SetSex(ESex sex)

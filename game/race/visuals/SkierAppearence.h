@@ -36,7 +36,7 @@ public:
     SkierSetup* Female = nullptr;
 
     /// Applies a loaded outfit to the model of its sex (an unloaded one is applied all the same, after an error).
-    void SetOutfit(const PlayerOutfitInstance& poi);
+    void SetOutfit(const PlayerOutfitInstance& poi) override;
     /// Shows the model of that sex, hides the other and makes the shown one active.
     void SetSex(PlayerOutfitDefinition::ESex sex);
     void UpdateColors(const TrackPlayerSettings& settings);

@@ -7,6 +7,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/controllers/RaceCamera.h"
 #include "game/core/CoreSceneSetup.h"
@@ -18,6 +20,8 @@
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/GameplayBase.h"
 #include "game/race/PlayerLogicBase.h"
+#include "game/race/visuals/SkierAppearence.h"
+#include "game/race/visuals/SkierSetup.h"
 #include "game/world/CameraManager.h"
 #include "tests/support/backend/ScriptedBackend.h"
 #include "tests/support/core/RaceDriving.h"
@@ -157,6 +161,16 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     mController.EnableLivePlayer(true, std::make_shared<TrackPlayerSettings>());
     auto resources = Run(mController.LoadPlayerResources());
     ASSERT_TRUE(resources.has_value() && static_cast<bool>(*resources));
+    // The racer wears the player's outfit from the game's item catalogue, in the player's colour.
+    {
+        const PlayerData& player = StateService::Get().PlayerState;
+        const auto* look = dynamic_cast<const SkierAppearence*>(mController.GamePlay()->GetPlayers().at(0)->SkierOutfit);
+        ASSERT_TRUE(look != nullptr && look->ActiveSetup() != nullptr);
+        EXPECT_TRUE(player.OutfitInstance.IsLoaded());
+        const auto dress = look->ActiveSetup()->Body->GetSharedMaterial();
+        ASSERT_NE(dress, nullptr);
+        EXPECT_EQ(dress->GetColor("_SecondaryColor"), player.Settings.PlayerOutfit.SecondaryColor);
+    }
     mController.SetCameraMode(CameraMode::PlayerFocused);
     EXPECT_EQ(mController.GetCameraMode(), CameraMode::PlayerFocused);
     const DrivenRace live = Race(sample.waypoints);

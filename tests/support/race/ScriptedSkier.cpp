@@ -2,10 +2,18 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "game/model/PlayerOutfitInstance.h"
 #include "game/race/input/InputStream.h"
 
 namespace korveld::test
 {
+
+void ScriptedAppearance::SetOutfit(const PlayerOutfitInstance& poi)
+{
+    ++OutfitCalls;
+    Outfit = &poi;
+    OutfitWasLoaded = poi.IsLoaded();
+}
 
 using engine::Vector3;
 

@@ -103,7 +103,7 @@ public:
     }
 };
 
-/// Appearance that remembers its alpha.
+/// Appearance that remembers its alpha and the outfit it was last dressed in.
 class ScriptedAppearance : public engine::Component, public ISkierAppearence
 {
 public:
@@ -111,7 +111,12 @@ public:
 
     float Alpha = -1.0f;
     int ReleaseCalls = 0;
+    int OutfitCalls = 0;
+    /// The instance of the last SetOutfit (not owned), and whether it was loaded then.
+    const PlayerOutfitInstance* Outfit = nullptr;
+    bool OutfitWasLoaded = false;
 
+    void SetOutfit(const PlayerOutfitInstance& poi) override;
     void SetAlpha(float alpha) override { Alpha = alpha; }
     void ReleaseOutfit() override { ++ReleaseCalls; }
 };

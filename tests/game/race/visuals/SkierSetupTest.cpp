@@ -147,6 +147,32 @@ TEST_F(SkierSetupTest, SexSwitchShowsOneModelAndReleaseForgetsMaterials)
     }
 }
 
+TEST_F(SkierSetupTest, AnOutfitShowsTheModelItDressed)
+{
+    // A sex that is neither value (outfit text takes it as it stands) dresses and shows the female model.
+    struct Case
+    {
+        ESex sex;
+        bool female;
+    };
+    for (const Case& c : {Case{ESex::Female, true}, Case{ESex::Male, false}, Case{static_cast<ESex>(5), true}})
+    {
+        TrackPlayerSettings settings;
+        settings.PlayerOutfit.Sex = c.sex;
+        PlayerOutfitInstance outfit;
+        outfit.SetSettings(settings, "Anna");
+        engine::LogCapture capture;
+        appearence->SetOutfit(outfit);
+        SkierSetup* dressed = c.female ? appearence->Female : appearence->Male;
+        SkierSetup* other = c.female ? appearence->Male : appearence->Female;
+        EXPECT_EQ(appearence->ActiveSetup(), dressed) << static_cast<int>(c.sex);
+        EXPECT_EQ(appearence->CurrentSex(), c.female ? ESex::Female : ESex::Male);
+        EXPECT_TRUE(dressed->Root->IsActiveSelf());
+        EXPECT_FALSE(other->Root->IsActiveSelf());
+        EXPECT_FLOAT_EQ(dressed->GetAlpha(), 1.0f);
+    }
+}
+
 TEST_F(SkierSetupTest, FootTargetsReachTheAnimatorsInverseKinematics)
 {
     SkierSetup& male = *appearence->ActiveSetup();
