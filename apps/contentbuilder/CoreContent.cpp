@@ -34,6 +34,7 @@
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
 #include "game/menu/main/MainScreenComponents.h"
+#include "game/model/OfflineraceDB.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
 #include "game/menu/backoffice/BackofficeComponents.h"
@@ -235,7 +236,8 @@ Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& b
     return Result<std::vector<PlayerItem>>::Ok(std::move(items));
 }
 /// The menu's interface, laid out with the theme and sprite sheets the interface build wrote into `builtin`.
-Result<void> BuildMenuScreens(engine::Scene& scene, MenuManager& manager, const fs::path& builtin)
+Result<void> BuildMenuScreens(engine::Scene& scene, MenuManager& manager, const fs::path& builtin,
+                              MainScreenLayout mainScreen)
 {
     std::ifstream file(builtin / (std::string(engine::Theme::RESOURCE) + ".json"), std::ios::binary);
     std::stringstream text;
@@ -247,7 +249,7 @@ Result<void> BuildMenuScreens(engine::Scene& scene, MenuManager& manager, const 
     engine::Resources::SetRoot(builtin);
     engine::SpriteLibrary::Reset();
     UiLayout ui(theme.Value());
-    BuildMenuInterface(scene, ui, manager);
+    BuildMenuInterface(scene, ui, manager, mainScreen);
     engine::Resources::SetRoot(previousRoot);
     engine::SpriteLibrary::Reset();
     return Result<void>::Ok();
@@ -288,7 +290,32 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
         engine::Scene scene("Menu");
         auto* menuManager = scene.CreateGameObject("MenuManager")->AddComponent<MenuManager>();
         // Its failure is reported after the source checks below, which name the file a person has to mend.
-        menuInterface = BuildMenuScreens(scene, *menuManager, builtin);
+        // The main screen's layout is an authoring choice; the minimal one lists the race series of its table.
+        const std::string layoutName = startupSource.Value(startup.Value(), "mainScreenLayout", "classic");
+        if (layoutName != "classic" && layoutName != "minimal")
+            startupSource.Note("mainScreenLayout", startup.Value()["mainScreenLayout"], "\"classic\" or \"minimal\"");
+        const MainScreenLayout layout = layoutName == "minimal" ? MainScreenLayout::Minimal : MainScreenLayout::Classic;
+        menuInterface = BuildMenuScreens(scene, *menuManager, builtin, layout);
+        if (layout == MainScreenLayout::Minimal)
+        {
+            auto races = ReadSource(source / "offlinerace.json");
+            if (!races)
+                return Result<void>::Fail(races.Error());
+            SourceJson raceSource((source / "offlinerace.json").string());
+            auto* table = scene.CreateGameObject("OfflineraceDB")->AddComponent<OfflineraceDB>();
+            table->QualiChallengeId = raceSource.Value(races.Value(), "qualificationId", std::string());
+            table->CompChallengeId = raceSource.Value(races.Value(), "competitionId", std::string());
+            for (const auto& r : raceSource.List(races.Value(), "races"))
+            {
+                OfflineraceDB::RaceItem item;
+                item.TrackId = raceSource.Value(r, "trackId", std::string());
+                item.Name = raceSource.Value(r, "name", std::string());
+                item.BackgroundImgName = raceSource.Value(r, "background", std::string());
+                table->RaceItems.push_back(std::move(item));
+            }
+            if (auto checked = raceSource.Check(); !checked)
+                return checked;
+        }
         scene.CreateGameObject("NakamaV2Service")->AddComponent<NakamaV2Service>();
         auto* areas = scene.CreateGameObject("AreaDB")->AddComponent<AreaDB>();
         SourceJson& read = catalogueSource;

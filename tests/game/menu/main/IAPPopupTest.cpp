@@ -14,6 +14,10 @@
 #include "game/core/LicensePopup.h"
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
+#include "game/menu/AccountScreenComponents.h"
+#include "game/menu/LoginPage.h"
+#include "game/menu/courses/AreaPreview.h"
+#include "game/menu/main/MainScreenClassic.h"
 #include "game/model/PlayerItemDB.h"
 #include "tests/support/backend/NullBackendService.h"
 #include "tests/support/menu/CountingSpriteLoader.h"
@@ -63,6 +67,29 @@ public:
     std::string SaleText;
 };
 
+/// Records the area the preview asks for; the area "loads" at once.
+class FakePreviewRace final : public IController, public menu::IAreaPreviewRace
+{
+public:
+    void Init(IBackendService*, StateService*) override {}
+    void OnConfigStateChanged() override {}
+    void SetupRace(std::string, std::string, WeatherType weather, ChallengeFlags, std::int32_t) override
+    {
+        Weather = weather;
+    }
+    void LoadArea(std::int32_t areaId, WeatherType, DoneCallback callback) override
+    {
+        LoadedAreas.push_back(areaId);
+        callback(true, "");
+    }
+    void StartPreviewSequence(std::int32_t, std::function<void()>) override {}
+    void RemoveAllPlayers() override {}
+    void UnloadArea(bool, DoneCallback callback) override { callback(true, ""); }
+
+    std::vector<std::int32_t> LoadedAreas;
+    WeatherType Weather = WeatherType::Snow;
+};
+
 constexpr std::int32_t TOKEN_AREA = 7;
 constexpr std::int32_t TOKEN_NO_AREA = 8;
 constexpr std::int32_t DRESS = 5;
@@ -91,11 +118,14 @@ protected:
     {
         auto purchases = std::make_unique<FakePurchaseController>();
         auto players = std::make_unique<FakePlayerController>();
+        auto preview = std::make_unique<FakePreviewRace>();
         Shop = purchases.get();
         Players = players.get();
+        Preview = preview.get();
         ControllerManager::Instance().Init(nullptr, &Backend, &StateService::Get(), nullptr);
         ControllerManager::Instance().Register(std::move(purchases));
         ControllerManager::Instance().Register(std::move(players));
+        ControllerManager::Instance().Register(std::move(preview));
         ASSERT_TRUE(Menu.Settle());
         Shop->Items = {Entry("pack-a", EStoreItemType::Package, "4,99 €", 1, true),
                        Entry("pack-b", EStoreItemType::Package, "", 2),
@@ -113,6 +143,7 @@ protected:
         area.Name = "Nordwand";
         area.ItemId = TOKEN_AREA;
         areas->Areas = {area};
+        Area = &areas->Areas[0];
         AreaDB::ResetInstance();
         auto* items = Menu.MenuScene().CreateGameObject("Items")->AddComponent<PlayerItemDB>();
         // The catalogue's ids are its positions.
@@ -175,6 +206,8 @@ protected:
     CountingSpriteLoader Loader;
     FakePurchaseController* Shop = nullptr;
     FakePlayerController* Players = nullptr;
+    FakePreviewRace* Preview = nullptr;
+    AreaData* Area = nullptr;
     std::shared_ptr<Popup::IResult> mResult;
     bool mDone = false;
 };
@@ -340,6 +373,64 @@ TEST_F(IAPPopupTest, TheLogShowsATesterFromTheNinthClickOn)
     EXPECT_FALSE(license->IsOpeningOrOpen());
     Click(Popup().ButtonShowLog);
     EXPECT_TRUE(license->IsOpeningOrOpen());
+}
+
+class ShopFromTheMainScreen : public IAPPopupTest
+{
+protected:
+    menu::MainScreenClassic& MainScreen()
+    {
+        menu::SharedScreenHost(&Menu.Menu()).ShowPage(menu::LoginPage::MAIN_SCREEN);
+        EXPECT_TRUE(Menu.Settle());
+        auto* main = dynamic_cast<menu::MainScreenClassic*>(Menu.Menu().GetActivePage());
+        EXPECT_NE(main, nullptr);
+        return *main;
+    }
+    /// The shop from the main screen, a preview of the token's area asked for.
+    void AskForThePreview(menu::MainScreenClassic& main)
+    {
+        main.OnShopClick();
+        Menu.Flush();
+        ASSERT_TRUE(Popup().IsOpen());
+        ShowSkiAreas();
+        Element("area-ok").OnClick();
+        Menu.Flush();
+        Menu.Menu().GetPopup<ConfigOptionPopup>()->OnItemClick(0);
+        Menu.Flush();
+        ASSERT_TRUE(Menu.Settle());
+    }
+};
+
+TEST_F(ShopFromTheMainScreen, AReleasedOrTestingAreaIsPreviewedInTheSun)
+{
+    for (AreaData::EAvailability availability : {AreaData::EAvailability::Released, AreaData::EAvailability::Testing})
+    {
+        Area->Availability = availability;
+        menu::MainScreenClassic& main = MainScreen();
+        AskForThePreview(main);
+        EXPECT_EQ(Menu.Menu().GetActivePage(), Menu.Menu().GetPage<menu::AreaPreview>());
+        ASSERT_FALSE(Preview->LoadedAreas.empty());
+        EXPECT_EQ(Preview->LoadedAreas.back(), AREA_ID);
+        EXPECT_EQ(Preview->Weather, WeatherType::Sun);
+    }
+    EXPECT_EQ(Preview->LoadedAreas.size(), 2u);
+}
+
+TEST_F(ShopFromTheMainScreen, AnInternalAreaOrAGuestStaysOnTheMainScreen)
+{
+    Area->Availability = AreaData::EAvailability::Internal;
+    menu::MainScreenClassic& main = MainScreen();
+    AskForThePreview(main);
+    EXPECT_EQ(Menu.Menu().GetActivePage(), &main);
+    EXPECT_TRUE(Preview->LoadedAreas.empty());
+
+    StateService::Get().PlayerState.Name = std::string(PlayerData::GUEST_NAME);
+    main.OnShopClick();
+    Menu.Flush();
+    EXPECT_FALSE(Popup().IsOpeningOrOpen());
+    auto* message = Menu.Menu().GetPopup<ErrorMessagePopup>();
+    ASSERT_TRUE(message->IsOpeningOrOpen());
+    EXPECT_EQ(message->MessageText->GetText(), "Please register to use the ingame shop.");
 }
 
 } // namespace
