@@ -180,35 +180,6 @@ DevTextInputPopup& BuildDevTextInputPopup(UiLayout& ui, RectTransform& popups)
     return *popup;
 }
 
-/// An event row of the competition options: course, weather, the two date (or level-time) buttons, add-run and
-/// delete; the two-run form has the second course and its delete as well.
-GameObject& BuildEventRow(UiLayout& ui, RectTransform& shelf, const std::string& name, bool combi)
-{
-    using menu::ChallengeCreationElement;
-    RectTransform& row = ui.Row(shelf, name, 6.0f, TextAnchor::MiddleLeft);
-    UiLayout::Size(row, -1.0f, ITEM_ROW_HEIGHT, 1.0f, -1.0f);
-    auto* element = row.GetGameObject()->AddComponent<ChallengeCreationElement>();
-    element->SpriteWeatherSun = "ui/icons/mountain";
-    element->SpriteWeatherSnow = "ui/icons/refresh";
-    element->SpriteWeatherIce = "ui/icons/warning";
-    element->SpriteSingleRound = "ui/icons/skier";
-    element->SpriteTwoRounds = "ui/icons/flag";
-    element->TrackNameButton = CellButton(ui, row, "Track", "-", combi ? 120.0f : 220.0f);
-    if (combi)
-    {
-        element->CombiNameButton = CellButton(ui, row, "CombiTrack", "-", 120.0f);
-        element->CombiDeleteButton = CellButton(ui, row, "CombiDelete", "x", 40.0f, ButtonStyle::Danger);
-    }
-    ButtonParts weather = ui.Button(row, "Weather", "", ButtonStyle::Secondary, "ui/icons/mountain");
-    UiLayout::Size(*weather.button->GetRectTransform(), 44.0f, 40.0f, 0.0f, -1.0f);
-    element->WeatherImage = weather.icon;
-    element->StartDateButton = CellButton(ui, row, "Start", "-", 110.0f);
-    element->EndDateButton = CellButton(ui, row, "End", "-", 110.0f);
-    element->AddCombiButton = CellButton(ui, row, "AddCombi", "+", 40.0f);
-    element->DeleteButton = CellButton(ui, row, "Delete", "x", 40.0f, ButtonStyle::Danger);
-    return *row.GetGameObject();
-}
-
 /// A titled, scrolling column of rows `width` wide (flexible when negative) and `height` high.
 RectTransform& ListColumn(UiLayout& ui, RectTransform& parent, const std::string& name, const std::string& title,
                           float width, float height)
@@ -262,8 +233,8 @@ menu::ChallengeDevOptionsPopup& BuildChallengeDevOptionsPopup(UiLayout& ui, Rect
     popup->RacesContent = &ListColumn(ui, eventSide, "Events", "Events", -1.0f, 420.0f);
     popup->ButtonNewRace = CellButton(ui, eventSide, "NewRace", "New event", 180.0f);
     RectTransform& shelf = TemplateShelf(*frame.window);
-    popup->RaceElementTemplate = &BuildEventRow(ui, shelf, "Race", false);
-    popup->CombiElementTemplate = &BuildEventRow(ui, shelf, "Combi", true);
+    popup->RaceElementTemplate = &BuildChallengeCreationRow(ui, shelf, "Race", false, ITEM_ROW_HEIGHT, 120.0f, 130.0f);
+    popup->CombiElementTemplate = &BuildChallengeCreationRow(ui, shelf, "Combi", true, ITEM_ROW_HEIGHT, 120.0f, 130.0f);
 
     RectTransform& bar = ButtonBar(ui, *frame.column);
     popup->ButtonDelete = CellButton(ui, bar, "Delete", "Delete", 160.0f, ButtonStyle::Danger);

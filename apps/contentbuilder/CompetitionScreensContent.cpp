@@ -11,12 +11,15 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "game/core/MenuManager.h"
+#include "game/menu/competitions/ChallengeCreationElement.h"
 #include "game/menu/competitions/ChallengeDetails.h"
 #include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/competitions/ChallengeLists.h"
+#include "game/menu/competitions/ChallengeOptionsPopup.h"
 #include "game/menu/competitions/Challenges.h"
 #include "game/menu/competitions/CornerGradient.h"
 #include "game/menu/competitions/CountBadge.h"
+#include "game/menu/competitions/CreateChallenge.h"
 #include "game/menu/competitions/JoinPopup.h"
 #include "game/menu/competitions/StartRacePopup.h"
 
@@ -362,7 +365,148 @@ JoinPopup& BuildJoinPopup(UiLayout& ui, RectTransform& popups)
     popup->ButtonJoin = ui.Button(buttons, "Join", "Join").button;
     return *popup;
 }
+
+/// A button of fixed width in an event row, as high as the row allows.
+Button* RowButton(UiLayout& ui, RectTransform& row, const std::string& name, const std::string& label, float width,
+                  float height, ButtonStyle style = ButtonStyle::Secondary, const std::string& icon = {})
+{
+    ButtonParts parts = ui.Button(row, name, label, style, icon);
+    UiLayout::Size(*parts.button->GetRectTransform(), width, height, 0.0f, -1.0f);
+    return parts.button;
+}
+
+constexpr float EDITOR_ROW_HEIGHT = 56.0f;
+constexpr float EDITOR_COURSE_WIDTH = 250.0f;
+constexpr float EDITOR_DATE_WIDTH = 150.0f;
+constexpr float EDITOR_LINE_HEIGHT = 48.0f;
+/// Row spacing of the event rows and their captions; the square buttons are as wide as the row minus 8 is high.
+constexpr float EDITOR_ROW_SPACING = 6.0f;
+constexpr float EDITOR_SQUARE = EDITOR_ROW_HEIGHT - 8.0f;
+
+CreateChallenge& BuildCreateChallengePage(UiLayout& ui, RectTransform& pages)
+{
+    PageFrame frame = ScreenPage(ui, pages, "CreateChallenge", "New Competition");
+    auto* page = frame.root->GetGameObject()->AddComponent<CreateChallenge>();
+    page->PageId = ConfigData::EMenuPageId::ChallengeCreate;
+    page->ButtonBack = frame.back;
+    ButtonParts options = ui.Button(*frame.bar, "Options", "Options", ButtonStyle::Secondary, "ui/icons/gear");
+    UiLayout::Size(*options.button->GetRectTransform(), 170.0f, 48.0f);
+    page->OptionsButton = options.button;
+
+    RectTransform& content = ui.Column(*frame.body, "Content", 10.0f, TextAnchor::UpperCenter);
+    UiLayout::Fill(content);
+    UiLayout::Pad(content, 24.0f, 24.0f, 12.0f, 12.0f);
+    ButtonParts name =
+        ui.Button(content, "Name", "Competition Name (Tap to change)", ButtonStyle::Flat, "ui/icons/edit");
+    UiLayout::Size(*name.button->GetRectTransform(), -1.0f, 60.0f, 1.0f, -1.0f);
+    page->NameButton = name.button;
+    page->ChallengeNameText = name.label;
+
+    // Column captions over the rows, at the widths of the row buttons.
+    RectTransform& captions = ui.Row(content, "Captions", EDITOR_ROW_SPACING, TextAnchor::MiddleLeft);
+    UiLayout::Size(captions, -1.0f, 28.0f, 1.0f, -1.0f);
+    UiLayout::Pad(captions, 8.0f, 8.0f, 0.0f, 0.0f);
+    const std::pair<const char*, float> columns[] = {
+        {"Courses", 2.0f * EDITOR_COURSE_WIDTH + EDITOR_SQUARE + 2.0f * EDITOR_ROW_SPACING},
+        {"", EDITOR_SQUARE},
+        {"Start", EDITOR_DATE_WIDTH},
+        {"End", EDITOR_DATE_WIDTH}};
+    for (const auto& [caption, width] : columns)
+    {
+        Text& text = ui.Label(captions, *caption != '\0' ? caption : "Weather", caption, "small", "text.secondary",
+                              TextAnchor::MiddleLeft);
+        UiLayout::Size(*text.GetRectTransform(), width, 28.0f, 0.0f, -1.0f);
+    }
+
+    RectTransform& listArea = ui.Panel(content, "Events", "background.panelLight");
+    UiLayout::Size(listArea, -1.0f, -1.0f, 1.0f, 1.0f);
+    RectTransform& holder = UiLayout::Rect(listArea, "List");
+    UiLayout::Fill(holder, 8.0f);
+    page->ScrollViewContent = &ScrollColumn(ui, holder, "Scroll", 6.0f);
+
+    RectTransform& addLine = ui.Row(content, "AddLine", 0.0f, TextAnchor::MiddleCenter);
+    UiLayout::Size(addLine, -1.0f, EDITOR_LINE_HEIGHT, 1.0f, -1.0f);
+    ButtonParts add = ui.Button(addLine, "AddTrack", "Add Event", ButtonStyle::Primary, "ui/icons/plus");
+    UiLayout::Size(*add.button->GetRectTransform(), 260.0f, EDITOR_LINE_HEIGHT, 0.0f, -1.0f);
+    page->AddTrackButton = add.button;
+
+    RectTransform& shelf = TemplateShelf(*frame.root);
+    page->ElementTemplate = &BuildChallengeCreationRow(ui, shelf, "Event", false, EDITOR_ROW_HEIGHT,
+                                                       EDITOR_COURSE_WIDTH, EDITOR_DATE_WIDTH);
+    page->CombiTemplate = &BuildChallengeCreationRow(ui, shelf, "CombiEvent", true, EDITOR_ROW_HEIGHT,
+                                                     EDITOR_COURSE_WIDTH, EDITOR_DATE_WIDTH);
+    return *page;
+}
+
+ChallengeOptionsPopup& BuildChallengeOptionsPopup(UiLayout& ui, RectTransform& popups)
+{
+    PopupFrame frame = ScreenPopup(ui, popups, "ChallengeOptionsPopup", Vector2(640.0f, 370.0f));
+    auto* popup = frame.root->GetGameObject()->AddComponent<ChallengeOptionsPopup>();
+    TextLine(ui, *frame.column, "Title", "Options", 40.0f, "heading", "text.accent", TextAnchor::MiddleCenter);
+    ToggleParts isPrivate = ui.Switch(*frame.column, "Private", "Private competition");
+    UiLayout::Size(*isPrivate.toggle->GetRectTransform(), -1.0f, EDITOR_LINE_HEIGHT, 1.0f, -1.0f);
+    popup->TogglePrivate = isPrivate.toggle;
+    ToggleParts hideWeather = ui.Switch(*frame.column, "HideWeather", "Hide weather");
+    UiLayout::Size(*hideWeather.toggle->GetRectTransform(), -1.0f, EDITOR_LINE_HEIGHT, 1.0f, -1.0f);
+    popup->ToggleHideWeather = hideWeather.toggle;
+    TextLine(ui, *frame.column, "DescriptionCaption", "Description", 24.0f, "small", "text.secondary");
+    popup->InputDescription = ui.Field(*frame.column, "Description", "Description").field;
+    UiLayout::Size(*popup->InputDescription->GetRectTransform(), -1.0f, EDITOR_LINE_HEIGHT, 1.0f, -1.0f);
+    RectTransform& buttons = ui.Row(*frame.column, "Buttons", 12.0f, TextAnchor::MiddleCenter);
+    UiLayout::Size(buttons, -1.0f, 48.0f, 1.0f, -1.0f);
+    popup->ButtonHelp = ui.Button(buttons, "Help", "", ButtonStyle::Flat, "ui/icons/info").button;
+    UiLayout::Size(*popup->ButtonHelp->GetRectTransform(), 56.0f, 48.0f, 0.0f, -1.0f);
+    popup->ButtonCancel = ui.Button(buttons, "Cancel", "Cancel", ButtonStyle::Secondary).button;
+    popup->ButtonConfirm = ui.Button(buttons, "Ok", "Ok").button;
+    return *popup;
+}
 } // namespace
+
+GameObject& BuildChallengeCreationRow(UiLayout& ui, RectTransform& shelf, const std::string& name, bool combi,
+                                      float rowHeight, float courseWidth, float dateWidth)
+{
+    constexpr float SPACING = EDITOR_ROW_SPACING;
+    const float squareWidth = rowHeight - 8.0f;
+    const float height = rowHeight - 8.0f;
+    RectTransform& row = ui.Row(shelf, name, SPACING, TextAnchor::MiddleLeft);
+    UiLayout::Size(row, -1.0f, rowHeight, 1.0f, -1.0f);
+    auto* element = row.GetGameObject()->AddComponent<ChallengeCreationElement>();
+    element->SpriteWeatherSun = "ui/icons/mountain";
+    element->SpriteWeatherSnow = "ui/icons/refresh";
+    element->SpriteWeatherIce = "ui/icons/warning";
+    element->SpriteSingleRound = "ui/icons/skier";
+    element->SpriteTwoRounds = "ui/icons/flag";
+    if (combi)
+    {
+        element->TrackNameButton = RowButton(ui, row, "Track", "-", courseWidth, height);
+        element->CombiNameButton = RowButton(ui, row, "CombiTrack", "-", courseWidth, height);
+        element->CombiDeleteButton =
+            RowButton(ui, row, "CombiDelete", "", squareWidth, height, ButtonStyle::Danger, "ui/icons/close");
+    }
+    else
+    {
+        element->TrackNameButton =
+            RowButton(ui, row, "Track", "-", 2.0f * courseWidth + squareWidth + 2.0f * SPACING, height);
+    }
+    ButtonParts weather = ui.Button(row, "Weather", "", ButtonStyle::Secondary, "ui/icons/mountain");
+    UiLayout::Size(*weather.button->GetRectTransform(), squareWidth, height, 0.0f, -1.0f);
+    element->WeatherImage = weather.icon;
+    element->StartDateButton = RowButton(ui, row, "Start", "-", dateWidth, height);
+    element->EndDateButton = RowButton(ui, row, "End", "-", dateWidth, height);
+    if (combi)
+    {
+        // An event has at most two courses: the two-course form keeps the place of the add button empty.
+        UiLayout::Size(UiLayout::Rect(row, "NoAddCombi"), squareWidth, height, 0.0f, -1.0f);
+    }
+    else
+    {
+        element->AddCombiButton =
+            RowButton(ui, row, "AddCombi", "", squareWidth, height, ButtonStyle::Secondary, "ui/icons/plus");
+    }
+    element->DeleteButton =
+        RowButton(ui, row, "Delete", "", squareWidth, height, ButtonStyle::Danger, "ui/icons/trash");
+    return *row.GetGameObject();
+}
 
 GameObject& BuildChallengeRow(UiLayout& ui, RectTransform& parent, bool box)
 {
@@ -420,6 +564,8 @@ void BuildCompetitionScreens(UiLayout& ui, RectTransform& pages, RectTransform& 
     manager.MenuPages.push_back(&BuildDetailsPage(ui, pages));
     manager.Popups.push_back(&BuildStartRacePopup(ui, popups));
     manager.Popups.push_back(&BuildJoinPopup(ui, popups));
+    manager.MenuPages.push_back(&BuildCreateChallengePage(ui, pages));
+    manager.Popups.push_back(&BuildChallengeOptionsPopup(ui, popups));
 }
 
 } // namespace korveld::content

@@ -114,6 +114,23 @@ void ChallengeCreationElement::Raise(EButtonAction action, int raceIndex)
     }
 }
 
+std::vector<ChallengeCreationElement*> ChallengeCreationElement::RowsIn(engine::RectTransform* content)
+{
+    std::vector<ChallengeCreationElement*> rows;
+    if (content == nullptr)
+    {
+        return rows;
+    }
+    for (engine::GameObject* child : LiveChildren(*content, nullptr))
+    {
+        if (auto* row = child->GetComponent<ChallengeCreationElement>())
+        {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 void ChallengeCreationElement::RemapReferences(const engine::CloneContext& context)
 {
     context.Remap(TrackNameButton);

@@ -16,6 +16,7 @@ namespace engine
 {
 class Button;
 class Image;
+class RectTransform;
 } // namespace engine
 } // namespace korveld
 
@@ -79,6 +80,9 @@ public:
     void OnCombiRaceRemoveClick() { Raise(EButtonAction::Delete, 1); }
 
     int Index() const { return mIndex; }
+
+    /// The live rows under `content` (rows waiting for their end-of-frame destruction left out), in order.
+    static std::vector<ChallengeCreationElement*> RowsIn(engine::RectTransform* content);
 
     void RemapReferences(const engine::CloneContext& context) override;
 

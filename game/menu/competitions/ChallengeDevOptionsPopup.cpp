@@ -18,14 +18,13 @@
 #include "game/core/MenuManager.h"
 #include "game/core/PopupTemplates.h"
 #include "game/core/TranslationDB.h"
+#include "game/menu/competitions/ChallengeClock.h"
 #include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/courses/TrackSelectionPopup.h"
 #include "game/menu/courses/WeatherSelectionPopup.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/TextFields.h"
 #include "game/model/TrackData.h"
-
-#include <chrono>
 
 namespace korveld::menu
 {
@@ -62,13 +61,6 @@ std::string ItemName(std::int32_t itemId)
     PlayerItemDB* catalogue = PlayerItemDB::Get();
     const PlayerItem* item = catalogue != nullptr ? catalogue->Get(itemId) : nullptr;
     return item != nullptr ? item->Name : "unknown item " + std::to_string(itemId);
-}
-
-DateTime SystemNow()
-{
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    return DateTime::FromUnixMilliseconds(now.count());
 }
 
 void Bind(engine::Button* button, std::function<void()> action)
@@ -138,7 +130,7 @@ void ChallengeDevOptionsPopup::Setup(MenuManager* menuManager)
     Popup::Setup(menuManager);
     if (!Now)
     {
-        Now = SystemNow;
+        Now = ChallengeClockNow;
     }
     Bind(ButtonAddReward, [this] { OnAddRewardClick(); });
     Bind(ButtonNewRace, [this] { OnNewRaceClick(); });
@@ -540,19 +532,7 @@ void ChallengeDevOptionsPopup::DeleteCallback(int option)
 
 std::vector<ChallengeCreationElement*> ChallengeDevOptionsPopup::RaceRows() const
 {
-    std::vector<ChallengeCreationElement*> rows;
-    if (RacesContent == nullptr)
-    {
-        return rows;
-    }
-    for (engine::GameObject* child : LiveChildren(*RacesContent, nullptr))
-    {
-        if (auto* row = child->GetComponent<ChallengeCreationElement>())
-        {
-            rows.push_back(row);
-        }
-    }
-    return rows;
+    return ChallengeCreationElement::RowsIn(RacesContent);
 }
 
 void ChallengeDevOptionsPopup::RemapReferences(const engine::CloneContext& context)

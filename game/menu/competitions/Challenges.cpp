@@ -14,6 +14,7 @@
 #include "game/menu/competitions/ChallengeDetails.h"
 #include "game/menu/competitions/ChallengeLists.h"
 #include "game/menu/competitions/CountBadge.h"
+#include "game/menu/competitions/CreateChallenge.h"
 #include "game/menu/competitions/ScreenScene.h"
 
 namespace korveld::menu
@@ -301,7 +302,7 @@ void Challenges::OnCreateAllowed(bool allowed, const std::string& /*message*/)
 {
     if (allowed)
     {
-        engine::Log::Info("competition creation allowed; the competition editor is not part of this menu yet");
+        TransitionTo(typeid(CreateChallenge), std::make_shared<CreateChallenge::Parameters>(nullptr));
         return;
     }
     QueueMessage(TranslationDB::Get("You can only have one active competition at a time. A new one can be created "

@@ -15,9 +15,11 @@
 #include "game/menu/competitions/ChallengeDevOptionsPopup.h"
 #include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/competitions/ChallengeLists.h"
+#include "game/menu/competitions/ChallengeOptionsPopup.h"
 #include "game/menu/competitions/Challenges.h"
 #include "game/menu/competitions/CornerGradient.h"
 #include "game/menu/competitions/CountBadge.h"
+#include "game/menu/competitions/CreateChallenge.h"
 #include "game/menu/competitions/JoinPopup.h"
 #include "game/menu/competitions/StartRacePopup.h"
 
@@ -236,6 +238,30 @@ void RegisterCompetitionComponents()
                                      a.Ref("ButtonJoin", c.ButtonJoin);
                                      a.Ref("ButtonCancel", c.ButtonCancel);
                                  });
+    registry.Register<CreateChallenge>("CreateChallenge",
+                                       [](CreateChallenge& c, SceneArchive& a)
+                                       {
+                                           SerializePageFields(c, a);
+                                           a.Ref("ChallengeNameText", c.ChallengeNameText);
+                                           a.Ref("ScrollViewContent", c.ScrollViewContent);
+                                           a.Ref("ElementTemplate", c.ElementTemplate);
+                                           a.Ref("CombiTemplate", c.CombiTemplate);
+                                           a.Ref("AddTrackButton", c.AddTrackButton);
+                                           a.Ref("NameButton", c.NameButton);
+                                           a.Ref("OptionsButton", c.OptionsButton);
+                                           a.Ref("ButtonBack", c.ButtonBack);
+                                       });
+    registry.Register<ChallengeOptionsPopup>("ChallengeOptionsPopup",
+                                             [](ChallengeOptionsPopup& c, SceneArchive& a)
+                                             {
+                                                 SerializePopupFields(c, a);
+                                                 a.Ref("TogglePrivate", c.TogglePrivate);
+                                                 a.Ref("ToggleHideWeather", c.ToggleHideWeather);
+                                                 a.Ref("InputDescription", c.InputDescription);
+                                                 a.Ref("ButtonConfirm", c.ButtonConfirm);
+                                                 a.Ref("ButtonCancel", c.ButtonCancel);
+                                                 a.Ref("ButtonHelp", c.ButtonHelp);
+                                             });
 }
 
 } // namespace korveld::menu

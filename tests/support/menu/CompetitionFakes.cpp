@@ -60,17 +60,28 @@ void FakeChallengesController::RequestParticipation(std::string challengeId, std
 
 std::shared_ptr<ChallengeData> FakeChallengesController::CreateNewChallenge()
 {
-    return std::make_shared<ChallengeData>();
+    auto record = std::make_shared<ChallengeData>();
+    record->Flags = ChallengeFlags::None;
+    record->Admission = ChallengeAdmissionType::Public;
+    record->CreatorUserId = StateService::Get().PlayerState.PlayerId.value_or("");
+    record->ShowWeather = true;
+    return record;
 }
 
-engine::Task<BackendReply> FakeChallengesController::PublishChallenge(std::shared_ptr<ChallengeData>)
+engine::Task<BackendReply> FakeChallengesController::PublishChallenge(std::shared_ptr<ChallengeData> challengeData)
 {
-    co_return BackendReply{false, "not supported"};
+    Calls.push_back("PublishChallenge(" + (challengeData != nullptr ? challengeData->Name : std::string()) + ")");
+    if (PublishAnswer.Success())
+    {
+        Published.push_back(challengeData);
+    }
+    co_return PublishAnswer;
 }
 
-BackendReply FakeChallengesController::ValidateChallenge(const ChallengeData&)
+BackendReply FakeChallengesController::ValidateChallenge(const ChallengeData& challengeData)
 {
-    return BackendReply{true, "ok"};
+    Calls.push_back("ValidateChallenge(" + challengeData.Name + ")");
+    return Validation;
 }
 
 void FakeChallengesController::SetChallengeDevOptions(std::shared_ptr<ChallengeData> data, ResultCallback callback)

@@ -15,7 +15,8 @@ namespace korveld::menutest
 {
 
 /// Keeps its competitions by filter; a list request fills the game state's competition list with bare ids, a page
-/// request attaches the records, a details request answers the listed record (filled in place).
+/// request attaches the records, a details request answers the listed record (filled in place). A new record is
+/// the controller's blank one: public, weather shown, created by the game state's player.
 class FakeChallengesController final : public IChallengesController
 {
 public:
@@ -44,6 +45,11 @@ public:
     EJoinRequestResult CodeAnswer = EJoinRequestResult::CodeAccepted;
     /// Details requests fail (answer null).
     bool DetailsFail = false;
+    /// The answers of validation and publication ("ValidateChallenge(name)", "PublishChallenge(name)" are
+    /// recorded); a publication that succeeds keeps the record in Published.
+    BackendReply Validation{true, "ok"};
+    BackendReply PublishAnswer{false, "not supported"};
+    std::vector<std::shared_ptr<ChallengeData>> Published;
 
 private:
     std::shared_ptr<ChallengeData> Find(const std::string& id) const;
