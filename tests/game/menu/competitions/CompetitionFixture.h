@@ -34,10 +34,9 @@ class CompetitionFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto challenges = std::make_unique<FakeChallengesController>();
+        std::unique_ptr<IChallengesController> challenges = MakeChallengesController();
         auto tracks = std::make_unique<FakeTracksController>();
         auto players = std::make_unique<FakePlayerController>();
-        Controller = challenges.get();
         Tracks = tracks.get();
         Players = players.get();
         ControllerManager::Instance().Init(nullptr, &Backend, &StateService::Get(), nullptr);
@@ -69,6 +68,14 @@ protected:
         IMenuHost::SetInstance(&Host);
     }
     void TearDown() override { IMenuHost::SetInstance(nullptr); }
+
+    /// The competitions controller of the test: the stand-in (as Controller) unless a test brings its own.
+    virtual std::unique_ptr<IChallengesController> MakeChallengesController()
+    {
+        auto fake = std::make_unique<FakeChallengesController>();
+        Controller = fake.get();
+        return fake;
+    }
 
     static AreaData Area(int id, const std::string& name)
     {
@@ -114,6 +121,7 @@ protected:
     testing::NullBackendService Backend;
     MenuTestHost Menu;
     testing::RecordingMenuHost Host;
+    /// Null when the test brought a controller of its own.
     FakeChallengesController* Controller = nullptr;
     FakeTracksController* Tracks = nullptr;
     FakePlayerController* Players = nullptr;

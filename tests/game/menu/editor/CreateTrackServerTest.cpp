@@ -35,6 +35,7 @@
 #include "tests/support/core/ShippedApp.h"
 #include "tests/support/server/GameClient.h"
 #include "tests/support/server/ServerProcess.h"
+#include "tests/support/ServerRpcBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -56,37 +57,7 @@ using engine::Vector3;
 using menu::CreateTrack;
 using EHelpPage = menu::TrackEditorInfoElement::EHelpPage;
 
-/// The game-server client as the editor and the course list need it: RPCs of one player, answered at once.
-class ServerBackend : public testing::NullBackendService
-{
-public:
-    engine::Task<BackendReply> CallRpcAsync(std::string rpcName, std::string payload) override
-    {
-        return Answer(rpcName, payload);
-    }
-    engine::Task<BackendReply> CallRpcAsync(std::string name, RpcParams parameters) override
-    {
-        return Answer(name, parameters.Json());
-    }
-
-    test::GameClient* Client = nullptr;
-    test::Player Player;
-    /// Refuse every call with this text (the server "down").
-    std::optional<std::string> Refuse;
-    std::vector<std::string> Sent;
-
-private:
-    engine::Task<BackendReply> Answer(std::string name, std::string payload)
-    {
-        Sent.push_back(name);
-        if (Refuse)
-        {
-            co_return BackendReply(false, *Refuse);
-        }
-        const test::RpcAnswer answer = Client->CallText(Player, name, payload);
-        co_return answer.Ok() ? BackendReply(true, answer.Payload) : BackendReply(false, answer.Message);
-    }
-};
+using ServerBackend = test::ServerRpcBackend;
 
 class CreateTrackServerTest : public ::testing::Test
 {
