@@ -275,6 +275,10 @@ engine::Task<void> CreateChallenge::AddEvent()
 
 void CreateChallenge::ElementButtonCallback(EButtonAction buttonAction, int index, int roundIdx)
 {
+    if (!IsOpen())
+    {
+        return;
+    }
     PlayClick();
     mSelectedRace = index;
     ChallengeEvent* event = EventAt(index);
