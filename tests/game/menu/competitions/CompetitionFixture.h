@@ -4,12 +4,17 @@
 // areas and an item catalogue; records of competitions built per test.
 
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/AreaDB.h"
 #include "game/core/ControllerManager.h"
+#include "game/core/DialogPopup.h"
 #include "game/core/IMenuHost.h"
 #include "game/core/StateService.h"
+#include "game/menu/courses/TrackSelectionPopup.h"
 #include "game/model/ChallengeData.h"
 #include "game/model/PlayerItemDB.h"
+#include "game/model/TrackData.h"
 #include "tests/support/backend/ControllerRig.h"
 #include "tests/support/backend/NullBackendService.h"
 #include "tests/support/menu/CompetitionFakes.h"
@@ -115,6 +120,24 @@ protected:
     {
         ASSERT_NE(widget, nullptr);
         Menu.Drive().Click(*widget->GetGameObject());
+        Menu.Flush();
+    }
+    /// Clicks option `option` of the open dialog popup.
+    void ChooseOption(int option)
+    {
+        auto* dialog = Menu.Menu().GetPopup<DialogPopup>();
+        ASSERT_TRUE(dialog->IsOpen());
+        Click(dialog->ButtonSpace->GetTransform()
+                  ->GetChild(static_cast<std::size_t>(option))
+                  ->GetGameObject()
+                  ->GetComponent<engine::Button>());
+    }
+    /// Answers the open course picker with `course` (null: closed without a choice).
+    void Pick(std::shared_ptr<TrackData> course)
+    {
+        auto* picker = Menu.Menu().GetPopup<menu::TrackSelectionPopup>();
+        ASSERT_TRUE(picker->IsOpen());
+        picker->Close(course != nullptr ? std::make_shared<menu::TrackSelectionPopup::Result>(course) : nullptr);
         Menu.Flush();
     }
 

@@ -17,12 +17,11 @@
 #include "game/core/InputFieldPopup.h"
 #include "game/menu/competitions/ChallengeOptionsPopup.h"
 #include "game/menu/competitions/Challenges.h"
-#include "game/menu/courses/TrackSelectionPopup.h"
 #include "game/model/TrackData.h"
 #include "tests/game/menu/competitions/CompetitionFixture.h"
+#include "tests/support/ServerRpcBackend.h"
 #include "tests/support/server/GameClient.h"
 #include "tests/support/server/ServerProcess.h"
-#include "tests/support/ServerRpcBackend.h"
 
 #include <algorithm>
 
@@ -34,7 +33,6 @@ namespace
 using menu::ChallengeOptionsPopup;
 using menu::Challenges;
 using menu::CreateChallenge;
-using menu::TrackSelectionPopup;
 
 const BackendReply TIMED_OUT{false, "did not end"};
 /// The seed's sample courses are in the test area (id 0).
@@ -92,13 +90,6 @@ protected:
         ASSERT_NE(page, nullptr);
     }
 
-    void Pick(std::shared_ptr<TrackData> course)
-    {
-        auto* picker = Menu.Menu().GetPopup<TrackSelectionPopup>();
-        ASSERT_TRUE(picker->IsOpen());
-        picker->Close(std::make_shared<TrackSelectionPopup::Result>(std::move(course)));
-        Menu.Flush();
-    }
     /// Picks the local date `days` from today at `hour` in the open date popup and confirms it.
     void PickDate(int days, int hour)
     {
@@ -107,13 +98,6 @@ protected:
         const DateTime::Parts day = DateTime(page->Now()).ToLocalTime().AddDays(days).ToParts();
         popup->DateTimePicker->SetValue(engine::DatePicker::Value{day.year, day.month, day.day, hour, 0});
         Click(popup->ButtonDone);
-    }
-    void ChooseOption(int option)
-    {
-        auto* dialog = Menu.Menu().GetPopup<DialogPopup>();
-        ASSERT_TRUE(dialog->IsOpen());
-        Click(dialog->ButtonSpace->GetTransform()->GetChild(static_cast<std::size_t>(option))->GetGameObject()
-                  ->GetComponent<engine::Button>());
     }
     /// Runs a task of the online controller on the menu's loop to its end; `none` when it does not end.
     template <class T> T Await(engine::Task<T> task, T none)

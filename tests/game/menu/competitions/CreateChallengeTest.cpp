@@ -19,7 +19,6 @@
 #include "game/menu/competitions/ChallengeOptionsPopup.h"
 #include "game/menu/competitions/ChallengeTexts.h"
 #include "game/menu/competitions/Challenges.h"
-#include "game/menu/courses/TrackSelectionPopup.h"
 #include "game/menu/courses/WeatherSelectionPopup.h"
 #include "game/model/TrackData.h"
 #include "tests/game/menu/competitions/CompetitionFixture.h"
@@ -34,7 +33,6 @@ using menu::ChallengeOptionsPopup;
 using menu::Challenges;
 using menu::ChallengeTexts;
 using menu::CreateChallenge;
-using menu::TrackSelectionPopup;
 using menu::WeatherSelectionPopup;
 
 DateTime Utc(int day, int hour)
@@ -72,14 +70,6 @@ protected:
         Click(Menu.Find<Challenges>()->ButtonCreate);
         ASSERT_TRUE(page->IsOpen());
     }
-    /// Answers the open course picker with `course` (null: closed without a choice).
-    void Pick(std::shared_ptr<TrackData> course)
-    {
-        auto* picker = Menu.Menu().GetPopup<TrackSelectionPopup>();
-        ASSERT_TRUE(picker->IsOpen());
-        picker->Close(course != nullptr ? std::make_shared<TrackSelectionPopup::Result>(course) : nullptr);
-        Menu.Flush();
-    }
     void AddEvent(std::shared_ptr<TrackData> course)
     {
         Click(page->AddTrackButton);
@@ -105,15 +95,6 @@ protected:
         popup->DateTimePicker->SetValue(
             engine::DatePicker::Value{parts.year, parts.month, parts.day, parts.hour, parts.minute});
         Click(popup->ButtonDone);
-    }
-    void ChooseOption(int option)
-    {
-        auto* dialog = Menu.Menu().GetPopup<DialogPopup>();
-        ASSERT_TRUE(dialog->IsOpen());
-        Click(dialog->ButtonSpace->GetTransform()
-                  ->GetChild(static_cast<std::size_t>(option))
-                  ->GetGameObject()
-                  ->GetComponent<engine::Button>());
     }
     ChallengeData& Record() { return *page->Data(); }
 
