@@ -4,6 +4,7 @@
 #include "apps/contentbuilder/CoreContent.h"
 #include "apps/contentbuilder/CourseContent.h"
 #include "apps/contentbuilder/WorldContent.h"
+#include "engine/assets/BundleArchive.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 
@@ -89,9 +90,11 @@ TEST_F(BrokenSourceTest, ValuesOfTheWrongTypeFailTheBuildNamingFileAndMember)
 
     Replace("core/translations.json", R"({"phrases":[{"en":"Start","de":5}]})");
     std::vector<std::string> names;
-    auto core = BuildCoreContent(mRoot / "content" / "core", mRoot / "out" / "bundles", mRoot / "out" / "builtin", names);
+    auto core =
+        BuildCoreContent(mRoot / "content" / "core", mRoot / "out" / "bundles", mRoot / "out" / "builtin", names);
     ASSERT_FALSE(core);
-    EXPECT_NE(core.Error().find("translations.json: \"de\" is a number, not a text"), std::string::npos) << core.Error();
+    EXPECT_NE(core.Error().find("translations.json: \"de\" is a number, not a text"), std::string::npos)
+        << core.Error();
 
     Replace("course/weather.json", R"({"weather":[{"Name":"Sun","FogDist":"far","FogColor":[1,1,"1",1]}]})");
     auto course = BuildCourseContent(mRoot / "content" / "course", mRoot / "out" / "bundles", names);
@@ -113,6 +116,64 @@ TEST_F(BrokenSourceTest, ValuesOfTheWrongTypeFailTheBuildNamingFileAndMember)
         AreaTerrainSettings(), forested);
     ASSERT_FALSE(forests);
     EXPECT_EQ(forests.Error(), "area world: area forests: \"density\" is a text, not a number");
+}
+
+TEST_F(BrokenSourceTest, TheMainScreenLayoutIsClassicOrMinimalWithItsRaceSeries)
+{
+    engine::LogCapture log;
+    std::ifstream in(mRoot / "content" / "core" / "startup.json");
+    const std::string startup((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string classic = R"("mainScreenLayout": "classic")";
+    ASSERT_NE(startup.find(classic), std::string::npos);
+    const auto withLayout = [&](const std::string& layout)
+    {
+        std::string text = startup;
+        text.replace(text.find(classic), classic.size(), R"("mainScreenLayout": )" + layout);
+        Replace("core/startup.json", text);
+        std::vector<std::string> names;
+        return BuildCoreContent(mRoot / "content" / "core", mRoot / "out" / "bundles", mRoot / "out" / "builtin",
+                                names);
+    };
+
+    auto unknown = withLayout(R"("flat")");
+    ASSERT_FALSE(unknown);
+    EXPECT_NE(unknown.Error().find("startup.json: \"mainScreenLayout\" is a text, not \"classic\" or \"minimal\""),
+              std::string::npos)
+        << unknown.Error();
+
+    // The minimal layout reads its race series, and a mistake there names that file.
+    Replace("core/offlinerace.json", R"({"qualificationId":"q","competitionId":"c","races":[{"trackId":5}]})");
+    auto races = withLayout(R"("minimal")");
+    ASSERT_FALSE(races);
+    EXPECT_NE(races.Error().find("offlinerace.json: \"trackId\" is a number, not a text"), std::string::npos)
+        << races.Error();
+    // With the built-in resources the menu is laid out with; the menu scene then holds the minimal page and the
+    // table. The bundles of the failed builds go first.
+    fs::remove_all(mRoot / "out" / "bundles");
+    fs::create_directories(mRoot / "out" / "bundles");
+    fs::copy(fs::path(KORVELD_CONTENT_DIR) / "builtin", mRoot / "out" / "builtin",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    Replace("core/offlinerace.json",
+            R"({"qualificationId":"q-7","competitionId":"c-7","races":[{"trackId":"t-7","name":"Nordwand"}]})");
+    auto good = withLayout(R"("minimal")");
+    ASSERT_TRUE(good) << good.Error();
+    std::string menuScene;
+    for (const auto& entry : fs::directory_iterator(mRoot / "out" / "bundles"))
+    {
+        if (entry.path().filename().string().rfind("menu_", 0) != 0)
+            continue;
+        std::ifstream zip(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(zip)), std::istreambuf_iterator<char>());
+        auto archive = engine::BundleArchive::Read(bytes);
+        ASSERT_TRUE(archive) << archive.Error();
+        const std::vector<uint8_t>* scene = archive.Value().Get("scenes/Menu.json");
+        ASSERT_NE(scene, nullptr);
+        menuScene.assign(scene->begin(), scene->end());
+    }
+    EXPECT_NE(menuScene.find("\"MainScreenMinimal\""), std::string::npos);
+    EXPECT_EQ(menuScene.find("\"MainScreenClassic\""), std::string::npos);
+    EXPECT_NE(menuScene.find("\"q-7\""), std::string::npos);
+    EXPECT_NE(menuScene.find("\"Nordwand\""), std::string::npos);
 }
 
 } // namespace
