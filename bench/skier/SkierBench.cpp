@@ -1,4 +1,5 @@
-// Cost of the live skier physics: one fixed step of one skier (and of its four ground rays alone), the
+// Cost of the skier physics: one fixed step of one skier of each code version (and of the live one's four ground
+// rays alone), the
 // re-simulation of a recorded two-minute run, decoding included, for one and for eight ghosts, and eight ghosts
 // spread over 1, 2, 4 and 8 worker threads, each thread with a world of its own.
 
@@ -6,8 +7,13 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "game/physics/SkierBalancer3.h"
+#include "game/physics/SkierPhysics2.h"
 #include "game/physics/SkierPhysics4.h"
+#include "game/physics/SkierPhysicsV1.h"
+#include "game/physics/SkierTemplateLoader.h"
 #include "game/race/input/InputStream.h"
 #include "tests/support/skier/SkierTestWorld.h"
 
@@ -76,6 +82,84 @@ void BM_SkierFixedStep(benchmark::State& state, const char* file)
 BENCHMARK_CAPTURE(BM_SkierFixedStep, version5, "downhill.json");
 BENCHMARK_CAPTURE(BM_SkierFixedStep, version4, "downhill_v4.json");
 BENCHMARK_CAPTURE(BM_SkierFixedStep, slalom, "slalom.json");
+
+/// A legacy skier built from its content template on the bench world's slope, bound to the bench race.
+korveld::SkierPhysicsBase* MakeLegacySkier(korveld::test::SkierTestWorld& world, const char* file)
+{
+    korveld::engine::GameObject* object = world.Scene->CreateGameObject(file);
+    auto built = korveld::SkierTemplateLoader::Build(ContentTemplate(file).dump(), *object);
+    if (!built)
+    {
+        return nullptr;
+    }
+    built.Value()->Init(&world.Race, nullptr, nullptr);
+    return built.Value();
+}
+
+/// One fixed step of a legacy version on the bench slope: `place` puts the skier at the top, `step` runs one step at
+/// tick `ticks`; every 4,000 steps the skier goes back to the top of the plane.
+template <typename Physics, typename Place, typename StepOnce>
+void RunLegacySteps(benchmark::State& state, const char* file, Place place, StepOnce step)
+{
+    QuietLog quiet;
+    korveld::test::SkierTestWorld world;
+    world.AddGround(GRADE, GROUND_LENGTH);
+    auto* physics = dynamic_cast<Physics*>(MakeLegacySkier(world, file));
+    if (physics == nullptr)
+    {
+        state.SkipWithError("the legacy template did not build");
+        return;
+    }
+    place(*physics);
+    std::uint32_t ticks = 0;
+    for (auto _ : state)
+    {
+        step(world, *physics, ticks);
+        if (++ticks % 4000u == 0u)
+        {
+            place(*physics);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+/// Code version 2: its tick with the balancer's two legs (four ground rays) moving the kinematic body, steered
+/// through the test values as the test bench steers it.
+void BM_SkierFixedStepVersion2(benchmark::State& state)
+{
+    RunLegacySteps<korveld::SkierPhysics2>(
+        state, "downhill_v2.json",
+        [](korveld::SkierPhysics2& physics)
+        {
+            physics.SetTo(Vector3::Zero(), Vector3::Forward());
+            physics.SetSimulationPhase(Phase::Racing);
+        },
+        [](korveld::test::SkierTestWorld& world, korveld::SkierPhysics2& physics, std::uint32_t ticks)
+        {
+            physics.SetTestingValues(0.0f, 0.5f, std::sin(static_cast<float>(ticks) * 0.01f));
+            physics.PhysicsUpdate();
+            ++world.Race.CurrentFrame;
+        });
+}
+BENCHMARK(BM_SkierFixedStepVersion2);
+
+/// Code version 1: its forces and ground ray, then the engine's step that integrates and collides its body (that
+/// step is this version's simulation), steered by the device input, upright so it stays on the plane longest.
+void BM_SkierFixedStepVersion1(benchmark::State& state)
+{
+    RunLegacySteps<korveld::SkierPhysicsV1>(
+        state, "downhill_v1.json", [](korveld::SkierPhysicsV1& physics) { physics.SetToStart(); },
+        [](korveld::test::SkierTestWorld& world, korveld::SkierPhysicsV1& physics, std::uint32_t ticks)
+        {
+            korveld::SkierPhysicsV1::DeviceInput input;
+            input.GravityX = 0.5f * std::sin(static_cast<float>(ticks) * 0.01f);
+            input.Down = true;
+            physics.SetDeviceInput(input);
+            physics.PhysicsUpdate();
+            world.Physics().Step(0.02f);
+        });
+}
+BENCHMARK(BM_SkierFixedStepVersion1);
 
 /// The ground queries of one tick alone: two legs, each a two-hit ground ray and a short ski-direction ray.
 void BM_SkierRaycastsPerStep(benchmark::State& state)

@@ -65,21 +65,22 @@ constexpr const char* CONNECTION_HINT = "\nPlease check your internet connection
 constexpr const char* LOADING_WARNING = "called SceneLoadAsync while loading is still going on";
 constexpr const char* PLAYER_MODELS = "Loading Player Models";
 
-/// Built-in skier template per discipline (content/skier), used when the race scene carries no skier factory.
-const char* SkierTemplatePath(TrackRaceType raceType)
+/// Built-in skier templates per discipline (content/skier): the live racer's, then the older physics versions'
+/// that re-simulate ghosts recorded with them. Used when the race scene carries no skier factory.
+std::vector<const char*> SkierTemplatePaths(TrackRaceType raceType)
 {
     switch (raceType)
     {
     case TrackRaceType::Downhill:
-        return "skier/downhill";
+        return {"skier/downhill", "skier/downhill_v4", "skier/downhill_v3", "skier/downhill_v2", "skier/downhill_v1"};
     case TrackRaceType::SuperG:
-        return "skier/superg";
+        return {"skier/superg"};
     case TrackRaceType::Slalom:
-        return "skier/slalom";
+        return {"skier/slalom"};
     case TrackRaceType::Free:
-        return "skier/freeride";
+        return {"skier/freeride"};
     }
-    return nullptr;
+    return {};
 }
 
 std::vector<SkierFactory::SkierVersion>* FactoryList(SkierFactory& factory, TrackRaceType raceType)
@@ -437,8 +438,8 @@ SkierFactory* RaceControllerCommon::Factory(std::string& error)
     {
         return mOwnFactory;
     }
-    // The physics templates of the built-in texts race, one version per discipline, dressed by the presentation
-    // the application set.
+    // The physics templates of the built-in texts race, the live version and the older ones per discipline, dressed
+    // by the presentation the application set.
     CoreSceneSetup* core = Core();
     if (core == nullptr || core->GameplayRoot == nullptr)
     {
@@ -450,26 +451,29 @@ SkierFactory* RaceControllerCommon::Factory(std::string& error)
     for (TrackRaceType type :
          {TrackRaceType::Downhill, TrackRaceType::SuperG, TrackRaceType::Slalom, TrackRaceType::Free})
     {
-        auto text = engine::Resources::LoadText(SkierTemplatePath(type));
-        if (text == nullptr)
+        for (const char* path : SkierTemplatePaths(type))
         {
-            continue;
+            auto text = engine::Resources::LoadText(path);
+            if (text == nullptr)
+            {
+                continue;
+            }
+            engine::GameObject* object = mSkierTemplates->CreateGameObject(path);
+            auto built = SkierTemplateLoader::Build(text->GetText(), *object);
+            if (!built)
+            {
+                engine::Log::Error(std::string("skier template ") + path + ": " + built.Error());
+                continue;
+            }
+            if (const SkierPresentation& dress = Presentation())
+            {
+                engine::GameObject* thrown = mSkierTemplates->CreateGameObject("thrown parts");
+                thrown->SetActive(false);
+                dress(*object, *thrown);
+            }
+            FactoryList(*mOwnFactory, type)
+                ->push_back(SkierFactory::SkierVersion{built.Value()->PhysicsVersion, built.Value(), false});
         }
-        engine::GameObject* object = mSkierTemplates->CreateGameObject(SkierTemplatePath(type));
-        auto built = SkierTemplateLoader::Build(text->GetText(), *object);
-        if (!built)
-        {
-            engine::Log::Error(std::string("skier template ") + SkierTemplatePath(type) + ": " + built.Error());
-            continue;
-        }
-        if (const SkierPresentation& dress = Presentation())
-        {
-            engine::GameObject* thrown = mSkierTemplates->CreateGameObject("thrown parts");
-            thrown->SetActive(false);
-            dress(*object, *thrown);
-        }
-        FactoryList(*mOwnFactory, type)
-            ->push_back(SkierFactory::SkierVersion{built.Value()->PhysicsVersion, built.Value(), false});
     }
     return mOwnFactory;
 }

@@ -1,17 +1,23 @@
 #include "game/physics/SkierTemplateLoader.h"
 
 #include "engine/math/FloatCurve.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
+#include "game/physics/AttachedSDM.h"
 #include "game/physics/GroundConstants.h"
 #include "game/physics/GroundConstantsV2.h"
 #include "game/physics/SkiParameters.h"
 #include "game/physics/SkiParametersV2.h"
+#include "game/physics/SkierBalancer.h"
 #include "game/physics/SkierBalancer2.h"
 #include "game/physics/SkierBalancer3.h"
 #include "game/physics/SkierConstants.h"
+#include "game/physics/SkierPhysics2.h"
 #include "game/physics/SkierPhysics3.h"
 #include "game/physics/SkierPhysics4.h"
 #include "game/physics/SkierPhysicsSlalom1.h"
+#include "game/physics/SkierPhysicsV1.h"
 #include "game/physics/SkierSlalomBalancer1.h"
 
 #include <nlohmann/json.hpp>
@@ -30,14 +36,14 @@ using Json = nlohmann::json;
 namespace
 {
 
-struct FloatField
+template <typename T> struct FloatField
 {
     const char* name;
-    float SkierConstants::*member;
+    float T::*member;
 };
 
 // Every float of SkierConstants by its template name.
-constexpr FloatField FLOAT_FIELDS[] = {
+constexpr FloatField<SkierConstants> FLOAT_FIELDS[] = {
     {"LegsMinLength", &SkierConstants::LegsMinLength},
     {"LegsMinLengthHocke", &SkierConstants::LegsMinLengthHocke},
     {"LegsMinLengthNeutral", &SkierConstants::LegsMinLengthNeutral},
@@ -99,6 +105,49 @@ constexpr FloatField FLOAT_FIELDS[] = {
     {"PushForceFactor", &SkierConstants::PushForceFactor},
     {"PushMinForceFactor", &SkierConstants::PushMinForceFactor},
     {"OffsetPushing", &SkierConstants::OffsetPushing},
+};
+
+// The template values code version 2 keeps on its physics ("physics") and on its balancer ("balancer").
+constexpr FloatField<SkierPhysics2> PHYSICS2_FIELDS[] = {
+    {"MaxRotationStandingPose", &SkierPhysics2::MaxRotationStandingPose},
+    {"MaxRotationNeutralPose", &SkierPhysics2::MaxRotationNeutralPose},
+    {"MaxRotationHockePose", &SkierPhysics2::MaxRotationHockePose},
+    {"FullRotationControlSpeed", &SkierPhysics2::FullRotationControlSpeed},
+    {"SkierDragCoefficient", &SkierPhysics2::SkierDragCoefficient},
+    {"SkierAreaStandingPose", &SkierPhysics2::SkierAreaStandingPose},
+    {"SkierAreaHockePose", &SkierPhysics2::SkierAreaHockePose},
+    {"AirDensity", &SkierPhysics2::AirDensity},
+    {"PoseInterpolationSpeed", &SkierPhysics2::PoseInterpolationSpeed},
+    {"MinSteepness", &SkierPhysics2::MinSteepness},
+};
+
+constexpr FloatField<SkierBalancer> BALANCER_FIELDS[] = {
+    {"LegsMinLength", &SkierBalancer::LegsMinLength},
+    {"LegsMaxLengthBreak", &SkierBalancer::LegsMaxLengthBreak},
+    {"LegsMaxLengthNeutral", &SkierBalancer::LegsMaxLengthNeutral},
+    {"LegsMaxLengthHocke", &SkierBalancer::LegsMaxLengthHocke},
+    {"OffsetStandingPose", &SkierBalancer::OffsetStandingPose},
+    {"OffsetHockePose", &SkierBalancer::OffsetHockePose},
+    {"OffsetJumpSuppressionChange", &SkierBalancer::OffsetJumpSuppressionChange},
+    {"FootForwardStandingPose", &SkierBalancer::FootForwardStandingPose},
+    {"FootForwardHockePose", &SkierBalancer::FootForwardHockePose},
+    {"PoseInterpolationSpeed", &SkierBalancer::PoseInterpolationSpeed},
+    {"DirectionLeanFactor", &SkierBalancer::DirectionLeanFactor},
+    {"LegStabilityFactor", &SkierBalancer::LegStabilityFactor},
+    {"IKLerpSpeed", &SkierBalancer::IKLerpSpeed},
+    {"GroundAdaptionLerpSpeed", &SkierBalancer::GroundAdaptionLerpSpeed},
+    {"LegLength", &SkierBalancer::LegLength},
+};
+
+// Code version 1's spring-damper mass ("attachedSDM").
+constexpr FloatField<AttachedSDM> SDM_FIELDS[] = {
+    {"Mass", &AttachedSDM::Mass},
+    {"SpringValue", &AttachedSDM::SpringValue},
+    {"DampenValue", &AttachedSDM::DampenValue},
+    {"Offset", &AttachedSDM::Offset},
+    {"DistanceClamp", &AttachedSDM::DistanceClamp},
+    {"ForceClamp", &AttachedSDM::ForceClamp},
+    {"ForceScale", &AttachedSDM::ForceScale},
 };
 
 Result<float> ReadFloat(const Json& value, const std::string& where)
@@ -170,6 +219,66 @@ Result<engine::FloatCurve> ReadCurve(const Json& table, const char* key, const s
     return Result<engine::FloatCurve>::Ok(engine::FloatCurve(std::move(keys)));
 }
 
+/// Sets the float field named `key` of `out`; answers false, without an error, when no field has that name.
+template <typename T, std::size_t N>
+Result<bool> ReadField(const std::string& key, const Json& value, const FloatField<T> (&fields)[N], T& out,
+                       const char* where)
+{
+    for (const FloatField<T>& field : fields)
+    {
+        if (key == field.name)
+        {
+            Result<float> number = ReadFloat(value, std::string(where) + "." + key);
+            if (!number)
+            {
+                return Result<bool>::Fail(number.Error());
+            }
+            out.*(field.member) = number.Value();
+            return Result<bool>::Ok(true);
+        }
+    }
+    return Result<bool>::Ok(false);
+}
+
+/// A template section of one component's own values (`section` names it); a missing section keeps the defaults,
+/// unknown names are refused. `interpolate`, where given, takes the section's "Interpolate" flag.
+template <typename T, std::size_t N>
+Result<void> ReadSection(const Json& root, const char* section, const FloatField<T> (&fields)[N], T& out,
+                         bool* interpolate = nullptr)
+{
+    const auto it = root.find(section);
+    if (it == root.end())
+    {
+        return Result<void>::Ok();
+    }
+    if (!it->is_object())
+    {
+        return Result<void>::Fail(std::string("\"") + section + "\" must be an object");
+    }
+    for (const auto& [key, value] : it->items())
+    {
+        if (interpolate != nullptr && key == "Interpolate")
+        {
+            if (!value.is_boolean())
+            {
+                return Result<void>::Fail(std::string(section) + ".Interpolate must be true or false");
+            }
+            *interpolate = value.template get<bool>();
+            continue;
+        }
+        Result<bool> known = ReadField(key, value, fields, out, section);
+        if (!known)
+        {
+            return Result<void>::Fail(known.Error());
+        }
+        if (!known.Value())
+        {
+            return Result<void>::Fail(std::string("unknown ") + section + " value \"" + key + "\"");
+        }
+    }
+    return Result<void>::Ok();
+}
+
 std::string Form(const Json& table)
 {
     const auto it = table.find("form");
@@ -211,22 +320,12 @@ Result<void> ReadConstants(const Json& constants, SkierConstants& out)
             out.Interpolate = value.get<bool>();
             continue;
         }
-        bool known = false;
-        for (const FloatField& field : FLOAT_FIELDS)
-        {
-            if (key == field.name)
-            {
-                Result<float> number = ReadFloat(value, "constants." + key);
-                if (!number)
-                {
-                    return Result<void>::Fail(number.Error());
-                }
-                out.*(field.member) = number.Value();
-                known = true;
-                break;
-            }
-        }
+        Result<bool> known = ReadField(key, value, FLOAT_FIELDS, out, "constants");
         if (!known)
+        {
+            return Result<void>::Fail(known.Error());
+        }
+        if (!known.Value())
         {
             return Result<void>::Fail("unknown skier constant \"" + key + "\"");
         }
@@ -354,7 +453,135 @@ Physics* AddFixedStepSkier(engine::GameObject& object, GroundConstantsBase* grou
 bool IsAvailable(const std::string& implementation)
 {
     return implementation == "SkierPhysics4" || implementation == "SkierPhysicsSlalom1" ||
-           implementation == "SkierPhysics3";
+           implementation == "SkierPhysics3" || implementation == "SkierPhysics2" || implementation == "SkierPhysicsV1";
+}
+
+/// The legacy versions' engine body ("rigidBody"): its mass and, for the version the engine integrates, the
+/// radius of the sphere it collides with.
+struct BodyValues
+{
+    float Mass = 0.0f;
+    float ColliderRadius = 0.0f;
+};
+
+constexpr FloatField<BodyValues> BODY_FIELDS[] = {
+    {"Mass", &BodyValues::Mass},
+    {"ColliderRadius", &BodyValues::ColliderRadius},
+};
+
+Result<engine::Rigidbody*> AddBody(const Json& root, engine::GameObject& object, BodyValues& body)
+{
+    if (Result<void> read = ReadSection(root, "rigidBody", BODY_FIELDS, body); !read)
+    {
+        return Result<engine::Rigidbody*>::Fail(read.Error());
+    }
+    // Both versions divide by the body's mass (forces to accelerations).
+    if (!(body.Mass > 0.0f))
+    {
+        return Result<engine::Rigidbody*>::Fail("rigidBody.Mass must be positive");
+    }
+    auto* rigidBody = object.AddComponent<engine::Rigidbody>();
+    rigidBody->SetMass(body.Mass);
+    return Result<engine::Rigidbody*>::Ok(rigidBody);
+}
+
+/// Code version 2: the kinematic body its balancer carries, the legs' constants, the version-1 tables, the balancer
+/// and the physics with their own template values.
+Result<SkierPhysicsBase*> BuildVersion2(const Json& root, engine::GameObject& object)
+{
+    const auto constantsJson = root.find("constants");
+    const auto groundJson = root.find("groundTable");
+    const auto skiJson = root.find("skiTable");
+    if (constantsJson == root.end() || groundJson == root.end() || skiJson == root.end())
+    {
+        return Result<SkierPhysicsBase*>::Fail("needs \"constants\", \"groundTable\" and \"skiTable\"");
+    }
+    BodyValues body;
+    if (Result<engine::Rigidbody*> added = AddBody(root, object, body); !added)
+    {
+        return Result<SkierPhysicsBase*>::Fail(added.Error());
+    }
+    // The legs read their spring, layers and smoothing from the skier constants.
+    auto* constants = object.AddComponent<SkierConstants>();
+    if (Result<void> read = ReadConstants(*constantsJson, *constants); !read)
+    {
+        return Result<SkierPhysicsBase*>::Fail(read.Error());
+    }
+    Result<GroundConstantsBase*> ground = ReadGround(*groundJson, object);
+    if (!ground)
+    {
+        return Result<SkierPhysicsBase*>::Fail(ground.Error());
+    }
+    Result<SkiParametersBase*> ski = ReadSki(*skiJson, object);
+    if (!ski)
+    {
+        return Result<SkierPhysicsBase*>::Fail(ski.Error());
+    }
+    if (dynamic_cast<const GroundConstants*>(ground.Value()) == nullptr ||
+        dynamic_cast<const SkiParameters*>(ski.Value()) == nullptr)
+    {
+        return Result<SkierPhysicsBase*>::Fail("SkierPhysics2 needs V1 ground and ski tables");
+    }
+    auto* balancer = object.AddComponent<SkierBalancer>();
+    if (Result<void> read = ReadSection(root, "balancer", BALANCER_FIELDS, *balancer, &balancer->Interpolate); !read)
+    {
+        return Result<SkierPhysicsBase*>::Fail(read.Error());
+    }
+    auto* physics = object.AddComponent<SkierPhysics2>();
+    if (Result<void> read = ReadSection(root, "physics", PHYSICS2_FIELDS, *physics); !read)
+    {
+        return Result<SkierPhysicsBase*>::Fail(read.Error());
+    }
+    // The table checks of the later versions; the turn rate divides by the physics' own full-control speed.
+    SkierConstants checked = *constants;
+    checked.FullRotationControlSpeed = physics->FullRotationControlSpeed;
+    if (Result<void> valid = SkierTemplateLoader::Validate(checked, *ground.Value(), *ski.Value()); !valid)
+    {
+        return Result<SkierPhysicsBase*>::Fail(valid.Error());
+    }
+    return Result<SkierPhysicsBase*>::Ok(physics);
+}
+
+/// Code version 1: a sphere the engine integrates and collides (upright: only the steering turns it; frictionless:
+/// the physics applies the glide resistance itself), the optional spring-damper mass and the physics.
+Result<SkierPhysicsBase*> BuildVersion1(const Json& root, engine::GameObject& object)
+{
+    BodyValues body;
+    Result<engine::Rigidbody*> rigidBody = AddBody(root, object, body);
+    if (!rigidBody)
+    {
+        return Result<SkierPhysicsBase*>::Fail(rigidBody.Error());
+    }
+    if (!(body.ColliderRadius > 0.0f))
+    {
+        return Result<SkierPhysicsBase*>::Fail("rigidBody.ColliderRadius must be positive");
+    }
+    rigidBody.Value()->SetConstraints(engine::RigidbodyConstraints::FreezeRotationX |
+                                      engine::RigidbodyConstraints::FreezeRotationZ);
+    // The sphere stands on the body's origin: the origin is the skier's feet, placed above the start and over the
+    // course surface there, not the middle of a ball half sunk into it.
+    auto* collider = object.AddComponent<engine::SphereCollider>();
+    collider->SetRadius(body.ColliderRadius);
+    collider->SetCenter(engine::Vector3(0.0f, body.ColliderRadius, 0.0f));
+    auto material = std::make_shared<engine::PhysicMaterial>();
+    material->dynamicFriction = 0.0f;
+    material->staticFriction = 0.0f;
+    material->frictionCombine = engine::PhysicMaterialCombine::Minimum;
+    collider->SetSharedMaterial(std::move(material));
+    if (root.contains("attachedSDM"))
+    {
+        auto* spring = object.AddComponent<AttachedSDM>();
+        if (Result<void> read = ReadSection(root, "attachedSDM", SDM_FIELDS, *spring); !read)
+        {
+            return Result<SkierPhysicsBase*>::Fail(read.Error());
+        }
+        // The spring force is divided by the virtual mass every step.
+        if (!(spring->Mass > 0.0f))
+        {
+            return Result<SkierPhysicsBase*>::Fail("attachedSDM.Mass must be positive");
+        }
+    }
+    return Result<SkierPhysicsBase*>::Ok(object.AddComponent<SkierPhysicsV1>());
 }
 
 Result<Json> ParseObject(std::string_view jsonText)
@@ -463,6 +690,17 @@ Result<SkierPhysicsBase*> SkierTemplateLoader::Build(std::string_view jsonText, 
                                                description.Value().Implementation + "\" is not available");
     }
     const Json root = ParseObject(jsonText).Value();
+    if (implementation == "SkierPhysics2" || implementation == "SkierPhysicsV1")
+    {
+        Result<SkierPhysicsBase*> legacy =
+            implementation == "SkierPhysics2" ? BuildVersion2(root, object) : BuildVersion1(root, object);
+        if (!legacy)
+        {
+            return Result<SkierPhysicsBase*>::Fail("skier template " + name + ": " + legacy.Error());
+        }
+        legacy.Value()->PhysicsVersion = description.Value().PhysicsVersion;
+        return legacy;
+    }
     const auto constantsJson = root.find("constants");
     const auto groundJson = root.find("groundTable");
     const auto skiJson = root.find("skiTable");

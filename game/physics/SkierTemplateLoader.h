@@ -28,6 +28,11 @@ class SkierPhysicsBase;
 /// default). Values that would make the simulation produce non-finite forces are refused when the template loads:
 /// a ground or ski edge factor that is not positive, a FullRotationControlSpeed, skier or upper-body mass or
 /// maximum lean-to-ground angle that is not positive, and any non-finite number.
+///
+/// The legacy versions keep their own template values in sections of their own: "rigidBody" (Mass in kg, and for
+/// code version 1 the ColliderRadius of its sphere in m), code version 2's "physics" and "balancer" values beside
+/// the legs' "constants" and its V1 tables, and code version 1's optional "attachedSDM"; code version 1 has no
+/// constants or tables.
 class SkierTemplateLoader
 {
 public:
@@ -36,8 +41,9 @@ public:
     {
         std::string Name;
         TrackRaceType RaceType = TrackRaceType::Downhill;
-        /// "SkierPhysics4" (the live model), "SkierPhysicsSlalom1" (slalom races) or "SkierPhysics3" (code version
-        /// 4, for ghosts of physics versions 3 and 4); others are refused by Build.
+        /// "SkierPhysics4" (the live model), "SkierPhysicsSlalom1" (slalom races), "SkierPhysics3" (code version
+        /// 4, for ghosts of physics versions 3 and 4), or the legacy "SkierPhysics2" and "SkierPhysicsV1" (for
+        /// ghosts of physics versions 2 and 1); others are refused by Build.
         std::string Implementation;
         std::int32_t PhysicsVersion = 0;
         bool Experimental = false;

@@ -24,8 +24,10 @@
 #include "game/model/TrackPlayerSettings.h"
 #include "game/physics/FinishController.h"
 #include "game/physics/ISkierBalancer.h"
+#include "game/physics/SkierPhysics2.h"
 #include "game/physics/SkierPhysics4.h"
 #include "game/physics/SkierPhysicsBase.h"
+#include "game/physics/SkierPhysicsV1.h"
 #include "game/physics/SkierTemplateLoader.h"
 #include "game/race/GameplayDownhill.h"
 #include "game/race/GameplayFree.h"
@@ -153,7 +155,8 @@ HeadlessRace::HeadlessRace(const SampleCourse& course, const std::string& templa
     engine::LayerMask::Reset();
     mScene = &mHost.GetScenes().CreateScene("race");
     mWorld = std::make_unique<engine::BulletPhysicsWorld>();
-    mWorld->BindScenes(mHost.GetScenes());
+    // As in the game: the engine's physics steps after every fixed update (it integrates code version 1's body).
+    mWorld->Attach(mHost.GetLoop());
     mWorld->MakeCurrent();
     mTemplates = std::make_unique<engine::Scene>("templates");
     mArea = std::make_unique<RunOutArea>();
@@ -367,29 +370,60 @@ std::string Text(const Vector3& v)
     return text;
 }
 
+/// The heading a keyframe records: the live versions' and code version 2's turned direction; code version 1 records
+/// none.
+Vector3 RecordedDirection(const SkierPhysicsBase& physics)
+{
+    if (const auto* live = dynamic_cast<const SkierPhysics4*>(&physics))
+    {
+        return live->Direction;
+    }
+    if (const auto* legacy = dynamic_cast<const SkierPhysics2*>(&physics))
+    {
+        return legacy->Direction;
+    }
+    return Vector3::Zero();
+}
+
+/// Keyframes that changed the state of a replaying skier, whichever version it runs.
+std::uint32_t CorrectedKeyframesOf(const SkierPhysicsBase& physics)
+{
+    if (const auto* live = dynamic_cast<const SkierPhysics4*>(&physics))
+    {
+        return live->CorrectedKeyframes();
+    }
+    if (const auto* legacy2 = dynamic_cast<const SkierPhysics2*>(&physics))
+    {
+        return legacy2->CorrectedKeyframes();
+    }
+    if (const auto* legacy1 = dynamic_cast<const SkierPhysicsV1*>(&physics))
+    {
+        return legacy1->CorrectedKeyframes();
+    }
+    return 0u;
+}
+
 } // namespace
 
 void HeadlessRace::CompareKeyframe(const InputStream::SimData& keyframe, const SkierPhysicsBase& physics,
                                    RaceOutcome& outcome)
 {
-    const auto* skier = dynamic_cast<const SkierPhysics4*>(&physics);
     ++outcome.KeyframesChecked;
-    if (skier == nullptr)
-    {
-        return;
-    }
+    const Vector3 position = physics.GetPosition();
+    const Vector3 velocity = physics.GetPhysicsVelocity();
+    const Vector3 direction = RecordedDirection(physics);
     std::string miss;
-    if (!SameBits(keyframe.Position, skier->GetPosition()))
+    if (!SameBits(keyframe.Position, position))
     {
-        miss = "position " + Text(skier->GetPosition()) + " instead of " + Text(keyframe.Position);
+        miss = "position " + Text(position) + " instead of " + Text(keyframe.Position);
     }
-    else if (keyframe.HasVelocity() && !SameBits(keyframe.Velocity, skier->Velocity))
+    else if (keyframe.HasVelocity() && !SameBits(keyframe.Velocity, velocity))
     {
-        miss = "velocity " + Text(skier->Velocity) + " instead of " + Text(keyframe.Velocity);
+        miss = "velocity " + Text(velocity) + " instead of " + Text(keyframe.Velocity);
     }
-    else if (keyframe.HasDirection() && !SameBits(keyframe.Direction, skier->Direction))
+    else if (keyframe.HasDirection() && !SameBits(keyframe.Direction, direction))
     {
-        miss = "direction " + Text(skier->Direction) + " instead of " + Text(keyframe.Direction);
+        miss = "direction " + Text(direction) + " instead of " + Text(keyframe.Direction);
     }
     if (!miss.empty())
     {
@@ -538,10 +572,7 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
     if (SkierPhysicsBase* physics = racer->Physics())
     {
         outcome.PositionDrift = physics->GetPositionDrift();
-        if (const auto* live4 = dynamic_cast<const SkierPhysics4*>(physics))
-        {
-            outcome.CorrectedKeyframes = live4->CorrectedKeyframes();
-        }
+        outcome.CorrectedKeyframes = CorrectedKeyframesOf(*physics);
     }
     outcome.ReplayErrorsLogged = log.Contains("Replay Errors");
     for (const engine::LogLine& line : log.Lines())

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RaceCase{"DownhillCodeVersion4", &SampleDownhill, "downhill_v4.json", 1, true},
                       RaceCase{"DownhillCodeVersion4", &SampleDownhill, "downhill_v4.json", 3, true},
                       RaceCase{"DownhillPhysicsVersion3", &SampleDownhill, "downhill_v3.json", 2, true},
+                      RaceCase{"DownhillCodeVersion2", &SampleDownhill, "downhill_v2.json", 1, false},
+                      RaceCase{"DownhillCodeVersion2", &SampleDownhill, "downhill_v2.json", 3, false},
                       RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 1, false},
                       RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 2, false},
                       RaceCase{"FreeRide", &SampleFreeRide, "freeride.json", 3, false}),
@@ -246,6 +248,7 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
           Golden{"freeride", &SampleFreeRide, "freeride.json"},
           Golden{"downhill_v4", &SampleDownhill, "downhill_v4.json"},
           Golden{"downhill_v3", &SampleDownhill, "downhill_v3.json"},
+          Golden{"downhill_v2", &SampleDownhill, "downhill_v2.json"},
           Golden{"slalom", &SampleSlalom, "slalom.json", SlalomStyle()}})
     {
         SCOPED_TRACE(g.name);

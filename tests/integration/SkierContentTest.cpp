@@ -37,7 +37,9 @@ TEST(SkierContent, AreaZeroTemplatesLoadForTheirDisciplines)
          {Case{"downhill.json", TrackRaceType::Downhill, 5, 5}, Case{"superg.json", TrackRaceType::SuperG, 5, 5},
           Case{"freeride.json", TrackRaceType::Free, 5, 5}, Case{"slalom.json", TrackRaceType::Slalom, 5, 5},
           Case{"downhill_v4.json", TrackRaceType::Downhill, 4, 4},
-          Case{"downhill_v3.json", TrackRaceType::Downhill, 3, 4}})
+          Case{"downhill_v3.json", TrackRaceType::Downhill, 3, 4},
+          Case{"downhill_v2.json", TrackRaceType::Downhill, 2, 2},
+          Case{"downhill_v1.json", TrackRaceType::Downhill, 1, 1}})
     {
         const std::string text = ReadTemplate(c.file);
         auto description = SkierTemplateLoader::Describe(text);

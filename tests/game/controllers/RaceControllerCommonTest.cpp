@@ -20,6 +20,7 @@
 #include "game/physics/SkierPhysicsBase.h"
 #include "game/race/GameplayBase.h"
 #include "game/race/PlayerLogicBase.h"
+#include "game/race/SkierFactory.h"
 #include "game/race/visuals/SkierAppearence.h"
 #include "game/race/visuals/SkierSetup.h"
 #include "game/world/CameraManager.h"
@@ -78,7 +79,8 @@ protected:
     /// Starts the race and steps it to its end (see DriveRace).
     DrivenRace Race(const std::vector<engine::Vector2>& waypoints = {})
     {
-        return DriveRace(mController, [this] { mApp.Frame(); }, waypoints);
+        return DriveRace(
+            mController, [this] { mApp.Frame(); }, waypoints);
     }
 
     ShippedApp mApp;
@@ -147,6 +149,21 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     ASSERT_NE(mController.GamePlay(), nullptr);
     EXPECT_TRUE(log.Contains("loading timing: bundles and scene: "));
     EXPECT_TRUE(log.Contains("GenerateTrack Timing: renderer init: "));
+    if (sample.type == TrackRaceType::Downhill)
+    {
+        // Downhill ghosts of every older physics version find the template they were recorded with.
+        const SkierFactory* factory = mController.GamePlay()->Factory;
+        ASSERT_NE(factory, nullptr);
+        for (std::int32_t version = 1; version <= 5; ++version)
+        {
+            const SkierPhysicsBase* prefab = factory->GetSkierPrefab(TrackRaceType::Downhill, version, false);
+            ASSERT_NE(prefab, nullptr) << "physics version " << version;
+            EXPECT_EQ(prefab->PhysicsVersion, version);
+        }
+        EXPECT_EQ(factory->GetSkierPrefab(TrackRaceType::Downhill, SkierFactory::LIVE_VERSION, false)->PhysicsVersion,
+                  5)
+            << "the live racer gets the newest";
+    }
     // The race is heard through the camera, not the menu.
     CameraManager* camera = game.CoreSceneSetup.Get()->CameraManager;
     ASSERT_NE(camera, nullptr);

@@ -195,15 +195,7 @@ TEST(SkierPhysics3, TemplatesNeedTheirV1TablesAndFromVersionFourTheGlideCurve)
         const char* error;
     };
     const Case cases[] = {
-        {"V2 ground table",
-         [](Json& t)
-         {
-             t["groundTable"] = {{"form", "V2"},
-                                 {"TurnFactors", {{0.0, 1.0}}},
-                                 {"EdgeFactors", {{0.0, 1.0}}},
-                                 {"SnowRemovalFactors", {{0.0, 10.0}}},
-                                 {"GlideCoefficientCurve", {{0.0, 0.04}}}};
-         },
+        {"V2 ground table", [](Json& t) { t["groundTable"] = test::CurveGroundTable(); },
          "needs V1 ground and ski tables"},
         {"version 4 without a curve", [](Json& t) { t["groundTable"].erase("GlideCoefficientCurve"); },
          "GlideCoefficientCurve, which is missing"},

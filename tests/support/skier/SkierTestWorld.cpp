@@ -16,6 +16,15 @@ namespace korveld::test
 
 using Json = nlohmann::json;
 
+Json CurveGroundTable()
+{
+    return Json{{"form", "V2"},
+                {"TurnFactors", {{0.0, 1.0}}},
+                {"EdgeFactors", {{0.0, 1.0}}},
+                {"SnowRemovalFactors", {{0.0, 10.0}}},
+                {"GlideCoefficientCurve", {{0.0, 0.04}}}};
+}
+
 Json TestSkierTemplate(const Json& constants)
 {
     Json root = {

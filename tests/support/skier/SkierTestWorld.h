@@ -114,6 +114,8 @@ public:
 /// A plausible skier template for tests (independent of the tuned content files); `constants` entries override
 /// the template's constants (same names as SkierConstants' fields).
 nlohmann::json TestSkierTemplate(const nlohmann::json& constants = nlohmann::json::object());
+/// A ground table of the curve form (V2) with one key per curve: for the versions that need the V1 form.
+nlohmann::json CurveGroundTable();
 /// The same template with no glide, snow removal or air drag: only the forces a test looks at act.
 nlohmann::json FrictionlessSkierTemplate(const nlohmann::json& constants = nlohmann::json::object());
 
