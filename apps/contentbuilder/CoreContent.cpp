@@ -1,6 +1,7 @@
 #include "apps/contentbuilder/CoreContent.h"
 
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "apps/contentbuilder/SkierContent.h"
 #include "apps/contentbuilder/SourceJson.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/math/Mathf.h"
@@ -183,7 +184,7 @@ bool ItemType(const std::string& name, EPlayerItemType& type)
     return false;
 }
 
-/// The item catalogue of the menu scene, and the bundle of the outfit items' materials (one plain coloured material
+/// The item catalogue of the menu scene, and the bundle of the outfit items' materials (one skier part material
 /// per outfit item, named after the item's icon name). Ids must run from 0 to the count minus 1 in order.
 Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& bundles,
                                            std::vector<std::string>& bundleNames, SourceJson& read)
@@ -212,9 +213,7 @@ Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& b
             if (color.size() != 3 || !engine::JsonFields::As(color[0], c[0]) ||
                 !engine::JsonFields::As(color[1], c[1]) || !engine::JsonFields::As(color[2], c[2]))
                 return R::Fail("item catalogue: item " + item.Name + " needs a colour");
-            auto material = std::make_shared<engine::Material>("Standard");
-            material->SetName(item.IconFilename());
-            material->SetMainColor(engine::Color(c[0], c[1], c[2], 1.0f));
+            auto material = SkierItemMaterial(item.OutfitPart, engine::Color(c[0], c[1], c[2], 1.0f), item.IconFilename());
             item.BundleName = bundleName;
             item.AssetName = item.IconFilename();
             item.AssetPath = builder.AddMaterial(item.AssetName, material);

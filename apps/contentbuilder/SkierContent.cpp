@@ -95,11 +95,12 @@ std::array<BoneDef, SkierRig::BoneCount> Skeleton(const Build& b)
     }};
 }
 
-std::shared_ptr<engine::Material> MakePartMaterial(const char* name, const Color& secondary)
+std::shared_ptr<engine::Material> MakePartMaterial(const std::string& name, const Color& secondary,
+                                                   const Color& own = Color::White())
 {
     auto material = std::make_shared<engine::Material>("Korveld/Skier");
     material->SetName(name);
-    material->SetColor("_Color", Color::White());
+    material->SetColor("_Color", own);
     material->SetColor("_SecondaryColor", secondary);
     material->SetFloat("_Alpha", 1.0f);
     return material;
@@ -446,6 +447,16 @@ std::shared_ptr<engine::Material> SkierPartMaterial(EPlayerItemType part)
     const auto& materials = PartMaterials();
     const auto it = materials.find(part);
     return it != materials.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<engine::Material> SkierItemMaterial(EPlayerItemType part, const Color& colour, const std::string& name)
+{
+    auto material = MakePartMaterial(name, Color::White(), colour);
+    if (part == EPlayerItemType::Dress)
+    {
+        material->SetTexture("_Overlay", nullptr);
+    }
+    return material;
 }
 
 SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplates)

@@ -3,11 +3,13 @@
 #include "game/model/ModelEnums.h"
 
 #include <memory>
+#include <string>
 
 namespace korveld::engine
 {
 class GameObject;
 class Material;
+struct Color;
 } // namespace korveld::engine
 
 namespace korveld
@@ -29,5 +31,12 @@ SkierVisuals* AddSkierPresentation(engine::GameObject& skier, engine::GameObject
 /// The shared part material of an outfit part type (tinted by "_SecondaryColor"), as the model starts with;
 /// nullptr for types that are no outfit part.
 std::shared_ptr<engine::Material> SkierPartMaterial(EPlayerItemType part);
+
+/// The material of an outfit item of `part`, named `name`: a skier part material like the model's own (the skier
+/// shader, "_SecondaryColor", "_Alpha", and on a dress the "_Overlay" slot for the start-number logo), so a skier
+/// dressed in items keeps its shading, its bib and the ghosts' transparency. `colour` is kept as the material's
+/// "_Color"; the skier shader draws the part in the outfit's secondary colour.
+std::shared_ptr<engine::Material> SkierItemMaterial(EPlayerItemType part, const engine::Color& colour,
+                                                    const std::string& name);
 
 } // namespace korveld::content

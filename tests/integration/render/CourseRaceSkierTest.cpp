@@ -5,6 +5,7 @@
 
 #include "apps/contentbuilder/SkierContent.h"
 #include "apps/game/demo/ClosedLoopDriver.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -13,6 +14,7 @@
 #include "game/controllers/RaceControllerNakamaV1.h"
 #include "game/core/StateService.h"
 #include "game/course/TrackRenderer.h"
+#include "game/model/PlayerItemDB.h"
 #include "game/model/TrackData.h"
 #include "game/model/TrackPlayerSettings.h"
 #include "game/physics/SkierPhysicsBase.h"
@@ -92,7 +94,24 @@ struct CourseRun
     float LargestGhostAlpha = 0.0f;
     /// Race frames on which the ghost, within a metre of the racer, was drawn over it.
     int GhostDrawnOnTheRacer = 0;
+    /// The dress materials the racers wear once set up: name and shader.
+    std::string LiveDress;
+    std::string GhostDress;
+    std::string GhostDressShader;
 };
+
+/// Catalogue id of the blue dress.
+constexpr std::int32_t BLUE_DRESS = 1;
+
+/// The player's outfit for these races: the blue dress, female, start number 7, a blue secondary colour.
+void EquipBlueOutfit()
+{
+    PlayerOutfitDefinition& outfit = StateService::Get().PlayerState.Settings.PlayerOutfit;
+    outfit.SetPart(EPlayerItemType::Dress, BLUE_DRESS);
+    outfit.Sex = PlayerOutfitDefinition::ESex::Female;
+    outfit.StartNumber = 7;
+    outfit.SecondaryColor = engine::Color(0.1f, 0.3f, 0.85f, 1.0f);
+}
 
 SkierAppearence* AppearenceOf(const PlayerLogicBase& racer)
 {
@@ -148,6 +167,14 @@ CourseRun RaceSampleDownhill(testing::ShippedApp& app, const std::function<bool(
         SkierPhysicsBase* body = racer->Physics();
         if (body == nullptr)
             continue;
+        if (const SkierAppearence* look = AppearenceOf(*racer);
+            look != nullptr && look->ActiveSetup() != nullptr && look->ActiveSetup()->Body->GetSharedMaterial())
+        {
+            const engine::Material& dress = *look->ActiveSetup()->Body->GetSharedMaterial();
+            (racer->IsLive ? run.LiveDress : run.GhostDress) = dress.GetName();
+            if (!racer->IsLive)
+                run.GhostDressShader = dress.GetShaderName();
+        }
         const auto visuals = body->GetComponentsInChildren<SkierVisuals>(true).size();
         (racer->IsLive ? run.LiveWithVisuals : run.GhostWithVisuals) += static_cast<int>(visuals);
         if (racer->IsLive)
@@ -212,10 +239,15 @@ CourseRun RaceSampleDownhill(testing::ShippedApp& app, const std::function<bool(
 TEST(CourseRaceSkierTest, TheRacersAreDressedHeardAndFadedAndRaceAsTheBareTemplatesDo)
 {
     CourseRun shown;
+    std::string equippedDress;
     {
         testing::ShippedApp app("course-race-skier-shown");
         ASSERT_TRUE(app.StartToMenu());
         PresentationRegistered presentation(true);
+        EquipBlueOutfit();
+        const PlayerItemDB* items = PlayerItemDB::Get();
+        ASSERT_NE(items, nullptr);
+        equippedDress = items->Get(BLUE_DRESS)->IconFilename();
         shown = RaceSampleDownhill(app);
         app.Host().GetScenes().UnloadAllButPersistent();
     }
@@ -240,6 +272,11 @@ TEST(CourseRaceSkierTest, TheRacersAreDressedHeardAndFadedAndRaceAsTheBareTempla
     EXPECT_EQ(shown.LargestGhostAlpha, 1.0f) << "the ghost is fully shown once it is away from the racer";
     EXPECT_EQ(shown.GhostDrawnOnTheRacer, 0);
     EXPECT_EQ(bare.LiveWithVisuals + bare.GhostWithVisuals, 0);
+    // The racer wears the player's items, the ghost its recorded ones, both drawn by the skier shader (shading,
+    // bib, transparency).
+    EXPECT_EQ(shown.LiveDress, equippedDress + " (Instance)") << "the renderer's own copy of the item";
+    EXPECT_FALSE(shown.GhostDress.empty());
+    EXPECT_EQ(shown.GhostDressShader, "Korveld/Skier");
 
     // Bit for bit: the presentation only reads the simulation.
     EXPECT_EQ(shown.FinishMsec, bare.FinishMsec);
@@ -265,6 +302,8 @@ TEST(CourseRaceSkierTest, PicturesOfTheRacerAndTheGhostInTheChaseViewAreWritten)
     }
     ASSERT_TRUE(app.StartToMenu());
     PresentationRegistered presentation(true);
+    // The racer in the player's blue outfit, the ghost in the outfit its run was recorded with.
+    EquipBlueOutfit();
     const std::filesystem::path folder = engine::gltest::ArtifactDir() / "skier";
     std::filesystem::create_directories(folder);
     // The start (the ghost hidden on the racer), and two moments of the first turns.
