@@ -13,6 +13,9 @@
 //
 // --ui-gallery opens the interface gallery (every control in its states) instead of the game, for trying the
 // toolkit by hand.
+//
+// --script FILE plays the game from a script in place of the player (apps/game/script/GameScript.h), pictures going
+// to the --artifacts folder; each of its frames lasts a fixed step of game time, however long it takes to draw.
 
 #include "apps/game/AreaBrowserStandIn.h"
 #include "apps/game/ScriptSkiing.h"
@@ -76,6 +79,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+/// Game time a frame of a scripted run lasts (seconds): two fixed steps, which the closed-loop driver steers at.
+constexpr double SCRIPT_FRAME_SECONDS = 0.04;
+
 template <class T> bool ParseNumber(std::string_view text, T& out)
 {
     const auto* end = text.data() + text.size();
@@ -263,8 +269,12 @@ int main(int argc, char** argv)
     {
         ~ResetAtExit() { korveld::ResetProcessSingletons(); }
     } resetAtExit;
-    SteadyClock clock;
-    FrameLoop loop(clock);
+    // A script plays at a fixed step of game time per frame, however long a frame takes to draw on the machine: its
+    // races are skied at the rate the driver is made for, and its waits count frames, not seconds.
+    SteadyClock realClock;
+    ManualClock scriptClock;
+    const bool scripted = !script.empty();
+    FrameLoop loop(scripted ? static_cast<const IClock&>(scriptClock) : realClock);
     loop.MakeCurrent();
     auto window = ApplicationWindow::Open(settings);
     if (!window)
@@ -400,7 +410,12 @@ int main(int argc, char** argv)
         runner = std::make_unique<korveld::gamescript::Runner>(std::move(commands).Value(), scriptedInput,
                                                                loop.GetScenes(), artifacts, std::move(scriptHooks));
         Input::SetBackend(&scriptedInput);
-        scriptHook = loop.InputHooks().Add([&runner] { runner->Step(); });
+        scriptHook = loop.InputHooks().Add(
+            [&runner, &scriptClock]
+            {
+                scriptClock.Advance(SCRIPT_FRAME_SECONDS);
+                runner->Step();
+            });
         Log::Info("Korveld: playing the script " + script);
     }
 

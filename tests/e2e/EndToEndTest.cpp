@@ -29,7 +29,7 @@ namespace
 namespace fs = std::filesystem;
 
 /// Longest a scripted game run may take before it counts as hung.
-constexpr auto GAME_TIMEOUT = std::chrono::minutes(10);
+constexpr auto GAME_TIMEOUT = std::chrono::minutes(20);
 
 fs::path ArtifactFolder()
 {

@@ -10,6 +10,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -219,18 +220,26 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
     return R::Ok(std::move(commands));
 }
 
-SkiKeys KeysFor(const SkiAdvice& advice)
+SkiKeys SkiKeyer::Next(const SkiAdvice& advice)
 {
-    // The keyboard's filter smooths the keys into the steering: a small dead band keeps a straight run straight.
-    constexpr float STEER_BAND = 0.15f;
     constexpr float POSE_BAND = 0.5f;
     SkiKeys keys;
     if (advice.phase != SkiAdvice::Phase::Racing)
     {
+        mSteerCarry = 0.0f;
         return keys;
     }
-    keys.left = advice.steer < -STEER_BAND;
-    keys.right = advice.steer > STEER_BAND;
+    mSteerCarry += std::clamp(advice.steer, -1.0f, 1.0f);
+    if (mSteerCarry >= 0.5f)
+    {
+        keys.right = true;
+        mSteerCarry -= 1.0f;
+    }
+    else if (mSteerCarry <= -0.5f)
+    {
+        keys.left = true;
+        mSteerCarry += 1.0f;
+    }
     keys.up = advice.pose > POSE_BAND;
     keys.down = advice.pose < -POSE_BAND;
     return keys;
@@ -473,7 +482,7 @@ bool Runner::Run(const Command& command)
         const bool over = advice.phase == SkiAdvice::Phase::Over || (mSkiing && advice.phase == SkiAdvice::Phase::Waiting);
         // A race still on after FRAMES frames is skied on by the next `ski`; the keys are let go meanwhile.
         const bool pause = mSkiing && !over && mWaited++ >= command.frames;
-        const SkiKeys keys = over || pause ? SkiKeys{} : KeysFor(advice);
+        const SkiKeys keys = over || pause ? SkiKeys{} : mSkiKeyer.Next(advice);
         engine::ScriptedFrame& frame = mInput.AddFrame();
         const auto set = [&frame](engine::KeyCode key, bool held)
         {

@@ -94,8 +94,7 @@ struct SkiAdvice
     float pose = 0.0f;
 };
 
-/// The arrow keys held for one frame of advice: a side key once the steering passes the dead band, the up key for a
-/// forward pose, the down key for a backward one.
+/// The arrow keys held for one frame of advice.
 struct SkiKeys
 {
     bool left = false;
@@ -103,7 +102,21 @@ struct SkiKeys
     bool up = false;
     bool down = false;
 };
-SkiKeys KeysFor(const SkiAdvice& advice);
+
+/// Turns the advice of frame after frame into arrow keys. A side key is held on a share of the frames equal to the
+/// size of the steering, the part not yet given carried on to the next frame (a sigma-delta modulator), so the
+/// keyboard's smoothing hands the racer about the steering asked for rather than full lock; the up key is held for a
+/// forward pose, the down key for a backward one.
+class SkiKeyer
+{
+public:
+    SkiKeys Next(const SkiAdvice& advice);
+    /// Forgets the carried steering (a new race).
+    void Reset() { mSteerCarry = 0.0f; }
+
+private:
+    float mSteerCarry = 0.0f;
+};
 
 /// Frames a wait lasts at most when the script names none.
 inline constexpr int DEFAULT_TIMEOUT_FRAMES = 1800;
@@ -168,6 +181,7 @@ private:
     bool mQueued = false;
     /// `ski` saw the race on.
     bool mSkiing = false;
+    SkiKeyer mSkiKeyer;
     bool mFinished = false;
     int mExitCode = 0;
 

@@ -260,9 +260,9 @@ TEST(GameScriptTest, SkiHoldsTheArrowKeysTheRaceAsksForUntilItIsOver)
     const std::vector<Frame> frames = {
         {{Phase::Waiting, 1.0f, 1.0f}, false, false, false, false}, // no race yet: nothing held
         {{Phase::Racing, 0.0f, 1.0f}, false, false, true, false},
-        {{Phase::Racing, 0.1f, 0.2f}, false, false, false, false}, // inside the dead band
-        {{Phase::Racing, 0.8f, 1.0f}, false, true, true, false},
-        {{Phase::Racing, -0.6f, -0.9f}, true, false, false, true},
+        {{Phase::Racing, 0.2f, 0.2f}, false, false, false, false}, // a slight turn: not yet a frame's worth
+        {{Phase::Racing, 1.0f, 1.0f}, false, true, true, false},
+        {{Phase::Racing, -1.0f, -0.9f}, true, false, false, true},
         {{Phase::Over, -1.0f, 1.0f}, false, false, false, false}, // released at the end
     };
     ScriptWorld w;
@@ -287,6 +287,41 @@ TEST(GameScriptTest, SkiHoldsTheArrowKeysTheRaceAsksForUntilItIsOver)
     }
     EXPECT_EQ(held.back(), (std::array<bool, 4>{false, false, false, false})) << "nothing stays held";
     EXPECT_EQ(w.raceFrame, frames.size()) << "ski asks no more once the race is over";
+}
+
+TEST(GameScriptTest, SkiHoldsASideKeyOnTheShareOfFramesTheSteeringAsksFor)
+{
+    using Phase = SkiAdvice::Phase;
+    struct Case
+    {
+        float steer;
+        int right;
+        int left;
+    };
+    // Over 100 frames; steering beyond full lock counts as full lock.
+    for (const Case& c : {Case{0.0f, 0, 0}, Case{0.25f, 25, 0}, Case{-0.5f, 0, 50}, Case{0.9f, 90, 0},
+                          Case{1.0f, 100, 0}, Case{-3.0f, 0, 100}})
+    {
+        SCOPED_TRACE(c.steer);
+        SkiKeyer keyer;
+        int right = 0;
+        int left = 0;
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            const SkiKeys keys = keyer.Next(SkiAdvice{Phase::Racing, c.steer, 0.0f});
+            EXPECT_FALSE(keys.left && keys.right);
+            right += keys.right ? 1 : 0;
+            left += keys.left ? 1 : 0;
+        }
+        EXPECT_NEAR(right, c.right, 1);
+        EXPECT_NEAR(left, c.left, 1);
+    }
+    // A race that ends forgets the steering carried: the next one starts from nothing held.
+    SkiKeyer keyer;
+    keyer.Next(SkiAdvice{Phase::Racing, 0.4f, 0.0f});
+    keyer.Next(SkiAdvice{Phase::Over});
+    const SkiKeys first = keyer.Next(SkiAdvice{Phase::Racing, 0.2f, 0.0f});
+    EXPECT_FALSE(first.right);
 }
 
 TEST(GameScriptTest, ASkiOfSomeFramesLetsGoOfTheKeysForTheNextCommandsAndALaterSkiGoesOn)
