@@ -9,6 +9,16 @@ if(KORVELD_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KORVELD_CCACHE})
 endif()
 
+# Links of the sanitizer and debug test executables take a gigabyte or more each: no more of them at once than
+# the machine's memory holds (about 3 GB a link), whatever the build's job count.
+cmake_host_system_information(RESULT KORVELD_MEMORY_MB QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR KORVELD_LINK_JOBS "${KORVELD_MEMORY_MB} / 3072")
+if(KORVELD_LINK_JOBS LESS 1)
+    set(KORVELD_LINK_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS korveld_link=${KORVELD_LINK_JOBS})
+set(CMAKE_JOB_POOL_LINK korveld_link)
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -16,10 +16,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/backend/BackendComponents.h"
 #include "game/backend/NakamaV2Service.h"
 #include "game/core/AreaDB.h"
 #include "game/core/AudioService.h"
+#include "game/app/GameComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/FrameTimer.h"
 #include "game/core/HelpDB.h"
@@ -34,14 +34,9 @@
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
-#include "game/menu/main/MainScreenComponents.h"
 #include "game/model/OfflineraceDB.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
-#include "game/menu/backoffice/BackofficeComponents.h"
-#include "game/menu/collections/CollectionComponents.h"
-#include "game/menu/competitions/CompetitionComponents.h"
-#include "game/menu/profile/ProfileComponents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -258,13 +253,7 @@ Result<void> BuildMenuScreens(engine::Scene& scene, MenuManager& manager, const 
 Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, const fs::path& builtin,
                               std::vector<std::string>& bundleNames)
 {
-    RegisterCoreComponents();
-    menu::RegisterMainScreenComponents();
-    RegisterBackendComponents();
-    menu::RegisterProfileComponents();
-    menu::RegisterCompetitionComponents();
-    menu::RegisterCollectionComponents();
-    RegisterBackofficeComponents();
+    RegisterGameComponents();
     auto startup = ReadSource(source / "startup.json");
     auto catalogue = ReadSource(source / "areacatalogue.json");
     auto phrases = ReadSource(source / "translations.json");

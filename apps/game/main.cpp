@@ -22,7 +22,6 @@
 #include "apps/game/script/GameScript.h"
 #include "apps/contentbuilder/SkierContent.h"
 #include "apps/game/demo/DemoRaceScene.h"
-#include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/bullet/BulletPhysicsWorld.h"
@@ -40,30 +39,19 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/ApplicationWindow.h"
-#include "game/backend/BackendComponents.h"
+#include "game/app/GameComponents.h"
 #include "game/backend/controllers/BackendControllers.h"
 #include "game/controllers/RaceControllerCommon.h"
 #include "game/controllers/RaceControllers.h"
-#include "game/menu/race/RaceScreenComponents.h"
 #include "game/controllers/TrackEditorControllerNakamaV1.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiComponents.h"
-#include "game/menu/main/MainScreenComponents.h"
 #include "game/model/RtDressLogo.h"
 #include "game/model/TextureRenderer.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/InstallationSettings.h"
 #include "game/core/ProcessReset.h"
-#include "game/course/CourseComponents.h"
-#include "game/editor/EditorComponents.h"
-#include "game/menu/courses/CourseScreenComponents.h"
-#include "game/world/area/WorldComponents.h"
-#include "game/menu/backoffice/BackofficeComponents.h"
-#include "game/menu/collections/CollectionComponents.h"
-#include "game/menu/competitions/CompetitionComponents.h"
-#include "game/menu/profile/ProfileComponents.h"
 #include "game/menu/editor/CreateTrack.h"
 
 #include <charconv>
@@ -292,21 +280,7 @@ int main(int argc, char** argv)
     BulletPhysicsWorld physics;
     physics.Attach(loop);
 
-    RegisterEngineComponents();
-    RegisterUiComponents();
-    korveld::RegisterCoreComponents();
-    korveld::menu::RegisterMainScreenComponents();
-    korveld::RegisterBackendComponents();
-    korveld::menu::RegisterProfileComponents();
-    korveld::menu::RegisterCompetitionComponents();
-    korveld::menu::RegisterCollectionComponents();
-    korveld::RegisterBackofficeComponents();
-    korveld::RegisterWorldComponents();
-    korveld::RegisterCourseComponents();
-    korveld::RegisterEditorComponents();
-    korveld::menu::RegisterCourseScreenComponents();
-    korveld::RegisterRaceScreenComponents();
-    korveld::menu::RegisterEditorMenuComponents();
+    korveld::RegisterGameComponents();
     auto installation = korveld::InstallationSettings::LoadInstalled();
     if (!server.empty())
     {

@@ -1,18 +1,12 @@
 #include "tests/support/core/ShippedApp.h"
 
-#include "engine/assets/EngineComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/platform/Platform.h"
-#include "engine/ui/UiComponents.h"
-#include "game/backend/BackendComponents.h"
+#include "game/app/GameComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/MenuManager.h"
 #include "game/core/ProcessReset.h"
-#include "game/course/CourseComponents.h"
-#include "game/editor/EditorComponents.h"
-#include "game/menu/main/MainScreenComponents.h"
-#include "game/world/area/WorldComponents.h"
 #include "game/menu/editor/CreateTrack.h"
 
 #include <cstdlib>
@@ -43,15 +37,8 @@ ShippedApp::ShippedApp(const std::string& name)
     engine::Resources::SetRoot(content / "builtin");
     engine::ContentPaths::SetStreamingAssets(content / "bundles");
     engine::SceneLoader::SetBuiltInScenes({"Startup"});
-    engine::RegisterEngineComponents();
-    engine::RegisterUiComponents();
-    RegisterCoreComponents();
-    menu::RegisterMainScreenComponents();
-    RegisterBackendComponents();
-    RegisterWorldComponents();
-    RegisterCourseComponents();
-    RegisterEditorComponents();
-    menu::RegisterEditorMenuComponents();
+    // Every type the game registers: a menu-scene object whose type is missing keeps its blocker up over the screen.
+    RegisterGameComponents();
     mPhysics.Attach(mHost.GetLoop());
 }
 
