@@ -54,13 +54,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 # Contract checks (KV_ASSERT) are on in debug and sanitizer builds.
 add_compile_definitions($<$<OR:$<CONFIG:Debug>,$<BOOL:${KORVELD_SANITIZE}>>:KORVELD_ASSERTS=1>)
-# Executables carry their debug information compressed: a build tree holds dozens of test and benchmark programs
-# that each link most of the engine, and uncompressed they take several gigabytes per preset.
+# Objects and executables carry their debug information compressed, and static libraries are thin archives that
+# name their objects instead of copying them: a build tree holds dozens of test and benchmark programs that each
+# link most of the engine, and otherwise a sanitizer tree alone takes well over ten gigabytes.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    add_compile_options(-gz=zlib)
     add_link_options(-Wl,--compress-debug-sections=zlib)
+    foreach(lang C CXX)
+        set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+        set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    endforeach()
 endif()
 if(KORVELD_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA} -fno-omit-frame-pointer
+    # Line tables are all a sanitizer report needs; full debug information would triple the instrumented tree.
+    add_compile_options(-g1 -fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA} -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA})
 endif()

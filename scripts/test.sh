@@ -17,4 +17,9 @@ for preset in "${presets[@]}"; do
     korveld_configure "$preset"
     cmake --build --preset "$preset" -j "$(nproc)"
     ctest --preset "$preset" </dev/null
+    if [ "${CI:-}" = "true" ]; then
+        # A clean CI machine need not hold four build trees at once: a tree whose tests passed goes, its
+        # artifacts (screenshots, logs) stay.
+        find "build/$preset" -mindepth 1 -maxdepth 1 ! -name artifacts -exec rm -rf {} +
+    fi
 done
