@@ -57,10 +57,8 @@ void PlayerItemDB::InitLookup()
 
 const PlayerItem* PlayerItemDB::Get(std::int32_t itemId) const
 {
-    if (itemId < 0 || static_cast<std::size_t>(itemId) >= Items.size())
-    {
-        return nullptr;
-    }
+    // Ids are the catalogue's own numbers, not positions in Items: a catalogue may leave gaps or list items in any
+    // order, so the lookup alone decides.
     EnsureLookup();
     auto it = mLookup.find(itemId);
     return it == mLookup.end() ? nullptr : &Items[it->second];

@@ -16,7 +16,7 @@ namespace korveld
 
 /// The item catalogue: every item a player can own, authored in a scene. Found on first use through the loaded
 /// scenes (`Get()`); loads and releases item assets and icons through the resource service, which counts
-/// references. Item ids run from 0 to count - 1.
+/// references. Item ids are unique but need not be dense or in order.
 class PlayerItemDB : public engine::Component
 {
 public:
@@ -40,7 +40,7 @@ public:
     /// Builds the id-to-index lookup from `Items`; a repeated id is logged and the first one kept. Call it again
     /// after changing `Items`.
     void InitLookup();
-    /// The item with that id, or null for an id outside 0..count-1.
+    /// The item with that id, or null when the catalogue holds no item with it.
     const PlayerItem* Get(std::int32_t itemId) const;
     /// The item when it exists and is of `itemType`; else the first item of that type; else what Get(itemId)
     /// answered.

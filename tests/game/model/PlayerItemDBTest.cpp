@@ -37,19 +37,49 @@ TEST_F(PlayerItemDBTest, MissingCatalogueIsLoggedAndLookedForAgain)
     EXPECT_EQ(PlayerItemDB::Get(), again);
 }
 
-TEST_F(PlayerItemDBTest, LookupByIdIsBounded)
+TEST_F(PlayerItemDBTest, LookupIsByIdNotByPosition)
 {
-    std::vector<PlayerItem> items;
-    for (int id = 0; id < 82; ++id)
-    {
-        items.push_back(Item(id, id == PlayerItemDB::ITEMID_TEST_TOKEN ? T::Token : T::Dress, "i"));
-    }
-    mDb->Items = items;
+    // Sparse ids listed out of order: the token's id is far beyond the number of items, and no id matches its
+    // position, so any lookup by position answers the wrong item or none.
+    mDb->Items = {Item(PlayerItemDB::ITEMID_TEST_TOKEN, T::Token, "token"), Item(40, T::Helmet, "helmet"),
+                  Item(2, T::Dress, "dress"), Item(PlayerItemDB::ITEMID_CREATIONPOINT, T::Creationpoints, "points")};
     mDb->InitLookup();
-    ASSERT_NE(mDb->Get(81), nullptr);
-    EXPECT_EQ(mDb->Get(81)->OutfitPart, T::Token);
-    EXPECT_EQ(mDb->Get(82), nullptr);
-    EXPECT_EQ(mDb->Get(-1), nullptr);
+    const struct
+    {
+        std::int32_t id;
+        const char* name; // null: no item
+    } cases[] = {
+        {PlayerItemDB::ITEMID_TEST_TOKEN, "token"},
+        {40, "helmet"},
+        {2, "dress"},
+        {PlayerItemDB::ITEMID_CREATIONPOINT, "points"},
+        {0, nullptr},
+        {1, nullptr},
+        {3, nullptr},
+        {82, nullptr},
+        {-1, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const PlayerItem* item = mDb->Get(c.id);
+        if (c.name == nullptr)
+        {
+            EXPECT_EQ(item, nullptr);
+            continue;
+        }
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Id, c.id);
+        EXPECT_EQ(item->Name, c.name);
+    }
+    // What stands on the lookup follows it: defaults, icons and the item's asset.
+    EXPECT_EQ(mDb->GetItemOrDefault(40, T::Helmet)->Name, "helmet");
+    EXPECT_EQ(mDb->GetItemOrDefault(2, T::Helmet)->Name, "helmet");
+    EXPECT_EQ(mDb->GetSpriteInstance(PlayerItemDB::ITEMID_TEST_TOKEN), nullptr);
+    EXPECT_NE(mDb->GetSpriteInstance(40), nullptr);
+    EXPECT_EQ(mLoader.Refs("Helmet_helmet"), 1);
+    mDb->ReleaseSpriteInstance(40);
+    EXPECT_EQ(mLoader.Refs("Helmet_helmet"), 0);
 
     // A repeated id is an authoring error: logged, the first item kept, the id left out of it missing.
     mDb->Items = {Item(0, T::Dress, "first"), Item(0, T::Helmet, "second")};
