@@ -287,7 +287,7 @@ Button* ChoiceButton(UiLayout& ui, RectTransform& row, Text** shown)
 menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& parent)
 {
     menu::SettingsPopup::Widgets w;
-    auto [root, column] = PopupFrame(ui, parent, "Settings Popup", Vector2(820.0f, 580.0f));
+    auto [root, column] = PopupFrame(ui, parent, "Settings Popup", Vector2(1160.0f, 580.0f));
     w.Root = root;
     Title(ui, *column, "Settings");
     TabParts tabs = ui.Tabs(*column, "Tabs", {"Input", "Graphics", "Sound", "Info"});
@@ -323,18 +323,35 @@ menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& par
         w.KeyTexts[i] = key.label;
     }
 
+    // Graphics in two columns: the level and the screen on the left, the level's own values on the right.
     RectTransform& graphics = tab(1, "Graphics");
-    w.QualityButton = ChoiceButton(ui, SettingRow(ui, graphics, "Quality", "Quality"), &w.QualityText);
-    w.TargetFpsButton = ChoiceButton(ui, SettingRow(ui, graphics, "Frame Rate", "Frame rate"), &w.TargetFpsText);
-    w.PostprocessingToggle = RowSwitch(ui, SettingRow(ui, graphics, "Post Processing", "Post-processing"));
+    RectTransform& graphicsColumns = ui.Row(graphics, "Columns", 28.0f, TextAnchor::UpperLeft);
+    UiLayout::Size(graphicsColumns, -1.0f, 320.0f, 1.0f, -1.0f);
+    const auto graphicsColumn = [&](const std::string& name) -> RectTransform& {
+        RectTransform& c = ui.Column(graphicsColumns, name, 8.0f);
+        UiLayout::Size(c, -1.0f, 320.0f, 1.0f, -1.0f);
+        return c;
+    };
+    RectTransform& level = graphicsColumn("Level");
+    RectTransform& custom = graphicsColumn("Custom");
+    w.QualityButton = ChoiceButton(ui, SettingRow(ui, level, "Quality", "Quality"), &w.QualityText);
+    w.TargetFpsButton = ChoiceButton(ui, SettingRow(ui, level, "Frame Rate", "Frame rate"), &w.TargetFpsText);
+    w.ResolutionButton = ChoiceButton(ui, SettingRow(ui, level, "Resolution", "Resolution"), &w.ResolutionText);
+    RectTransform& fullscreen = SettingRow(ui, level, "Fullscreen", "Full screen");
+    w.FullscreenRow = fullscreen.GetGameObject();
+    w.FullscreenToggle = RowSwitch(ui, fullscreen);
+    w.PostprocessingToggle = RowSwitch(ui, SettingRow(ui, level, "Post Processing", "Post-processing"));
     Text* caption = nullptr;
-    w.ViewDistanceSlider = RowSlider(ui, SettingRow(ui, graphics, "View Distance", "View distance", &caption), 1.0f);
+    w.TextureQualityButton =
+        ChoiceButton(ui, SettingRow(ui, custom, "Texture Quality", "Texture quality", &caption), &w.TextureQualityText);
     w.CustomLabels.push_back(caption);
-    w.TreeDensitySlider = RowSlider(ui, SettingRow(ui, graphics, "Tree Density", "Tree density", &caption), 1.0f);
+    w.ViewDistanceSlider = RowSlider(ui, SettingRow(ui, custom, "View Distance", "View distance", &caption), 1.0f);
     w.CustomLabels.push_back(caption);
-    w.HighTreesToggle = RowSwitch(ui, SettingRow(ui, graphics, "High Trees", "3D trees and spectators", &caption));
+    w.TreeDensitySlider = RowSlider(ui, SettingRow(ui, custom, "Tree Density", "Tree density", &caption), 1.0f);
     w.CustomLabels.push_back(caption);
-    w.TrackmarksToggle = RowSwitch(ui, SettingRow(ui, graphics, "Track Marks", "Track marks", &caption));
+    w.HighTreesToggle = RowSwitch(ui, SettingRow(ui, custom, "High Trees", "3D trees and spectators", &caption));
+    w.CustomLabels.push_back(caption);
+    w.TrackmarksToggle = RowSwitch(ui, SettingRow(ui, custom, "Track Marks", "Track marks", &caption));
     w.CustomLabels.push_back(caption);
 
     RectTransform& sound = tab(2, "Sound");
@@ -343,7 +360,16 @@ menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& par
     w.MusicVolumeSlider = RowSlider(ui, SettingRow(ui, sound, "Music", "Music volume"), 1.0f);
 
     RectTransform& info = tab(3, "Info");
-    w.VersionText = &Paragraph(ui, info, "Version", "", 80.0f, "text.secondary");
+    w.VersionText = &Paragraph(ui, info, "Version", "", 60.0f, "text.secondary");
+    RectTransform& debug = SettingRow(ui, info, "Debug", "Show debug information");
+    w.DebugOptions = debug.GetGameObject();
+    w.ToggleDebugUi = RowSwitch(ui, debug);
+    RectTransform& backoffice = SettingRow(ui, info, "Backoffice", "Show back-office controls");
+    w.BackofficeOptions = backoffice.GetGameObject();
+    w.BackofficeUiToggle = RowSwitch(ui, backoffice);
+    RectTransform& infoButtons = ButtonRow(ui, info, "Info Buttons");
+    w.SysInfoButton = ButtonIn(ui, infoButtons, "System Info", "System information", ButtonStyle::Secondary, 300.0f);
+    w.CacheButton = ButtonIn(ui, infoButtons, "Clear Cache", "Clear cache", ButtonStyle::Secondary, 300.0f);
 
     RectTransform& row = ButtonRow(ui, *column, "Buttons");
     ui.Spacer(row);

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -15,11 +16,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/backend/api/ILoginController.h"
+#include "game/backend/api/IPlayerController.h"
 #include "game/core/ConfigService.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/InstallationSettings.h"
 #include "game/core/MenuDevPage.h"
 #include "game/core/MenuManager.h"
+#include "game/core/ResourceService.h"
 #include "game/core/ServiceManager.h"
 #include "game/core/StateService.h"
 #include "game/menu/MainScreenBase.h"
@@ -108,6 +111,12 @@ template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
     v("QualityText", w.QualityText);
     v("TargetFpsButton", w.TargetFpsButton);
     v("TargetFpsText", w.TargetFpsText);
+    v("ResolutionButton", w.ResolutionButton);
+    v("ResolutionText", w.ResolutionText);
+    v("FullscreenRow", w.FullscreenRow);
+    v("FullscreenToggle", w.FullscreenToggle);
+    v("TextureQualityButton", w.TextureQualityButton);
+    v("TextureQualityText", w.TextureQualityText);
     v("PostprocessingToggle", w.PostprocessingToggle);
     v("ViewDistanceSlider", w.ViewDistanceSlider);
     v("TreeDensitySlider", w.TreeDensitySlider);
@@ -117,6 +126,12 @@ template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
     v("EffectsVolumeSlider", w.EffectsVolumeSlider);
     v("MusicVolumeSlider", w.MusicVolumeSlider);
     v("VersionText", w.VersionText);
+    v("ToggleDebugUi", w.ToggleDebugUi);
+    v("DebugOptions", w.DebugOptions);
+    v("BackofficeUiToggle", w.BackofficeUiToggle);
+    v("BackofficeOptions", w.BackofficeOptions);
+    v("SysInfoButton", w.SysInfoButton);
+    v("CacheButton", w.CacheButton);
     v("KeyCaptureRoot", w.KeyCaptureRoot);
     v("KeyCaptureTitle", w.KeyCaptureTitle);
 }
@@ -143,14 +158,28 @@ template <class V> void Visit(LoginPage::Widgets& w, V&& v)
     v("ToGameButton", w.ToGameButton);
 }
 
+/// The lists of controls a screen binds (none but the settings popup's labels of the custom graphics values).
+template <class W, class V> void VisitLists(W&, V&&) {}
+template <class V> void VisitLists(SettingsPopup::Widgets& w, V&& v)
+{
+    v("CustomLabels", w.CustomLabels);
+}
+
 template <class W> void Remap(W& widgets, const CloneContext& context)
 {
     Visit(widgets, [&](const char*, auto*& field) { context.Remap(field); });
+    VisitLists(widgets, [&](const char*, auto& list) {
+        for (auto*& field : list)
+        {
+            context.Remap(field);
+        }
+    });
 }
 
 template <class W> void Archive(W& widgets, SceneArchive& a)
 {
     Visit(widgets, [&](const char* name, auto*& field) { a.Ref(name, field); });
+    VisitLists(widgets, [&](const char* name, auto& list) { a.Refs(name, list); });
 }
 
 /// True when the scene bound every control the screen needs; otherwise logs which one is missing.
@@ -318,7 +347,24 @@ void ConfigPopup::Setup(MenuManager* menuManager)
     ConfigService* config = ServiceManager::TryGet<ConfigService>();
     if (config != nullptr && Complete(Widgets, "settings popup"))
     {
-        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), config, Version());
+        SettingsPopup::InfoServices info;
+        info.IsTester = [] {
+            IPlayerController* player = ControllerManager::TryGetController<IPlayerController>();
+            return player != nullptr && player->IsTester();
+        };
+        info.DevelopmentBuild = engine::Platform::Get().IsDevelopmentBuild();
+        info.IsRaceStartOpen = [menuManager] {
+            const MenuPage* page = menuManager != nullptr ? menuManager->GetActivePage() : nullptr;
+            return page != nullptr && page->TypeName() == "RaceMenuStart";
+        };
+        info.ClearBundleCache = [] {
+            if (ResourceService* resources = ResourceService::Instance())
+            {
+                resources->ClearBundleCache();
+            }
+        };
+        info.State = &StateService::Get();
+        mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), config, Version(), std::move(info));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/menu/SettingsPopup.h"
 
+#include "engine/core/Log.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -7,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/core/ConfigService.h"
+#include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
 #include "game/menu/ScreenTicker.h"
 
@@ -30,6 +32,24 @@ const std::vector<std::string>& FrameRateNames()
     return names;
 }
 
+const std::vector<std::string>& ResolutionNames()
+{
+    static const std::vector<std::string> names{"Auto", "High", "Low"};
+    return names;
+}
+
+const std::vector<std::string>& TextureQualityNames()
+{
+    static const std::vector<std::string> names{"High", "Medium", "Low"};
+    return names;
+}
+
+/// Whether `index` is an answer among `count` options (a dialog closed without a choice answers -1).
+bool IsChoice(int index, std::size_t count)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
+
 std::string NameOf(const std::vector<std::string>& names, int value)
 {
     return value >= 0 && static_cast<std::size_t>(value) < names.size()
@@ -43,8 +63,10 @@ constexpr std::array<ConfigData::EKeyboardKey, SettingsPopup::KEY_COUNT> KEY_FUN
 
 } // namespace
 
-SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string versionText)
-    : MenuPopup(widgets.Root, host), mWidgets(std::move(widgets)), mConfig(config), mVersionText(std::move(versionText))
+SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string versionText,
+                             InfoServices info)
+    : MenuPopup(widgets.Root, host), mWidgets(std::move(widgets)), mConfig(config),
+      mVersionText(std::move(versionText)), mInfo(std::move(info))
 {
     for (int tab = 0; tab < 4; ++tab)
     {
@@ -65,9 +87,16 @@ SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* c
     }
     mListeners.Add(mWidgets.QualityButton->OnClick(), [this] { OnQualityOptionClick(); });
     mListeners.Add(mWidgets.TargetFpsButton->OnClick(), [this] { OnTargetFpsOptionClick(); });
+    mListeners.Add(mWidgets.ResolutionButton->OnClick(), [this] { OnResolutionClick(); });
+    mListeners.Add(mWidgets.TextureQualityButton->OnClick(), [this] { OnTextureQualityOptionClick(); });
+    mListeners.Add(mWidgets.FullscreenToggle->OnValueChanged(), [this](bool) { OnFullscreenToggle(); });
     mListeners.Add(mWidgets.SoundToggle->OnValueChanged(), [this](bool) { OnSoundToggle(); });
     mListeners.Add(mWidgets.EffectsVolumeSlider->OnValueChanged(), [this](float) { OnEffectsVolumeChange(); });
     mListeners.Add(mWidgets.MusicVolumeSlider->OnValueChanged(), [this](float) { OnMusicVolumeChange(); });
+    mListeners.Add(mWidgets.ToggleDebugUi->OnValueChanged(), [this](bool) { OnDebugUiToggle(); });
+    mListeners.Add(mWidgets.BackofficeUiToggle->OnValueChanged(), [this](bool) { OnBoUiToggle(); });
+    mListeners.Add(mWidgets.SysInfoButton->OnClick(), [this] { OnViewSysInfoClick(); });
+    mListeners.Add(mWidgets.CacheButton->OnClick(), [this] { OnEmergencyButtonClick(); });
     mTicker = mRoot->AddComponent<ScreenTicker>();
     mTicker->Step = [this](float) { PollCapture(); };
     SetObjectActive(mWidgets.KeyCaptureRoot, false);
@@ -144,10 +173,7 @@ void SettingsPopup::OpenTab(int tab)
         FillSound();
         break;
     default:
-        if (mWidgets.VersionText != nullptr)
-        {
-            mWidgets.VersionText->SetText(mVersionText);
-        }
+        FillInfo();
         break;
     }
     // Controls are filled before the tab is active, so filling writes nothing back.
@@ -317,6 +343,10 @@ void SettingsPopup::FillGraphics()
     EnableCustomOptions(c.QualityLevel == ConfigData::EQualityLevel::Custom);
     mWidgets.QualityText->SetText(NameOf(QualityNames(), static_cast<int>(c.QualityLevel)));
     mWidgets.TargetFpsText->SetText(NameOf(FrameRateNames(), static_cast<int>(c.TargetFrameRate)));
+    FillResolutionText();
+    const bool desktop = mConfig->IsDesktop();
+    mWidgets.ResolutionButton->SetInteractable((desktop && mConfig->IsFullscreen()) ||
+                                               (!desktop && c.QualityLevel == ConfigData::EQualityLevel::Custom));
     const bool postSupported = mConfig->IsPostProcessingSupported();
     mWidgets.PostprocessingToggle->SetIsOnWithoutNotify(c.EnablePostprocessing && postSupported);
     mWidgets.PostprocessingToggle->SetInteractable(postSupported);
@@ -324,10 +354,24 @@ void SettingsPopup::FillGraphics()
     mWidgets.TreeDensitySlider->SetValueWithoutNotify(c.TreeDetailLevel());
     mWidgets.HighTreesToggle->SetIsOnWithoutNotify(c.Tree3dEnabled());
     mWidgets.TrackmarksToggle->SetIsOnWithoutNotify(c.TrackMarksEnabled());
+    mWidgets.TextureQualityText->SetText(NameOf(TextureQualityNames(), static_cast<int>(c.GetTextureQualitySetting())));
+    SetObjectActive(mWidgets.FullscreenRow, desktop);
+    mWidgets.FullscreenToggle->SetIsOnWithoutNotify(mConfig->IsFullscreen());
+}
+
+void SettingsPopup::FillResolutionText()
+{
+    const ConfigData& c = Config();
+    mWidgets.ResolutionText->SetText(mConfig->IsSetResolutionSupported()
+                                         ? c.DesktopResolution
+                                         : NameOf(ResolutionNames(), static_cast<int>(c.MobileResolution)));
 }
 
 void SettingsPopup::EnableCustomOptions(bool enable)
 {
+    mWidgets.TextureQualityButton->SetInteractable(enable);
+    // On a desktop the resolution does not depend on the level; the filling narrows this down to full screen.
+    mWidgets.ResolutionButton->SetInteractable(enable || mConfig->IsDesktop());
     mWidgets.ViewDistanceSlider->SetInteractable(enable);
     mWidgets.TreeDensitySlider->SetInteractable(enable);
     mWidgets.HighTreesToggle->SetInteractable(enable);
@@ -343,7 +387,7 @@ void SettingsPopup::EnableCustomOptions(bool enable)
 void SettingsPopup::OnQualityOptionClick()
 {
     mHost->ShowDialog(TranslationDB::Get("Quality"), TranslationDB::Get(QualityNames()), [this](int index) {
-        if (index < 0 || static_cast<std::size_t>(index) >= QualityNames().size() || !IsOpen())
+        if (!IsChoice(index, QualityNames().size()) || !IsOpen())
         {
             return;
         }
@@ -356,7 +400,7 @@ void SettingsPopup::OnQualityOptionClick()
 void SettingsPopup::OnTargetFpsOptionClick()
 {
     mHost->ShowDialog(TranslationDB::Get("Frame rate"), TranslationDB::Get(FrameRateNames()), [this](int index) {
-        if (index < 0 || static_cast<std::size_t>(index) >= FrameRateNames().size() || !IsOpen())
+        if (!IsChoice(index, FrameRateNames().size()) || !IsOpen())
         {
             return;
         }
@@ -364,6 +408,63 @@ void SettingsPopup::OnTargetFpsOptionClick()
         mWasChanged = true;
         mWidgets.TargetFpsText->SetText(NameOf(FrameRateNames(), index));
     });
+}
+
+void SettingsPopup::OnResolutionClick()
+{
+    if (!mConfig->IsSetResolutionSupported())
+    {
+        mHost->ShowDialog(TranslationDB::Get("Resolution"), TranslationDB::Get(ResolutionNames()), [this](int index) {
+            if (!IsChoice(index, ResolutionNames().size()) || !IsOpen())
+            {
+                return;
+            }
+            // The scaling takes effect with the quality settings at the next start; no hint is asked for.
+            Config().MobileResolution = static_cast<ConfigData::EResolution>(index);
+            FillResolutionText();
+        });
+        return;
+    }
+    // The texts are kept: the choice answers an index into the list as it was offered.
+    auto resolutions = std::make_shared<std::vector<std::string>>(mConfig->GetSupportedResolutions());
+    mHost->ShowDialog(TranslationDB::Get("Resolution"), *resolutions, [this, resolutions](int index) {
+        if (!IsChoice(index, resolutions->size()) || !IsOpen())
+        {
+            return;
+        }
+        Config().DesktopResolution = (*resolutions)[static_cast<std::size_t>(index)];
+        FillResolutionText();
+        mConfig->ApplyResolution(Config().DesktopResolution);
+    });
+}
+
+void SettingsPopup::OnTextureQualityOptionClick()
+{
+    if (Config().QualityLevel != ConfigData::EQualityLevel::Custom)
+    {
+        return;
+    }
+    mHost->ShowDialog(TranslationDB::Get("Texture quality"), TranslationDB::Get(TextureQualityNames()),
+                      [this](int index) {
+                          if (!IsChoice(index, TextureQualityNames().size()) || !IsOpen())
+                          {
+                              return;
+                          }
+                          Config().CustomTextureQuality = static_cast<ConfigData::ETextureQuality>(index);
+                          mWidgets.TextureQualityText->SetText(NameOf(TextureQualityNames(), index));
+                      });
+}
+
+void SettingsPopup::OnFullscreenToggle()
+{
+    if (!mTabOpen[TabGraphics])
+    {
+        return;
+    }
+    Config().DesktopFullscreen = mWidgets.FullscreenToggle->IsOn();
+    mConfig->ApplyResolution(Config().DesktopResolution);
+    // Whether a resolution can be chosen follows the screen's mode.
+    FillGraphics();
 }
 
 // ---- Sound ----
@@ -397,6 +498,85 @@ void SettingsPopup::OnMusicVolumeChange()
     {
         mConfig->SetMusicVolume(mWidgets.MusicVolumeSlider->GetValue());
     }
+}
+
+// ---- Info ----
+
+void SettingsPopup::FillInfo()
+{
+    const ConfigData& c = Config();
+    mWidgets.VersionText->SetText(mVersionText);
+    mWidgets.BackofficeUiToggle->SetIsOnWithoutNotify(c.EnableBoui);
+    mWidgets.ToggleDebugUi->SetIsOnWithoutNotify(c.DisplayDebug);
+    SetObjectActive(mWidgets.BackofficeOptions, mInfo.DevelopmentBuild);
+    SetObjectActive(mWidgets.DebugOptions, mInfo.IsTester && mInfo.IsTester());
+}
+
+void SettingsPopup::OnDebugUiToggle()
+{
+    if (mTabOpen[TabInfo])
+    {
+        Config().DisplayDebug = mWidgets.ToggleDebugUi->IsOn();
+    }
+}
+
+void SettingsPopup::OnBoUiToggle()
+{
+    if (mTabOpen[TabInfo])
+    {
+        Config().EnableBoui = mWidgets.BackofficeUiToggle->IsOn();
+    }
+}
+
+void SettingsPopup::OnViewSysInfoClick()
+{
+    mHost->Play(EMenuSound::Click);
+    mHost->QueueMessage(mConfig->GetSystemInfo());
+}
+
+void SettingsPopup::OnEmergencyButtonClick()
+{
+    mHost->Play(EMenuSound::Click);
+    // Downloaded ski areas may be in use while the race start page is open.
+    const bool offerAreas = !(mInfo.IsRaceStartOpen && mInfo.IsRaceStartOpen());
+    std::vector<std::string> options{"Clear Track Cache", "Clear Skisettings Cache"};
+    if (offerAreas)
+    {
+        options.emplace_back("Clear Ski Area Cache");
+    }
+    options.emplace_back("Cancel");
+    mHost->ShowDialog(TranslationDB::Get("Clear cache"), TranslationDB::Get(options), [this, offerAreas](int index) {
+        switch (index)
+        {
+        case 0:
+        case 1:
+            if (mInfo.State == nullptr)
+            {
+                engine::Log::Error("settings: no state to clear a cache in");
+                return;
+            }
+            if (index == 0)
+            {
+                mInfo.State->TrackCache.Clear();
+            }
+            else
+            {
+                mInfo.State->SkiSettingsCache.Clear();
+            }
+            // Both files are written, so the cleared cache is gone from the disk too.
+            mConfig->SaveCache();
+            break;
+        case 2:
+            // Without the ski-area entry the third option is Cancel.
+            if (offerAreas && mInfo.ClearBundleCache)
+            {
+                mInfo.ClearBundleCache();
+            }
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 } // namespace korveld::menu

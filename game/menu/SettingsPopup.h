@@ -22,17 +22,34 @@ class Toggle;
 namespace korveld
 {
 class ConfigService;
-}
+class StateService;
+} // namespace korveld
 
 namespace korveld::menu
 {
 
 class ScreenTicker;
 
+/// What the info tab asks of the rest of the game; an empty function answers false or does nothing.
+struct SettingsInfoServices
+{
+    /// Whether the player holds the tester token (the debug switch is shown then).
+    std::function<bool()> IsTester;
+    /// Whether this is a development build (the back-office switch is shown then).
+    bool DevelopmentBuild = false;
+    /// Whether the race start page is open: the ski-area cache is not offered for clearing then.
+    std::function<bool()> IsRaceStartOpen;
+    /// Removes the downloaded bundles from the disk cache.
+    std::function<void()> ClearBundleCache;
+    /// Holds the course and ski-settings caches the cache menu clears (neither is cleared without it).
+    StateService* State = nullptr;
+};
+
 /// The settings popup: input (camera distance and key bindings captured from the keyboard or a gamepad), graphics
-/// (quality level, frame rate, post-processing and the custom values, with the restart hint), sound (applied at
-/// once) and info. It edits the settings in memory; Save stores them, Cancel puts back what was there when the
-/// popup opened (sound and resolution applied again).
+/// (quality level, frame rate, resolution, full screen, texture quality, post-processing and the custom values,
+/// with the restart hint), sound (applied at once) and info (the debug and back-office switches, the device report
+/// and the cache menu). It edits the settings in memory; Save stores them, Cancel puts back what was there when
+/// the popup opened (sound and resolution applied again).
 class SettingsPopup : public MenuPopup<bool>
 {
 public:
@@ -68,6 +85,13 @@ public:
         engine::Text* QualityText = nullptr;
         engine::Button* TargetFpsButton = nullptr;
         engine::Text* TargetFpsText = nullptr;
+        engine::Button* ResolutionButton = nullptr;
+        engine::Text* ResolutionText = nullptr;
+        /// The full-screen row, shown on a desktop only.
+        engine::GameObject* FullscreenRow = nullptr;
+        engine::Toggle* FullscreenToggle = nullptr;
+        engine::Button* TextureQualityButton = nullptr;
+        engine::Text* TextureQualityText = nullptr;
         engine::Toggle* PostprocessingToggle = nullptr;
         engine::Slider* ViewDistanceSlider = nullptr;
         engine::Slider* TreeDensitySlider = nullptr;
@@ -80,12 +104,23 @@ public:
         engine::Slider* MusicVolumeSlider = nullptr;
         // Info
         engine::Text* VersionText = nullptr;
+        engine::Toggle* ToggleDebugUi = nullptr;
+        /// Shown to testers only.
+        engine::GameObject* DebugOptions = nullptr;
+        engine::Toggle* BackofficeUiToggle = nullptr;
+        /// Shown in development builds only.
+        engine::GameObject* BackofficeOptions = nullptr;
+        engine::Button* SysInfoButton = nullptr;
+        engine::Button* CacheButton = nullptr;
         // Key capture popup
         engine::GameObject* KeyCaptureRoot = nullptr;
         engine::Text* KeyCaptureTitle = nullptr;
     };
 
-    SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string versionText);
+    using InfoServices = SettingsInfoServices;
+
+    SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string versionText,
+                  InfoServices info = {});
     ~SettingsPopup() override;
     SettingsPopup(const SettingsPopup&) = delete;
     SettingsPopup& operator=(const SettingsPopup&) = delete;
@@ -109,12 +144,26 @@ public:
     // Graphics tab
     void OnQualityOptionClick();
     void OnTargetFpsOptionClick();
+    /// Offers the screen's resolutions where the desktop resolution can be set, else the mobile scaling levels.
+    void OnResolutionClick();
+    /// Only while the quality level is Custom.
+    void OnTextureQualityOptionClick();
+    void OnFullscreenToggle();
     bool OptionWasChanged() const { return mWasChanged; }
 
     // Sound tab
     void OnSoundToggle();
     void OnEffectsVolumeChange();
     void OnMusicVolumeChange();
+
+    // Info tab
+    void OnDebugUiToggle();
+    void OnBoUiToggle();
+    /// Queues the device report as a message.
+    void OnViewSysInfoClick();
+    /// The cache menu: the course cache, the ski-settings cache and (away from the race start page) the downloaded
+    /// ski areas, each cleared on its own.
+    void OnEmergencyButtonClick();
 
 private:
     void OpenTab(int tab);
@@ -124,7 +173,9 @@ private:
     void FillKeyLabels();
     void FillGraphics();
     void EnableCustomOptions(bool enable);
+    void FillResolutionText();
     void FillSound();
+    void FillInfo();
     void PollCapture();
     void Finish(const Result& result);
     ConfigData& Config();
@@ -132,6 +183,7 @@ private:
     Widgets mWidgets;
     ConfigService* mConfig = nullptr;
     std::string mVersionText;
+    InfoServices mInfo;
     int mTab = -1;
     std::array<bool, 4> mTabOpen{};
     bool mWasChanged = false;

@@ -9,6 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/prefs/CredentialStore.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -43,6 +44,7 @@ class SettingsPopupTest : public ::testing::Test
 protected:
     SettingsPopupTest()
     {
+        engine::Screen::Get().Reset();
         engine::Resources::SetRoot(std::filesystem::path(KORVELD_CONTENT_DIR) / "builtin");
         engine::SpriteLibrary::Reset();
         engine::Theme::Reset();
@@ -61,7 +63,13 @@ protected:
         canvas = &ui.Canvas(host.GetScene(), "Settings");
         ui.EventSystem(host.GetScene());
         widgets = content::account::BuildSettingsPopup(ui, *canvas->GetRectTransform());
-        popup = std::make_unique<SettingsPopup>(widgets, &screens, config.get(), "Client Version: 1.4.217");
+        SettingsPopup::InfoServices info;
+        info.IsTester = [this] { return tester; };
+        info.DevelopmentBuild = false;
+        info.IsRaceStartOpen = [this] { return raceStartOpen; };
+        info.ClearBundleCache = [this] { ++bundleCacheClears; };
+        info.State = &state;
+        popup = std::make_unique<SettingsPopup>(widgets, &screens, config.get(), "Client Version: 1.4.217", info);
         host.Frame();
     }
     ~SettingsPopupTest() override
@@ -69,6 +77,7 @@ protected:
         popup.reset();
         config.reset();
         std::filesystem::remove_all(root);
+        engine::Screen::Get().Reset();
     }
 
     ConfigData& Data() { return config->GetConfigData(); }
@@ -78,6 +87,17 @@ protected:
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
+    }
+    /// The settings as the next start reads them from the preferences file.
+    ConfigData Reread()
+    {
+        StateService fresh;
+        engine::Prefs stored(root / "prefs.json");
+        EXPECT_TRUE(stored.Load());
+        ConfigService again(stored, root / "data", credentials.get());
+        again.Init(&fresh);
+        again.LoadConfig();
+        return again.GetConfigData();
     }
     void OpenPopup()
     {
@@ -126,6 +146,9 @@ protected:
     SettingsPopup::Widgets widgets;
     std::unique_ptr<SettingsPopup> popup;
     std::vector<SettingsPopup::Result> results;
+    bool tester = false;
+    bool raceStartOpen = false;
+    int bundleCacheClears = 0;
 };
 
 TEST_F(SettingsPopupTest, EveryTabChangedAndSavedIsStoredWithTheRestartHint)
@@ -153,18 +176,12 @@ TEST_F(SettingsPopupTest, EveryTabChangedAndSavedIsStoredWithTheRestartHint)
     EXPECT_FALSE(results[0].ShouldRestart);
     EXPECT_FALSE(popup->IsOpen());
 
-    // Read back as on the next start.
-    StateService fresh;
-    engine::Prefs reread(root / "prefs.json");
-    ASSERT_TRUE(reread.Load());
-    ConfigService again(reread, root / "data", credentials.get());
-    again.Init(&fresh);
-    again.LoadConfig();
-    EXPECT_FLOAT_EQ(again.GetConfigData().CameraDistance, 0.8f);
-    EXPECT_EQ(again.GetConfigData().QualityLevel, ConfigData::EQualityLevel::Custom);
-    EXPECT_FLOAT_EQ(again.GetConfigData().CustomHighViewDistance, 0.4f);
-    EXPECT_FLOAT_EQ(again.GetConfigData().CustomObjectDistance, 0.4f);
-    EXPECT_FLOAT_EQ(again.GetConfigData().EffectsVolume, 0.25f);
+    const ConfigData again = Reread();
+    EXPECT_FLOAT_EQ(again.CameraDistance, 0.8f);
+    EXPECT_EQ(again.QualityLevel, ConfigData::EQualityLevel::Custom);
+    EXPECT_FLOAT_EQ(again.CustomHighViewDistance, 0.4f);
+    EXPECT_FLOAT_EQ(again.CustomObjectDistance, 0.4f);
+    EXPECT_FLOAT_EQ(again.EffectsVolume, 0.25f);
 }
 
 TEST_F(SettingsPopupTest, CancelPutsBackWhatWasThereAndStoresNothing)
@@ -261,6 +278,184 @@ TEST_F(SettingsPopupTest, KeyCapturedFromTheKeyboardAndADuplicateRefused)
     EXPECT_EQ(screens.ErrorMessages().size(), 1u);
     // The popup is still open: the capture's Escape did not close it.
     EXPECT_TRUE(popup->IsOpen());
+}
+
+TEST_F(SettingsPopupTest, ScreenChoicesTakeEffectAtOnceAndCancelPutsTheScreenBack)
+{
+    engine::Screen& screen = engine::Screen::Get();
+    screen.SetResolutions({{1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}});
+    Data().DesktopFullscreen = false;
+    Data().DesktopResolution = "1280x720";
+    Data().QualityLevel = ConfigData::EQualityLevel::High;
+    OpenPopup();
+    ClickTab(SettingsPopup::TabGraphics);
+    EXPECT_TRUE(widgets.FullscreenRow->IsActiveSelf()); // a desktop
+    EXPECT_FALSE(widgets.FullscreenToggle->IsOn());
+    EXPECT_EQ(widgets.ResolutionText->GetText(), "1280x720");
+    // A window takes any size: the resolution is chosen in full screen only.
+    EXPECT_FALSE(widgets.ResolutionButton->IsInteractable());
+    EXPECT_FALSE(widgets.TextureQualityButton->IsInteractable());
+
+    drive.Click(*widgets.FullscreenToggle->GetGameObject());
+    host.Flush();
+    EXPECT_TRUE(Data().DesktopFullscreen);
+    EXPECT_TRUE(screen.IsFullScreen());
+    EXPECT_TRUE(widgets.ResolutionButton->IsInteractable());
+    drive.Click(*widgets.ResolutionButton->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options, (std::vector<std::string>{"1280x720", "1600x900", "1920x1080"}));
+    screens.AnswerDialog(1);
+    EXPECT_EQ(Data().DesktopResolution, "1600x900");
+    EXPECT_EQ(widgets.ResolutionText->GetText(), "1600x900");
+    EXPECT_EQ(screen.GetWidth(), 1600);
+    // A chooser closed without a choice changes nothing.
+    drive.Click(*widgets.ResolutionButton->GetGameObject());
+    host.Flush();
+    screens.AnswerDialog(-1);
+    EXPECT_EQ(Data().DesktopResolution, "1600x900");
+    Picture("settings_graphics_fullscreen");
+
+    // None of these asks for a restart; Cancel puts the window back.
+    drive.Click(*widgets.CancelButton->GetGameObject());
+    host.Flush();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].ShouldRestart);
+    EXPECT_FALSE(Data().DesktopFullscreen);
+    EXPECT_EQ(Data().DesktopResolution, "1280x720");
+    EXPECT_FALSE(screen.IsFullScreen());
+    EXPECT_EQ(screen.GetWidth(), 1280);
+}
+
+TEST_F(SettingsPopupTest, TextureQualityIsACustomValueAndAsksForNoRestart)
+{
+    Data().QualityLevel = ConfigData::EQualityLevel::Custom;
+    Data().CustomTextureQuality = ConfigData::ETextureQuality::High;
+    OpenPopup();
+    ClickTab(SettingsPopup::TabGraphics);
+    EXPECT_EQ(widgets.TextureQualityText->GetText(), "High");
+    ASSERT_TRUE(widgets.TextureQualityButton->IsInteractable());
+    drive.Click(*widgets.TextureQualityButton->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options, (std::vector<std::string>{"High", "Medium", "Low"}));
+    screens.AnswerDialog(static_cast<int>(ConfigData::ETextureQuality::Low));
+    EXPECT_EQ(Data().CustomTextureQuality, ConfigData::ETextureQuality::Low);
+    EXPECT_EQ(widgets.TextureQualityText->GetText(), "Low");
+    EXPECT_FALSE(popup->OptionWasChanged());
+
+    // Leaving Custom shows the level's texture quality and the button stops answering.
+    drive.Click(*widgets.QualityButton->GetGameObject());
+    host.Flush();
+    screens.AnswerDialog(static_cast<int>(ConfigData::EQualityLevel::Epic));
+    EXPECT_FALSE(widgets.TextureQualityButton->IsInteractable());
+    EXPECT_EQ(widgets.TextureQualityText->GetText(), "High");
+    popup->OnTextureQualityOptionClick();
+    EXPECT_EQ(screens.OpenDialogs(), 0u);
+    popup->OnSaveClick();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].ShouldRestart); // the level
+    EXPECT_EQ(Data().CustomTextureQuality, ConfigData::ETextureQuality::Low);
+}
+
+TEST_F(SettingsPopupTest, InfoTabSwitchesAreKeptBySaveAndPutBackByCancel)
+{
+    for (const bool isTester : {false, true})
+    {
+        SCOPED_TRACE(isTester ? "tester" : "player");
+        tester = isTester;
+        OpenPopup();
+        ClickTab(SettingsPopup::TabInfo);
+        EXPECT_EQ(widgets.DebugOptions->IsActiveSelf(), isTester);
+        EXPECT_FALSE(widgets.BackofficeOptions->IsActiveSelf()); // not a development build
+        popup->OnCancelClick();
+    }
+    OpenPopup();
+    ClickTab(SettingsPopup::TabInfo);
+    Picture("settings_info_tester");
+    widgets.ToggleDebugUi->SetIsOn(true);
+    widgets.BackofficeUiToggle->SetIsOn(true);
+    EXPECT_TRUE(Data().DisplayDebug);
+    EXPECT_TRUE(Data().EnableBoui);
+    drive.Click(*widgets.CancelButton->GetGameObject());
+    host.Flush();
+    EXPECT_FALSE(Data().DisplayDebug);
+    EXPECT_FALSE(Data().EnableBoui);
+
+    OpenPopup();
+    ClickTab(SettingsPopup::TabInfo);
+    EXPECT_FALSE(widgets.ToggleDebugUi->IsOn());
+    widgets.ToggleDebugUi->SetIsOn(true);
+    ClickTab(SettingsPopup::TabSound);
+    // Filling the closed tab's controls writes nothing back; a switch of a closed tab does nothing.
+    widgets.BackofficeUiToggle->SetIsOn(true);
+    EXPECT_FALSE(Data().EnableBoui);
+    drive.Click(*widgets.SaveButton->GetGameObject());
+    host.Flush();
+    EXPECT_TRUE(Data().DisplayDebug);
+    EXPECT_TRUE(Reread().DisplayDebug);
+    EXPECT_FALSE(Reread().EnableBoui);
+}
+
+TEST_F(SettingsPopupTest, SystemInformationAndTheCacheMenu)
+{
+    OpenPopup();
+    ClickTab(SettingsPopup::TabInfo);
+    drive.Click(*widgets.SysInfoButton->GetGameObject());
+    host.Flush();
+    ASSERT_EQ(screens.Messages().size(), 1u);
+    EXPECT_EQ(screens.Messages()[0], config->GetSystemInfo());
+
+    const auto storedCourses = [&] {
+        std::ifstream file(config->TrackCachePath(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    const std::vector<std::string> withAreas{"Clear Track Cache", "Clear Skisettings Cache", "Clear Ski Area Cache",
+                                             "Cancel"};
+    const struct
+    {
+        int choice;
+        bool raceStartOpen;
+        int courses;   // left in the course cache
+        int skiSets;   // left in the ski-settings cache
+        int bundleClears;
+    } cases[] = {
+        {3, false, 1, 1, 0},  // Cancel
+        {-1, false, 1, 1, 0}, // closed without a choice
+        {0, false, 0, 1, 0},
+        {1, false, 1, 0, 0},
+        {2, false, 1, 1, 1},
+        {2, true, 1, 1, 0}, // on the race start page the third option is Cancel
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "choice " << c.choice << (c.raceStartOpen ? " on the race start" : ""));
+        state.TrackCache.Clear();
+        state.TrackCache.Set("course-1", "data", false);
+        state.SkiSettingsCache.Clear();
+        state.SkiSettingsCache.Set("course-1", WeatherType::Sun, SkiSettings("50/30/20"));
+        config->SaveCache();
+        const std::string before = storedCourses();
+        bundleCacheClears = 0;
+        raceStartOpen = c.raceStartOpen;
+        drive.Click(*widgets.CacheButton->GetGameObject());
+        host.Flush();
+        ASSERT_NE(screens.FrontDialog(), nullptr);
+        std::vector<std::string> offered = withAreas;
+        if (c.raceStartOpen)
+        {
+            offered.erase(offered.begin() + 2);
+        }
+        EXPECT_EQ(screens.FrontDialog()->Options, offered);
+        screens.AnswerDialog(c.choice);
+        EXPECT_EQ(state.TrackCache.Count(), c.courses);
+        EXPECT_EQ(state.SkiSettingsCache.Count(), c.skiSets);
+        EXPECT_EQ(bundleCacheClears, c.bundleClears);
+        // A cleared cache is gone from the disk as well.
+        EXPECT_EQ(storedCourses() == before, c.courses == 1);
+    }
 }
 
 TEST(SettingsLabelsTest, CameraDistance)
