@@ -23,6 +23,9 @@ public:
     virtual const SkierWorld& World() const = 0;
     /// Race frames completed since the start (the frame a tick reads its input for).
     virtual std::uint32_t Frame() const = 0;
+    /// The race has started: its steps count frames. Before that (the prewarm steps and the live racer settling at
+    /// the start) every step sees frame 0.
+    virtual bool RaceStarted() const = 0;
     /// The driver's pause flag; paused physics tick only in the Prewarm phase.
     virtual bool Paused() const = 0;
     /// Every racer of the driver is set up.

@@ -176,6 +176,14 @@ void SkierPhysicsV1::PhysicsUpdate()
     {
         return;
     }
+    // The stream is read and written at the race driver's frame, the index the recorder stores the live input
+    // under, never at this body's own step count: the two prewarm steps (and a live racer's steps while it settles
+    // before the start) all see frame 0, so the step count runs ahead of the frames, and by a number of steps that
+    // differs between a live racer and its ghost. Keyframes are taken only once the race runs, at the one step of
+    // each frame; without a race the step count is the frame.
+    const std::uint32_t frame = mGamePlay != nullptr ? mGamePlay->Frame() : mCurrentStep;
+    const bool keyframeStep = mInputStream != nullptr && frame % KEYFRAME_STEPS == 0u &&
+                              (mGamePlay == nullptr || mGamePlay->RaceStarted());
     float x = 0.0f;
     float y = 0.0f;
     bool hasKeyframe = false;
@@ -184,9 +192,9 @@ void SkierPhysicsV1::PhysicsUpdate()
         if (mInputStream != nullptr)
         {
             bool jump = false; // not used by this version
-            mInputStream->GetInput(mCurrentStep, x, y, jump);
+            mInputStream->GetInput(frame, x, y, jump);
             InputStream::SimData keyframe;
-            hasKeyframe = mInputStream->GetSimData(mCurrentStep, keyframe);
+            hasKeyframe = keyframeStep && mInputStream->GetSimData(frame, keyframe);
         }
         else
         {
@@ -222,24 +230,24 @@ void SkierPhysicsV1::PhysicsUpdate()
     force -= w * (k * s * s * drag);
     mRigidBody->AddRelativeForce(force);
 
-    if (mInputStream != nullptr && mCurrentStep % KEYFRAME_STEPS == 0u)
+    if (keyframeStep)
     {
         if (hasKeyframe)
         {
-            ApplyKeyframe();
+            ApplyKeyframe(frame);
         }
         else
         {
-            mInputStream->SetSimData(mCurrentStep, GetPosition(), mRigidBody->GetVelocity(), Vector3::Zero());
+            mInputStream->SetSimData(frame, GetPosition(), mRigidBody->GetVelocity(), Vector3::Zero());
         }
     }
     ++mCurrentStep;
 }
 
-void SkierPhysicsV1::ApplyKeyframe()
+void SkierPhysicsV1::ApplyKeyframe(std::uint32_t frame)
 {
     InputStream::SimData keyframe;
-    if (!mInputStream->GetSimData(mCurrentStep, keyframe))
+    if (!mInputStream->GetSimData(frame, keyframe))
     {
         return;
     }

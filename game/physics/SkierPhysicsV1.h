@@ -42,7 +42,7 @@ public:
     static constexpr float ATTITUDE_CHANGE_FACTOR = 1.0f;
     /// The skier counts as on the ground while its last collision contact is less than this many steps old.
     static constexpr std::uint32_t GROUND_CONTACT_STEPS = 50u;
-    /// A keyframe every this many steps.
+    /// A keyframe every this many race frames.
     static constexpr std::uint32_t KEYFRAME_STEPS = 100u;
     /// The push from standstill (N), the steering torque per unit of steering (N m), the sideways grip factor and
     /// the length of the ground-property ray (m).
@@ -154,7 +154,8 @@ private:
 
     void PlaceBody(const engine::Vector3& position, const engine::Vector3& direction);
     void ReadGroundProperty();
-    void ApplyKeyframe();
+    /// Puts the body at the stream's keyframe of race frame `frame`.
+    void ApplyKeyframe(std::uint32_t frame);
     /// Logs that `operation` is not part of this version.
     void NotImplemented(const char* operation) const;
 

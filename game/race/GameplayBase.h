@@ -167,7 +167,7 @@ public:
     const SkierWorld& World() const override { return mWorld; }
     std::uint32_t Frame() const override { return mFrame; }
     bool Paused() const override { return mPaused; }
-    bool RaceStarted() const { return mRaceStarted; }
+    bool RaceStarted() const override { return mRaceStarted; }
     bool RaceRunning() const { return mRaceStarted && !RaceFinishedForAll(); }
     bool RaceFinishedFocused() const;
     bool RaceFinishedForAll() const;

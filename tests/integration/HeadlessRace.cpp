@@ -385,6 +385,14 @@ Vector3 RecordedDirection(const SkierPhysicsBase& physics)
     return Vector3::Zero();
 }
 
+/// The race frames completed when a keyframe's state is there to compare: the versions that integrate in their own
+/// tick record the state at the tick's end (after the tick of that frame), code version 1 the state its tick starts
+/// from (the engine integrates its body after the tick), which the tick of the frame before left.
+std::uint32_t FramesBeforeKeyframeState(const SkierPhysicsBase& physics, std::uint32_t keyframeFrame)
+{
+    return dynamic_cast<const SkierPhysicsV1*>(&physics) != nullptr ? keyframeFrame : keyframeFrame + 1u;
+}
+
 /// Keyframes that changed the state of a replaying skier, whichever version it runs.
 std::uint32_t CorrectedKeyframesOf(const SkierPhysicsBase& physics)
 {
@@ -485,6 +493,20 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
                         gate.PositionLeft().z, gate.PositionRight().x, gate.PositionRight().z);
         }
     }
+    // Compares the next expected keyframe once its state is there (after this many frames, one step per frame).
+    const auto compareDueKeyframe = [&](const SkierPhysicsBase& physics)
+    {
+        if (nextExpected < expected.size() && mDriver->RaceStarted() &&
+            mDriver->Frame() == FramesBeforeKeyframeState(physics, expected[nextExpected].Frame))
+        {
+            CompareKeyframe(expected[nextExpected], physics, outcome);
+            ++nextExpected;
+        }
+    };
+    if (SkierPhysicsBase* physics = racer->Physics())
+    {
+        compareDueKeyframe(*physics); // code version 1's keyframe of frame 0: the state the race starts from
+    }
     ClosedLoopDriver steering(style);
     std::vector<Vector2> waypoints;
     for (const SampleCourse::Point& point : mCourse.Waypoints)
@@ -520,13 +542,7 @@ RaceOutcome HeadlessRace::Run(bool live, int stepsPerFrame, const DriverStyle& s
             }
         }
         mHost.Step(static_cast<double>(frameSeconds));
-        if (nextExpected < expected.size() && mDriver->RaceStarted() &&
-            mDriver->Frame() == expected[nextExpected].Frame + 1)
-        {
-            // The tick of that frame has just run; the keyframe was recorded at its end.
-            CompareKeyframe(expected[nextExpected], *physics, outcome);
-            ++nextExpected;
-        }
+        compareDueKeyframe(*physics);
         // What the visuals do every frame: the interpolated state the driver reads next.
         physics->RenderUpdate(true);
         if (ISkierBalancer* balancer = physics->GetSkierBalancer())

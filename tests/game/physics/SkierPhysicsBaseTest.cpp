@@ -27,6 +27,7 @@ class StillRace : public ISkierRaceContext
 public:
     const SkierWorld& World() const override { return SkierWorld::Unbound(); }
     std::uint32_t Frame() const override { return 0; }
+    bool RaceStarted() const override { return false; }
     bool Paused() const override { return false; }
     bool PlayersLoaded() const override { return true; }
     SkierPhysicsBase* FocusedPhysics() const override { return nullptr; }

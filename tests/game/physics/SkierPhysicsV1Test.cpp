@@ -69,13 +69,14 @@ SkierPhysicsV1* MakeSkier(test::SkierTestWorld& world, InputStream* stream, floa
     return physics;
 }
 
-/// One step as the racer logic drives it: the physics' forces, the engine's fixed step (the spring-damper mass),
-/// then the physics world's step, which integrates the body and reports its contacts.
+/// One step as the racer logic drives it: the physics' forces, the driver's frame count, the engine's fixed step
+/// (the spring-damper mass), then the physics world's step, which integrates the body and reports its contacts.
 void Step(test::SkierTestWorld& world, SkierPhysicsV1& physics, int count = 1)
 {
     for (int i = 0; i < count; ++i)
     {
         physics.PhysicsUpdate();
+        ++world.Race.CurrentFrame;
         world.Host.Step(0.02);
         world.Physics().Step(0.02f);
     }
@@ -177,6 +178,35 @@ TEST(SkierPhysicsV1, AnObstacleCrashesALiveSkierAndOnlyLogsForAReplay)
         EXPECT_EQ(physics->IsCrashing(), !replay);
         EXPECT_EQ(physics->GroundNormal(), Vector3::Up());
     }
+}
+
+TEST(SkierPhysicsV1, ReadsTheStreamAtTheRaceFrameAndTakesKeyframesOnlyOnceTheRaceRuns)
+{
+    test::SkierTestWorld world;
+    world.AddGround(0.0f);
+    InputStream stream;
+    world.Race.Started = false;
+    SkierPhysicsV1* physics = MakeSkier(world, &stream, 0.5f);
+    // The two prewarm steps before the start, both at frame 0.
+    physics->PhysicsUpdate();
+    physics->PhysicsUpdate();
+    EXPECT_TRUE(stream.Keyframes().empty()) << "no keyframe before the race runs";
+
+    world.Race.Started = true;
+    stream.SetInput(0, 1.0f, 1.0f, false);
+    Step(world, *physics);
+    EXPECT_EQ(physics->CurrentDirection(), 0.0f) << "the input recorded at frame 0 is first used at frame 1";
+    ASSERT_EQ(stream.Keyframes().size(), 1u);
+    EXPECT_EQ(stream.Keyframes()[0].Frame, 0u);
+    Step(world, *physics);
+    EXPECT_NEAR(physics->CurrentDirection(), 1.0f, 0.01f);
+    EXPECT_NEAR(physics->CurrentForward(), 1.0f, 0.01f);
+
+    Step(world, *physics, 99);
+    EXPECT_EQ(physics->CurrentStep(), 103u) << "the step count runs two prewarm steps ahead of the frames";
+    ASSERT_EQ(stream.Keyframes().size(), 2u);
+    EXPECT_EQ(stream.Keyframes()[1].Frame, 100u) << "keyframes are stored under the race frame";
+    EXPECT_FALSE(physics->IsReplay());
 }
 
 TEST(AttachedSDM, TheVirtualMassSettlesAboveTheBodyLessItsSagUnderGravity)

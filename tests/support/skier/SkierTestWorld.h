@@ -55,6 +55,7 @@ class FakeSkierRace : public ISkierRaceContext
 public:
     const SkierWorld& World() const override { return Skiers; }
     std::uint32_t Frame() const override { return CurrentFrame; }
+    bool RaceStarted() const override { return Started; }
     bool Paused() const override { return IsPaused; }
     bool PlayersLoaded() const override { return Loaded; }
     SkierPhysicsBase* FocusedPhysics() const override { return Focused; }
@@ -65,6 +66,7 @@ public:
     /// The world handed to the skiers (the test world's physics and clocks).
     SkierWorld Skiers;
     std::uint32_t CurrentFrame = 0;
+    bool Started = true;
     bool IsPaused = false;
     bool Loaded = true;
     SkierPhysicsBase* Focused = nullptr;
