@@ -239,6 +239,10 @@ struct BulletPhysicsWorld::Impl
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
         world->getPairCache()->setOverlapFilterCallback(&pairFilter);
         world->setForceUpdateAllAabbs(false);
+        // The broadphase reports its pairs in an order that depends on what it held before (bodies added and
+        // removed by earlier races), and the contacts are solved in that order; sorted by their proxies' ids the
+        // pairs come in the same order whatever came before, so a body's run does not depend on the world's history.
+        world->getDispatchInfo().m_deterministicOverlappingPairs = true;
         gCalculateCombinedFrictionCallback = &CombinedFriction;
         gCalculateCombinedRestitutionCallback = &CombinedRestitution;
     }

@@ -54,6 +54,15 @@ DriverStyle SlalomStyle()
     return style;
 }
 
+/// Code version 1 turns its body and lets the grip turn its path, and its ForwardVector is not its heading: the
+/// driver steers by the body's facing while slow.
+DriverStyle Version1Style()
+{
+    DriverStyle style;
+    style.SlowHeadingFromFacing = true;
+    return style;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<RaceCase>& info)
 {
     return std::string(info.param.name) + "_" + std::to_string(info.param.stepsPerFrame) + "steps";
@@ -249,6 +258,7 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
           Golden{"downhill_v4", &SampleDownhill, "downhill_v4.json"},
           Golden{"downhill_v3", &SampleDownhill, "downhill_v3.json"},
           Golden{"downhill_v2", &SampleDownhill, "downhill_v2.json"},
+          Golden{"downhill_v1", &SampleDownhill, "downhill_v1.json", Version1Style()},
           Golden{"slalom", &SampleSlalom, "slalom.json", SlalomStyle()}})
     {
         SCOPED_TRACE(g.name);
@@ -283,7 +293,11 @@ TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
         replay.FinishTimeMsec = decoded.FinishTimeMsec();
         const RaceOutcome ghost = race.RunGhost(replay, 1);
         ASSERT_TRUE(ghost.Ended);
-        EXPECT_EQ(ghost.FinishFrame, decoded.FinishFrame());
+        if (decoded.FinishFrame() != 0u)
+        {
+            // Code version 1 does not write its finish frame into its stream; the results file holds it.
+            EXPECT_EQ(ghost.FinishFrame, decoded.FinishFrame());
+        }
         EXPECT_EQ(ghost.FinishFrame, expected->FinishFrame);
         EXPECT_EQ(ghost.RacerFinishTimeMsec, expected->FinishTimeMsec) << "the re-simulated finish time";
         EXPECT_EQ(ghost.SplitTimes, expected->SplitTimes) << "the re-simulated split times";

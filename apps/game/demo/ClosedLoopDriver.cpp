@@ -211,7 +211,8 @@ ClosedLoopDriver::Command ClosedLoopDriver::Steer(const SkierPhysicsBase& physic
     Vector2 heading(velocity.x, velocity.z);
     if (heading.Magnitude() < MIN_HEADING_SPEED)
     {
-        heading = Vector2(physics.ForwardVector().x, physics.ForwardVector().z);
+        const engine::Vector3 facing = mStyle.SlowHeadingFromFacing ? physics.GetForward() : physics.ForwardVector();
+        heading = Vector2(facing.x, facing.z);
     }
     heading = heading.Normalized();
     const Vector2 toTarget = (target - here).Normalized();

@@ -30,6 +30,10 @@ struct DriverStyle
     /// Below this ground speed (m/s) the driver takes the straight pose whatever the line does, so a slow skier
     /// poles on (0: never).
     float SlowSpeed = 0.0f;
+    /// Below the heading speed (2 m/s) the heading is the body's facing (GetForward) instead of the physics'
+    /// ForwardVector: for a skier whose ForwardVector is not its heading (code version 1 answers +z whatever it
+    /// faces, and steering turns its body).
+    bool SlowHeadingFromFacing = false;
 };
 
 /// Steers a live racer from its own state: towards the next gate (leaning into the gate after it when close),
