@@ -96,10 +96,12 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
     const std::uint32_t groundLayer = mSkierConstants != nullptr ? mSkierConstants->GroundLayer : 0u;
     const float ikLerp = mSkierConstants != nullptr ? mSkierConstants->IKLerpSpeed : 0.1f;
 
+    // The body's leg length does not change while a leg steps: asked once.
+    const float maxLength = MaxLength();
     mFootOnGround = false;
     mLastFootTarget = mFootTarget;
     mLastFootRotation = mFootRotation;
-    mCurrentLegLength = MaxLength();
+    mCurrentLegLength = maxLength;
 
     // The ray starts half a metre above the hip so a hip that sank into the ground still finds it.
     const Vector3 origin = legOrigin - legDir * 0.5f;
@@ -108,7 +110,7 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
     {
         mHadHit = false;
         mFootRotation = Quaternion::Lerp(mFootRotation, Quaternion::LookRotation(skierForward, -legDir), ikLerp);
-        mFootTarget = legOrigin + legDir * MaxLength();
+        mFootTarget = legOrigin + legDir * maxLength;
         mGroundDistance = GROUND_RAY_LENGTH;
     }
     else
@@ -136,7 +138,6 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
             mSkiForward = (mForwardHit.point - mHit.point).Normalized();
         }
 
-        const float maxLength = MaxLength();
         const float distance = (legOrigin - mHit.point).Magnitude();
         const float over = Max(0.0f, distance - maxLength);
         if (distance <= maxLength)
@@ -185,20 +186,28 @@ void LegBalancer::Step(const Vector3& legOrigin, const Vector3& legDir, const Ve
 
 void LegBalancer::ReadGroundProperty()
 {
-    auto* meshCollider = dynamic_cast<engine::MeshCollider*>(mHit.GetCollider());
-    if (meshCollider == nullptr)
+    // The foot stays on the same course mesh for many ticks: the type check and the handle are renewed only when
+    // the hit collider changes.
+    engine::Collider* collider = mHit.GetCollider();
+    engine::MeshCollider* meshCollider = mLastCollider.Get();
+    const bool changed = collider == nullptr || collider != meshCollider;
+    if (changed)
     {
-        // Terrain and every other collider carry no ground property.
-        mLastCollider.Reset();
-        return;
+        meshCollider = dynamic_cast<engine::MeshCollider*>(collider);
+        if (meshCollider == nullptr)
+        {
+            // Terrain and every other collider carry no ground property.
+            mLastCollider.Reset();
+            return;
+        }
+        mLastCollider = meshCollider;
     }
-    if (mLastCollider.Get() != meshCollider || mCachedMesh != meshCollider->GetSharedMesh())
+    if (changed || mCachedMesh != meshCollider->GetSharedMesh())
     {
         mCachedMesh = meshCollider->GetSharedMesh();
         mCachedTriangles = mCachedMesh ? mCachedMesh->GetTriangles() : std::vector<int>();
         mCachedColors = mCachedMesh ? mCachedMesh->GetColors() : std::vector<engine::Color>();
     }
-    mLastCollider = meshCollider;
 
     // A mesh without colours (or a hit outside its lists) answers 0, as a surface without a property does.
     const std::size_t base = static_cast<std::size_t>(mHit.triangleIndex) * 3u;
