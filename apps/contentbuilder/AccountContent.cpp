@@ -282,6 +282,41 @@ Button* ChoiceButton(UiLayout& ui, RectTransform& row, Text** shown)
     return parts.button;
 }
 
+/// The value a slider row shows at its right end.
+Text& ValueLabel(UiLayout& ui, RectTransform& row)
+{
+    Text& value = ui.Label(row, "Value", "", "body", "text.secondary", TextAnchor::MiddleRight);
+    UiLayout::Size(*value.GetRectTransform(), 80.0f, 36.0f);
+    return value;
+}
+
+/// Half of a preview: a bar filling away from the middle (`towardsLeft` for the left or lower half).
+Slider* PreviewBar(UiLayout& ui, RectTransform& row, const std::string& name, bool towardsLeft)
+{
+    SliderParts parts = ui.Bar(row, name, 0.0f);
+    if (towardsLeft)
+    {
+        parts.slider->SetDirection(Slider::Direction::RightToLeft);
+    }
+    UiLayout::Size(*parts.slider->GetRectTransform(), -1.0f, 14.0f, 1.0f, -1.0f);
+    return parts.slider;
+}
+
+/// A binding: its caption and the button showing the bound key or axis (answers the row).
+RectTransform& KeyCell(UiLayout& ui, RectTransform& parent, const std::string& caption, Button** button, Text** label,
+                       float buttonWidth = 190.0f)
+{
+    RectTransform& cell = ui.Row(parent, caption, 10.0f);
+    UiLayout::Size(cell, -1.0f, 36.0f, 1.0f, -1.0f);
+    Text& text = ui.Label(cell, "Caption", caption, "body", "text.primary");
+    UiLayout::Size(*text.GetRectTransform(), 150.0f, 36.0f);
+    ButtonParts key = ui.Button(cell, "Key", "-", ButtonStyle::Secondary);
+    UiLayout::Size(*key.button->GetRectTransform(), buttonWidth, 36.0f);
+    *button = key.button;
+    *label = key.label;
+    return cell;
+}
+
 } // namespace
 
 menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& parent)
@@ -305,23 +340,78 @@ menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& par
     };
 
     RectTransform& input = tab(0, "Input");
+    w.InputMethodButton =
+        ChoiceButton(ui, SettingRow(ui, input, "Input Method", "Input method"), &w.InputMethodText);
     RectTransform& camera = SettingRow(ui, input, "Camera", "Camera distance");
     w.CamdistSlider = RowSlider(ui, camera, 0.5f);
-    w.CamdistText = &ui.Label(camera, "Value", "", "body", "text.secondary", TextAnchor::MiddleRight);
-    UiLayout::Size(*w.CamdistText->GetRectTransform(), 70.0f, 40.0f);
-    RectTransform& keys = ui.Grid(input, "Keys", Vector2(370.0f, 40.0f), Vector2(16.0f, 10.0f), 2);
-    UiLayout::Size(keys, -1.0f, 150.0f, 1.0f, -1.0f);
+    w.CamdistText = &ValueLabel(ui, camera);
+    // One panel per input method, in the same place; the popup shows the chosen method's.
+    const auto panel = [&](const std::string& name) -> RectTransform& {
+        RectTransform& p = ui.Column(input, name, 8.0f);
+        UiLayout::Size(p, -1.0f, 210.0f, 1.0f, -1.0f);
+        return p;
+    };
+    const auto halves = [&](RectTransform& container, const std::string& name, float height) {
+        RectTransform& row = ui.Row(container, name, 28.0f, TextAnchor::UpperLeft);
+        UiLayout::Size(row, -1.0f, height, 1.0f, -1.0f);
+        std::array<RectTransform*, 2> columns{};
+        for (std::size_t i = 0; i < columns.size(); ++i)
+        {
+            columns[i] = &ui.Column(row, i == 0 ? "Left" : "Right", 8.0f);
+            UiLayout::Size(*columns[i], -1.0f, height, 1.0f, -1.0f);
+        }
+        return columns;
+    };
+
+    RectTransform& keyboard = panel("Keyboard");
+    w.KeyboardPanel = keyboard.GetGameObject();
+    auto timing = halves(keyboard, "Timing", 80.0f);
+    RectTransform& deflect = SettingRow(ui, *timing[0], "Deflect", "Steering deflects in");
+    w.DeflectSlider = RowSlider(ui, deflect, 0.2f);
+    w.DeflectText = &ValueLabel(ui, deflect);
+    RectTransform& recenter = SettingRow(ui, *timing[0], "Recenter", "Steering recentres in");
+    w.RecenterSlider = RowSlider(ui, recenter, 0.5f);
+    w.RecenterText = &ValueLabel(ui, recenter);
+    RectTransform& smoothing = SettingRow(ui, *timing[1], "Smoothing", "Smoothing");
+    w.SmoothingSlider = RowSlider(ui, smoothing, 0.3f);
+    w.SmoothingText = &ValueLabel(ui, smoothing);
+    RectTransform& preview = SettingRow(ui, *timing[1], "Preview", "Steering");
+    w.KeyboardBarLeft = PreviewBar(ui, preview, "Left", true);
+    w.KeyboardBarRight = PreviewBar(ui, preview, "Right", false);
+    RectTransform& keys = ui.Grid(keyboard, "Keys", Vector2(354.0f, 40.0f), Vector2(16.0f, 10.0f), 3);
+    UiLayout::Size(keys, -1.0f, 90.0f, 1.0f, -1.0f);
     const char* keyNames[] = {"Hocke", "Brake", "Left", "Right", "Press Jump", "Reset to Start"};
     for (std::size_t i = 0; i < menu::SettingsPopup::KEY_COUNT; ++i)
     {
-        RectTransform& cell = ui.Row(keys, keyNames[i], 10.0f);
-        Text& caption = ui.Label(cell, "Caption", keyNames[i], "body", "text.primary");
-        UiLayout::Size(*caption.GetRectTransform(), 160.0f, 40.0f);
-        ButtonParts key = ui.Button(cell, "Key", "-", ButtonStyle::Secondary);
-        UiLayout::Size(*key.button->GetRectTransform(), 190.0f, 40.0f);
-        w.KeyButtons[i] = key.button;
-        w.KeyTexts[i] = key.label;
+        KeyCell(ui, keys, keyNames[i], &w.KeyButtons[i], &w.KeyTexts[i]);
     }
+
+    RectTransform& gamepad = panel("Gamepad");
+    w.GamepadPanel = gamepad.GetGameObject();
+    auto bindings = halves(gamepad, "Bindings", 80.0f);
+    const char* buttonNames[] = {"Press Jump", "Reset to Start"};
+    const char* axisNames[] = {"Hocke / Brake", "Steering"};
+    // Gamepad names are longer than key names.
+    constexpr float GAMEPAD_BUTTON_WIDTH = 220.0f;
+    for (std::size_t i = 0; i < menu::SettingsPopup::GAMEPAD_KEY_COUNT; ++i)
+    {
+        KeyCell(ui, *bindings[0], buttonNames[i], &w.GamepadKeyButtons[i], &w.GamepadKeyTexts[i], GAMEPAD_BUTTON_WIDTH);
+    }
+    for (std::size_t i = 0; i < menu::SettingsPopup::GAMEPAD_AXIS_COUNT; ++i)
+    {
+        RectTransform& row = KeyCell(ui, *bindings[1], axisNames[i], &w.GamepadAxisButtons[i], &w.GamepadAxisTexts[i],
+                                     GAMEPAD_BUTTON_WIDTH);
+        ToggleParts invert = ui.Switch(row, "Invert", "Invert", false);
+        UiLayout::Size(*invert.toggle->GetRectTransform(), 130.0f, 32.0f);
+        w.GamepadInvertToggles[i] = invert.toggle;
+    }
+    auto bars = halves(gamepad, "Preview", 36.0f);
+    RectTransform& forward = SettingRow(ui, *bars[0], "Forward", "Brake / Hocke");
+    w.GamepadBrakeBar = PreviewBar(ui, forward, "Brake", true);
+    w.GamepadHockeBar = PreviewBar(ui, forward, "Hocke", false);
+    RectTransform& steer = SettingRow(ui, *bars[1], "Steer", "Steering");
+    w.GamepadSteerLeftBar = PreviewBar(ui, steer, "Left", true);
+    w.GamepadSteerRightBar = PreviewBar(ui, steer, "Right", false);
 
     // Graphics in two columns: the level and the screen on the left, the level's own values on the right.
     RectTransform& graphics = tab(1, "Graphics");

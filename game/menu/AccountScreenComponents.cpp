@@ -100,13 +100,40 @@ template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
     }
     v("SaveButton", w.SaveButton);
     v("CancelButton", w.CancelButton);
+    v("InputMethodButton", w.InputMethodButton);
+    v("InputMethodText", w.InputMethodText);
     v("CamdistSlider", w.CamdistSlider);
     v("CamdistText", w.CamdistText);
+    v("KeyboardPanel", w.KeyboardPanel);
+    v("DeflectSlider", w.DeflectSlider);
+    v("DeflectText", w.DeflectText);
+    v("RecenterSlider", w.RecenterSlider);
+    v("RecenterText", w.RecenterText);
+    v("SmoothingSlider", w.SmoothingSlider);
+    v("SmoothingText", w.SmoothingText);
+    v("KeyboardBarLeft", w.KeyboardBarLeft);
+    v("KeyboardBarRight", w.KeyboardBarRight);
     for (std::size_t i = 0; i < SettingsPopup::KEY_COUNT; ++i)
     {
         v(Indexed("KeyButtons", i).c_str(), w.KeyButtons[i]);
         v(Indexed("KeyTexts", i).c_str(), w.KeyTexts[i]);
     }
+    v("GamepadPanel", w.GamepadPanel);
+    for (std::size_t i = 0; i < SettingsPopup::GAMEPAD_KEY_COUNT; ++i)
+    {
+        v(Indexed("GamepadKeyButtons", i).c_str(), w.GamepadKeyButtons[i]);
+        v(Indexed("GamepadKeyTexts", i).c_str(), w.GamepadKeyTexts[i]);
+    }
+    for (std::size_t i = 0; i < SettingsPopup::GAMEPAD_AXIS_COUNT; ++i)
+    {
+        v(Indexed("GamepadAxisButtons", i).c_str(), w.GamepadAxisButtons[i]);
+        v(Indexed("GamepadAxisTexts", i).c_str(), w.GamepadAxisTexts[i]);
+        v(Indexed("GamepadInvertToggles", i).c_str(), w.GamepadInvertToggles[i]);
+    }
+    v("GamepadHockeBar", w.GamepadHockeBar);
+    v("GamepadBrakeBar", w.GamepadBrakeBar);
+    v("GamepadSteerLeftBar", w.GamepadSteerLeftBar);
+    v("GamepadSteerRightBar", w.GamepadSteerRightBar);
     v("QualityButton", w.QualityButton);
     v("QualityText", w.QualityText);
     v("TargetFpsButton", w.TargetFpsButton);

@@ -1,6 +1,8 @@
 #include "game/menu/SettingsPopup.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -11,6 +13,7 @@
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
 #include "game/menu/ScreenTicker.h"
+#include "game/race/KeyboardSteeringV2.h"
 
 #include <algorithm>
 
@@ -57,6 +60,28 @@ std::string NameOf(const std::vector<std::string>& names, int value)
                : std::to_string(value);
 }
 
+/// The input methods' names by their value.
+const std::vector<std::string>& InputMethodNames()
+{
+    static const std::vector<std::string> names{"Motion", "Touch", "Keyboard", "Gamepad"};
+    return names;
+}
+
+/// What the gamepad axis capture's title names for each axis.
+constexpr std::array<const char*, SettingsPopup::GAMEPAD_AXIS_COUNT> AXIS_FUNCTION_NAMES{"Hocke and Brake",
+                                                                                           "Steering"};
+
+float Clamp01(float value)
+{
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+/// A value as a whole number of `unit` (truncated), with a small allowance so 0.3 reads 30 and not 29.
+int Whole(float value, float unit)
+{
+    return static_cast<int>(value * unit + 1e-4f);
+}
+
 constexpr std::array<ConfigData::EKeyboardKey, SettingsPopup::KEY_COUNT> KEY_FUNCTIONS{
     ConfigData::EKeyboardKey::Hocke, ConfigData::EKeyboardKey::Brake,     ConfigData::EKeyboardKey::Left,
     ConfigData::EKeyboardKey::Right, ConfigData::EKeyboardKey::PressJump, ConfigData::EKeyboardKey::Restart};
@@ -79,11 +104,27 @@ SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* c
     }
     mListeners.Add(mWidgets.SaveButton->OnClick(), [this] { OnSaveClick(); });
     mListeners.Add(mWidgets.CancelButton->OnClick(), [this] { OnCancelClick(); });
+    mListeners.Add(mWidgets.InputMethodButton->OnClick(), [this] { OnInputMethodClick(); });
     mListeners.Add(mWidgets.CamdistSlider->OnValueChanged(), [this](float) { OnCamDistChange(); });
+    for (engine::Slider* slider : {mWidgets.DeflectSlider, mWidgets.RecenterSlider, mWidgets.SmoothingSlider})
+    {
+        mListeners.Add(slider->OnValueChanged(), [this](float) { OnKeyboardSliderChanged(); });
+    }
     for (std::size_t i = 0; i < KEY_COUNT; ++i)
     {
         const ConfigData::EKeyboardKey function = KEY_FUNCTIONS[i];
         mListeners.Add(mWidgets.KeyButtons[i]->OnClick(), [this, function] { AssignKey(function); });
+    }
+    for (std::size_t i = 0; i < GAMEPAD_KEY_COUNT; ++i)
+    {
+        const auto function = static_cast<ConfigData::EGamepadKey>(i);
+        mListeners.Add(mWidgets.GamepadKeyButtons[i]->OnClick(), [this, function] { AssignKey(function); });
+    }
+    for (std::size_t i = 0; i < GAMEPAD_AXIS_COUNT; ++i)
+    {
+        const auto axis = static_cast<ConfigData::EGamepadAxis>(i);
+        mListeners.Add(mWidgets.GamepadAxisButtons[i]->OnClick(), [this, axis] { AssignAxis(axis); });
+        mListeners.Add(mWidgets.GamepadInvertToggles[i]->OnValueChanged(), [this, axis](bool) { OnInvertToggle(axis); });
     }
     mListeners.Add(mWidgets.QualityButton->OnClick(), [this] { OnQualityOptionClick(); });
     mListeners.Add(mWidgets.TargetFpsButton->OnClick(), [this] { OnTargetFpsOptionClick(); });
@@ -98,7 +139,10 @@ SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* c
     mListeners.Add(mWidgets.SysInfoButton->OnClick(), [this] { OnViewSysInfoClick(); });
     mListeners.Add(mWidgets.CacheButton->OnClick(), [this] { OnEmergencyButtonClick(); });
     mTicker = mRoot->AddComponent<ScreenTicker>();
-    mTicker->Step = [this](float) { PollCapture(); };
+    mTicker->Step = [this](float) {
+        PollCapture();
+        UpdatePreviews();
+    };
     SetObjectActive(mWidgets.KeyCaptureRoot, false);
     SetRootActive(false);
 }
@@ -120,6 +164,8 @@ void SettingsPopup::Open(std::function<void(const Result&)> closed)
 {
     mClosedResult = std::move(closed);
     mBefore = std::make_unique<ConfigData>(Config());
+    // Rebuilt at each opening: the preview uses the deflect time stored now and reads the smoothing live.
+    mKeyboardPreview = std::make_unique<KeyboardSteeringV2>(Config());
     mCapture.reset();
     SetObjectActive(mWidgets.KeyCaptureRoot, false);
     Show([](bool) {});
@@ -270,11 +316,154 @@ std::string SettingsPopup::CameraDistanceLabel(float value)
     return std::to_string(static_cast<int>(value * 100.0f + 1e-4f)) + "%";
 }
 
+std::string SettingsPopup::DurationLabel(float seconds)
+{
+    return std::to_string(Whole(seconds, 1000.0f)) + " ms";
+}
+
+std::string SettingsPopup::PercentLabel(float value)
+{
+    return std::to_string(Whole(value, 100.0f)) + " %";
+}
+
 void SettingsPopup::FillInput()
 {
     mWidgets.CamdistSlider->SetValueWithoutNotify(Config().CameraDistance);
     mWidgets.CamdistText->SetText(CameraDistanceLabel(Config().CameraDistance));
+    FillInputMethod();
+    SwitchSettings(Config().InputType);
+}
+
+void SettingsPopup::FillInputMethod()
+{
+    mWidgets.InputMethodText->SetText(NameOf(InputMethodNames(), static_cast<int>(Config().InputType)));
+}
+
+void SettingsPopup::SwitchSettings(ConfigData::EInputType type)
+{
+    // Each panel is filled before it shows, so filling writes nothing back. Tilt and touch have no panel here:
+    // the desktop offers neither.
+    mKeyboardOpen = false;
+    mGamepadOpen = false;
+    if (type == ConfigData::EInputType::Keyboard)
+    {
+        FillKeyboardPanel();
+    }
+    else if (type == ConfigData::EInputType::Gamepad)
+    {
+        FillGamepadPanel();
+    }
+    mKeyboardOpen = type == ConfigData::EInputType::Keyboard;
+    mGamepadOpen = type == ConfigData::EInputType::Gamepad;
+    SetObjectActive(mWidgets.KeyboardPanel, mKeyboardOpen);
+    SetObjectActive(mWidgets.GamepadPanel, mGamepadOpen);
+}
+
+void SettingsPopup::FillKeyboardPanel()
+{
+    const ConfigData& c = Config();
+    mWidgets.DeflectSlider->SetValueWithoutNotify(c.KeyboardDeflectDuration);
+    mWidgets.RecenterSlider->SetValueWithoutNotify(c.KeyboardRecenterDuration);
+    mWidgets.SmoothingSlider->SetValueWithoutNotify(c.KeyboardSmoothing);
+    mWidgets.DeflectText->SetText(DurationLabel(c.KeyboardDeflectDuration));
+    mWidgets.RecenterText->SetText(DurationLabel(c.KeyboardRecenterDuration));
+    mWidgets.SmoothingText->SetText(PercentLabel(c.KeyboardSmoothing));
     FillKeyLabels();
+}
+
+void SettingsPopup::FillGamepadPanel()
+{
+    const ConfigData& c = Config();
+    for (std::size_t i = 0; i < GAMEPAD_KEY_COUNT; ++i)
+    {
+        mWidgets.GamepadKeyTexts[i]->SetText(engine::KeyCodeName(static_cast<engine::KeyCode>(c.GamepadKeys[i])));
+    }
+    for (std::size_t i = 0; i < GAMEPAD_AXIS_COUNT; ++i)
+    {
+        mWidgets.GamepadAxisTexts[i]->SetText(ReadableAxisName(c.GamepadAxis[i]));
+        mWidgets.GamepadInvertToggles[i]->SetIsOnWithoutNotify(c.GamepadInvertAxis[i]);
+    }
+}
+
+void SettingsPopup::OnInputMethodClick()
+{
+    mHost->Play(EMenuSound::Click);
+    auto supported = std::make_shared<std::vector<ConfigData::EInputType>>(mConfig->GetSupportedInputs());
+    std::vector<std::string> options;
+    for (ConfigData::EInputType type : *supported)
+    {
+        options.push_back(NameOf(InputMethodNames(), static_cast<int>(type)));
+    }
+    // The answer is an index into the methods offered, which are not all methods.
+    mHost->ShowDialog(TranslationDB::Get("Input method"), std::move(options), [this, supported](int index) {
+        if (!IsChoice(index, supported->size()) || !IsOpen())
+        {
+            return;
+        }
+        Config().InputType = (*supported)[static_cast<std::size_t>(index)];
+        FillInputMethod();
+        SwitchSettings(Config().InputType);
+    });
+}
+
+void SettingsPopup::OnKeyboardSliderChanged()
+{
+    if (!mTabOpen[TabInput] || !mKeyboardOpen)
+    {
+        return;
+    }
+    ConfigData& c = Config();
+    c.KeyboardDeflectDuration = mWidgets.DeflectSlider->GetValue();
+    c.KeyboardRecenterDuration = mWidgets.RecenterSlider->GetValue();
+    c.KeyboardSmoothing = mWidgets.SmoothingSlider->GetValue();
+    mWidgets.DeflectText->SetText(DurationLabel(c.KeyboardDeflectDuration));
+    mWidgets.RecenterText->SetText(DurationLabel(c.KeyboardRecenterDuration));
+    mWidgets.SmoothingText->SetText(PercentLabel(c.KeyboardSmoothing));
+}
+
+void SettingsPopup::OnInvertToggle(ConfigData::EGamepadAxis axis)
+{
+    // Written on every change, as the toggles only ever show the stored value.
+    Config().GamepadInvertAxis[static_cast<std::size_t>(axis)] =
+        mWidgets.GamepadInvertToggles[static_cast<std::size_t>(axis)]->IsOn();
+}
+
+void SettingsPopup::UpdatePreviews()
+{
+    if (!IsOpen() || !mTabOpen[TabInput])
+    {
+        return;
+    }
+    const ConfigData& c = Config();
+    if (mKeyboardOpen && c.InputType == ConfigData::EInputType::Keyboard && mKeyboardPreview != nullptr)
+    {
+        const auto held = [&](ConfigData::EKeyboardKey key) {
+            return engine::Input::GetKey(static_cast<engine::KeyCode>(c.KeyboardKeys[static_cast<std::size_t>(key)]));
+        };
+        // Right wins when both are held.
+        const float steering = held(ConfigData::EKeyboardKey::Right)  ? 1.0f
+                               : held(ConfigData::EKeyboardKey::Left) ? -1.0f
+                                                                      : 0.0f;
+        const engine::Time& time = engine::Time::Current();
+        mKeyboardPreview->ProcessSteering(steering, 0.0f, time.UnscaledTime(), time.UnscaledDeltaTime());
+        const float filtered = mKeyboardPreview->FilteredSteering();
+        mWidgets.KeyboardBarLeft->SetValueWithoutNotify(Clamp01(-filtered));
+        mWidgets.KeyboardBarRight->SetValueWithoutNotify(Clamp01(filtered));
+    }
+    if (mGamepadOpen)
+    {
+        const auto axisValue = [&](ConfigData::EGamepadAxis axis) {
+            const auto i = static_cast<std::size_t>(axis);
+            const float value = engine::Input::GetAxisRaw(c.GamepadAxis[i]);
+            return c.GamepadInvertAxis[i] ? -value : value;
+        };
+        const float forward = axisValue(ConfigData::EGamepadAxis::Forward);
+        const float steering = axisValue(ConfigData::EGamepadAxis::Steering);
+        mWidgets.GamepadHockeBar->SetValueWithoutNotify(Clamp01(forward));
+        mWidgets.GamepadBrakeBar->SetValueWithoutNotify(Clamp01(-forward));
+        mWidgets.GamepadSteerLeftBar->SetValueWithoutNotify(Clamp01(-steering));
+        mWidgets.GamepadSteerRightBar->SetValueWithoutNotify(Clamp01(steering));
+    }
 }
 
 void SettingsPopup::FillKeyLabels()
@@ -296,17 +485,43 @@ void SettingsPopup::OnCamDistChange()
     mWidgets.CamdistText->SetText(CameraDistanceLabel(Config().CameraDistance));
 }
 
-void SettingsPopup::AssignKey(ConfigData::EKeyboardKey function)
+void SettingsPopup::StartCapture(ECaptureTarget target, std::size_t index, const std::string& title)
 {
+    // A gamepad's submit button is a key to capture too: pressed while a binding button has the focus, it must not
+    // start the capture over.
+    if (mCapture != nullptr)
+    {
+        return;
+    }
     mHost->Play(EMenuSound::Click);
-    mCaptureFunction = function;
-    mCapture = std::make_unique<KeyCapture>(false);
+    mCaptureTarget = target;
+    mCaptureIndex = index;
+    mCapture = std::make_unique<KeyCapture>(target == ECaptureTarget::GamepadAxis);
     mCaptureArmed = false;
     if (mWidgets.KeyCaptureTitle != nullptr)
     {
-        mWidgets.KeyCaptureTitle->SetText(TranslationDB::Get("Press a key for") + " " + KeyboardFunctionName(function));
+        mWidgets.KeyCaptureTitle->SetText(title);
     }
     SetObjectActive(mWidgets.KeyCaptureRoot, true);
+}
+
+void SettingsPopup::AssignKey(ConfigData::EKeyboardKey function)
+{
+    StartCapture(ECaptureTarget::KeyboardKey, static_cast<std::size_t>(function),
+                 TranslationDB::Get("Press a key for") + " " + KeyboardFunctionName(function));
+}
+
+void SettingsPopup::AssignKey(ConfigData::EGamepadKey function)
+{
+    StartCapture(ECaptureTarget::GamepadKey, static_cast<std::size_t>(function),
+                 TranslationDB::Get("Press a key for") + " " + GamepadFunctionName(function));
+}
+
+void SettingsPopup::AssignAxis(ConfigData::EGamepadAxis axis)
+{
+    const auto index = static_cast<std::size_t>(axis);
+    StartCapture(ECaptureTarget::GamepadAxis, index,
+                 TranslationDB::Get("Move a gamepad axis for") + " " + TranslationDB::Get(AXIS_FUNCTION_NAMES[index]));
 }
 
 void SettingsPopup::PollCapture()
@@ -328,11 +543,39 @@ void SettingsPopup::PollCapture()
     mCapture.reset();
     SetObjectActive(mWidgets.KeyCaptureRoot, false);
     mHost->Play(EMenuSound::Click);
-    if (result->Key != 0 && AssignKeyboardKey(Config(), mCaptureFunction, result->Key) == EAssignResult::Refused)
+    ConfigData& c = Config();
+    EAssignResult assigned = EAssignResult::Unchanged;
+    switch (mCaptureTarget)
     {
-        mHost->ShowErrorMessage(TranslationDB::Get("Key already in use"));
+    case ECaptureTarget::KeyboardKey:
+        if (result->Key != 0)
+        {
+            assigned = AssignKeyboardKey(c, static_cast<ConfigData::EKeyboardKey>(mCaptureIndex), result->Key);
+        }
+        break;
+    case ECaptureTarget::GamepadKey:
+        if (result->Key != 0)
+        {
+            assigned = AssignGamepadKey(c, static_cast<ConfigData::EGamepadKey>(mCaptureIndex), result->Key);
+        }
+        break;
+    case ECaptureTarget::GamepadAxis:
+        assigned = AssignGamepadAxis(c, static_cast<ConfigData::EGamepadAxis>(mCaptureIndex), result->Axis);
+        break;
     }
-    FillKeyLabels();
+    if (assigned == EAssignResult::Refused)
+    {
+        mHost->ShowErrorMessage(TranslationDB::Get(mCaptureTarget == ECaptureTarget::GamepadAxis ? "Axis already in use"
+                                                                                                 : "Key already in use"));
+    }
+    if (mCaptureTarget == ECaptureTarget::KeyboardKey)
+    {
+        FillKeyLabels();
+    }
+    else
+    {
+        FillGamepadPanel();
+    }
 }
 
 // ---- Graphics ----

@@ -22,6 +22,7 @@ class Toggle;
 namespace korveld
 {
 class ConfigService;
+class KeyboardSteeringV2;
 class StateService;
 } // namespace korveld
 
@@ -67,6 +68,8 @@ public:
         bool ShouldRestart = false;
     };
     static constexpr std::size_t KEY_COUNT = 6;
+    static constexpr std::size_t GAMEPAD_KEY_COUNT = 2;
+    static constexpr std::size_t GAMEPAD_AXIS_COUNT = 2;
 
     struct Widgets
     {
@@ -76,10 +79,35 @@ public:
         engine::Button* SaveButton = nullptr;
         engine::Button* CancelButton = nullptr;
         // Input
+        engine::Button* InputMethodButton = nullptr;
+        engine::Text* InputMethodText = nullptr;
         engine::Slider* CamdistSlider = nullptr;
         engine::Text* CamdistText = nullptr;
+        // Keyboard panel
+        engine::GameObject* KeyboardPanel = nullptr;
+        engine::Slider* DeflectSlider = nullptr;
+        engine::Text* DeflectText = nullptr;
+        engine::Slider* RecenterSlider = nullptr;
+        engine::Text* RecenterText = nullptr;
+        engine::Slider* SmoothingSlider = nullptr;
+        engine::Text* SmoothingText = nullptr;
+        /// The preview of the smoothed steering, one bar per side.
+        engine::Slider* KeyboardBarLeft = nullptr;
+        engine::Slider* KeyboardBarRight = nullptr;
         std::array<engine::Button*, KEY_COUNT> KeyButtons{};
         std::array<engine::Text*, KEY_COUNT> KeyTexts{};
+        // Gamepad panel
+        engine::GameObject* GamepadPanel = nullptr;
+        std::array<engine::Button*, GAMEPAD_KEY_COUNT> GamepadKeyButtons{};
+        std::array<engine::Text*, GAMEPAD_KEY_COUNT> GamepadKeyTexts{};
+        std::array<engine::Button*, GAMEPAD_AXIS_COUNT> GamepadAxisButtons{};
+        std::array<engine::Text*, GAMEPAD_AXIS_COUNT> GamepadAxisTexts{};
+        std::array<engine::Toggle*, GAMEPAD_AXIS_COUNT> GamepadInvertToggles{};
+        /// The preview of the two axes: forward as hocke and brake, steering as left and right.
+        engine::Slider* GamepadHockeBar = nullptr;
+        engine::Slider* GamepadBrakeBar = nullptr;
+        engine::Slider* GamepadSteerLeftBar = nullptr;
+        engine::Slider* GamepadSteerRightBar = nullptr;
         // Graphics
         engine::Button* QualityButton = nullptr;
         engine::Text* QualityText = nullptr;
@@ -134,12 +162,28 @@ public:
     void OnCancelClick();
 
     // Input tab
+    /// Offers the input methods the device supports; the chosen one's panel opens.
+    void OnInputMethodClick();
     void OnCamDistChange();
+    /// The keyboard panel's deflect, recenter and smoothing sliders.
+    void OnKeyboardSliderChanged();
     /// Opens the key capture for `function`; the pressed key is assigned unless another function holds it.
     void AssignKey(ConfigData::EKeyboardKey function);
+    /// The same for a gamepad button.
+    void AssignKey(ConfigData::EGamepadKey function);
+    /// Opens the axis capture for `axis`: the first axis moved by more than half from where it stood is assigned
+    /// unless the other axis holds it.
+    void AssignAxis(ConfigData::EGamepadAxis axis);
+    void OnInvertToggle(ConfigData::EGamepadAxis axis);
     bool IsCapturing() const { return mCapture != nullptr; }
+    bool IsKeyboardPanelOpen() const { return mKeyboardOpen; }
+    bool IsGamepadPanelOpen() const { return mGamepadOpen; }
     /// "FPV" up to 0.2, else the whole percent.
     static std::string CameraDistanceLabel(float value);
+    /// Seconds as whole milliseconds: "500 ms".
+    static std::string DurationLabel(float seconds);
+    /// A share as its whole percent: "30 %".
+    static std::string PercentLabel(float value);
 
     // Graphics tab
     void OnQualityOptionClick();
@@ -166,11 +210,27 @@ public:
     void OnEmergencyButtonClick();
 
 private:
+    /// What the running capture assigns: a keyboard key, a gamepad button or a gamepad axis, by index.
+    enum class ECaptureTarget
+    {
+        KeyboardKey,
+        GamepadKey,
+        GamepadAxis,
+    };
+
     void OpenTab(int tab);
     void CloseTab(int tab);
     void CloseTabs();
     void FillInput();
     void FillKeyLabels();
+    void FillInputMethod();
+    /// Opens the panel of `type` and closes the others.
+    void SwitchSettings(ConfigData::EInputType type);
+    void FillKeyboardPanel();
+    void FillGamepadPanel();
+    /// Opens the capture popup for the binding `index` of `target`'s table (nothing while a capture runs).
+    void StartCapture(ECaptureTarget target, std::size_t index, const std::string& title);
+    void UpdatePreviews();
     void FillGraphics();
     void EnableCustomOptions(bool enable);
     void FillResolutionText();
@@ -191,7 +251,12 @@ private:
     std::unique_ptr<ConfigData> mBefore;
     std::function<void(const Result&)> mClosedResult;
     std::unique_ptr<KeyCapture> mCapture;
-    ConfigData::EKeyboardKey mCaptureFunction = ConfigData::EKeyboardKey::Hocke;
+    ECaptureTarget mCaptureTarget = ECaptureTarget::KeyboardKey;
+    std::size_t mCaptureIndex = 0;
+    bool mKeyboardOpen = false;
+    bool mGamepadOpen = false;
+    /// The keyboard preview's smoother, built at each opening from the settings of that moment.
+    std::unique_ptr<KeyboardSteeringV2> mKeyboardPreview;
     /// The capture ignores the frame it was opened in (the click or key that opened it).
     bool mCaptureArmed = false;
     /// Weak: in a menu scene the ticker (added after the screen's component) goes first.

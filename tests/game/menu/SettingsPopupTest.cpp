@@ -20,6 +20,7 @@
 #include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSnapshot.h"
+#include "engine/input/KeyCode.h"
 #include "game/core/ConfigService.h"
 #include "game/core/StateService.h"
 #include "tests/support/ui/UiTestHost.h"
@@ -28,6 +29,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -243,6 +245,7 @@ TEST_F(SettingsPopupTest, GraphicsTabWritesTheLevelsValuesAndOnlyANetSwitchChang
 
 TEST_F(SettingsPopupTest, KeyCapturedFromTheKeyboardAndADuplicateRefused)
 {
+    Data().InputType = ConfigData::EInputType::Keyboard;
     OpenPopup();
     EXPECT_EQ(widgets.KeyTexts[2]->GetText(), "LeftArrow");
     // Left gets A.
@@ -458,11 +461,148 @@ TEST_F(SettingsPopupTest, SystemInformationAndTheCacheMenu)
     }
 }
 
+TEST_F(SettingsPopupTest, TheInputMethodChooserOffersWhatTheDeviceSupportsAndOpensItsPanel)
+{
+    Data().InputType = ConfigData::EInputType::Keyboard;
+    OpenPopup();
+    EXPECT_EQ(widgets.InputMethodText->GetText(), "Keyboard");
+    EXPECT_TRUE(widgets.KeyboardPanel->IsActiveSelf());
+    EXPECT_FALSE(widgets.GamepadPanel->IsActiveSelf());
+
+    const std::vector<ConfigData::EInputType> supported = config->GetSupportedInputs();
+    const auto gamepad = std::find(supported.begin(), supported.end(), ConfigData::EInputType::Gamepad);
+    ASSERT_NE(gamepad, supported.end());
+    drive.Click(*widgets.InputMethodButton->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    // The answer is a position among the offered methods, not the method's own number.
+    ASSERT_EQ(screens.FrontDialog()->Options.size(), supported.size());
+    EXPECT_EQ(screens.FrontDialog()->Options[static_cast<std::size_t>(gamepad - supported.begin())], "Gamepad");
+    screens.AnswerDialog(static_cast<int>(gamepad - supported.begin()));
+    EXPECT_EQ(Data().InputType, ConfigData::EInputType::Gamepad);
+    EXPECT_EQ(widgets.InputMethodText->GetText(), "Gamepad");
+    EXPECT_FALSE(widgets.KeyboardPanel->IsActiveSelf());
+    EXPECT_TRUE(widgets.GamepadPanel->IsActiveSelf());
+    EXPECT_EQ(widgets.GamepadAxisTexts[0]->GetText(), ReadableAxisName("Y1A2"));
+    Picture("settings_input_gamepad");
+
+    // No choice changes nothing; Cancel puts the keyboard back.
+    drive.Click(*widgets.InputMethodButton->GetGameObject());
+    host.Flush();
+    screens.AnswerDialog(-1);
+    EXPECT_EQ(Data().InputType, ConfigData::EInputType::Gamepad);
+    popup->OnCancelClick();
+    EXPECT_EQ(Data().InputType, ConfigData::EInputType::Keyboard);
+}
+
+TEST_F(SettingsPopupTest, KeyboardTimesAndSmoothingWithTheirLabelsAndTheSteeringPreview)
+{
+    Data().InputType = ConfigData::EInputType::Keyboard;
+    Data().KeyboardSmoothing = 0.3f;
+    OpenPopup();
+    EXPECT_EQ(widgets.SmoothingText->GetText(), "30 %");
+    widgets.DeflectSlider->SetValue(0.35f);
+    widgets.RecenterSlider->SetValue(0.8f);
+    widgets.SmoothingSlider->SetValue(0.0f);
+    EXPECT_FLOAT_EQ(Data().KeyboardDeflectDuration, 0.35f);
+    EXPECT_FLOAT_EQ(Data().KeyboardRecenterDuration, 0.8f);
+    EXPECT_FLOAT_EQ(Data().KeyboardSmoothing, 0.0f);
+    EXPECT_EQ(widgets.DeflectText->GetText(), "350 ms");
+    EXPECT_EQ(widgets.RecenterText->GetText(), "800 ms");
+    EXPECT_EQ(widgets.SmoothingText->GetText(), "0 %");
+
+    // Both arrow keys held: right wins, and the right bar fills.
+    host.Script().AddFrame().Hold(KeyCode::LeftArrow).Hold(KeyCode::RightArrow);
+    for (int i = 0; i < 30; ++i)
+    {
+        host.Frame();
+    }
+    EXPECT_GT(widgets.KeyboardBarRight->GetValue(), 0.5f);
+    EXPECT_EQ(widgets.KeyboardBarLeft->GetValue(), 0.0f);
+    Picture("settings_input_keyboard");
+    host.Script().AddFrame().Release(KeyCode::LeftArrow).Release(KeyCode::RightArrow);
+    host.Frame();
+
+    // On another tab the sliders write nothing.
+    ClickTab(SettingsPopup::TabSound);
+    widgets.DeflectSlider->SetValue(0.1f);
+    EXPECT_FLOAT_EQ(Data().KeyboardDeflectDuration, 0.35f);
+    popup->OnSaveClick();
+    EXPECT_FLOAT_EQ(Reread().KeyboardDeflectDuration, 0.35f);
+    EXPECT_FLOAT_EQ(Reread().KeyboardRecenterDuration, 0.8f);
+}
+
+TEST_F(SettingsPopupTest, GamepadButtonsAndAxesAreCapturedAndDuplicatesRefused)
+{
+    using Pad = ConfigData::EGamepadKey;
+    Data().InputType = ConfigData::EInputType::Gamepad;
+    OpenPopup();
+    ASSERT_TRUE(popup->IsGamepadPanelOpen());
+    EXPECT_EQ(widgets.GamepadKeyTexts[1]->GetText(), engine::KeyCodeName(static_cast<KeyCode>(331)));
+
+    // Reset to Start may not take the button Press Jump holds.
+    drive.Click(*widgets.GamepadKeyButtons[1]->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(widgets.KeyCaptureTitle->GetText(), "Press a key for Reset to Start");
+    drive.GamepadButton(0);
+    host.Flush(1);
+    ASSERT_EQ(screens.ErrorMessages().size(), 1u);
+    EXPECT_EQ(screens.ErrorMessages()[0], "Key already in use");
+    EXPECT_EQ(Data().GamepadKeys[static_cast<std::size_t>(Pad::Restart)], 331);
+    screens.CloseErrorMessage();
+    drive.Click(*widgets.GamepadKeyButtons[1]->GetGameObject());
+    host.Flush();
+    drive.GamepadButton(3);
+    host.Flush(1);
+    EXPECT_EQ(Data().GamepadKeys[static_cast<std::size_t>(Pad::Restart)], 333);
+    EXPECT_EQ(widgets.GamepadKeyTexts[1]->GetText(), engine::KeyCodeName(static_cast<KeyCode>(333)));
+
+    // Steering may not take the forward axis; another axis moved far enough is taken.
+    drive.Click(*widgets.GamepadAxisButtons[1]->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(widgets.KeyCaptureTitle->GetText(), "Move a gamepad axis for Steering");
+    drive.Axis("Y1A2", 1.0f);
+    host.Flush(1);
+    ASSERT_EQ(screens.ErrorMessages().size(), 2u);
+    EXPECT_EQ(screens.ErrorMessages()[1], "Axis already in use");
+    EXPECT_EQ(Data().GamepadAxis[1], "Y1A1");
+    screens.CloseErrorMessage();
+    drive.Click(*widgets.GamepadAxisButtons[1]->GetGameObject());
+    host.Flush();
+    drive.Axis("Y2A3", -0.9f);
+    host.Flush(1);
+    EXPECT_EQ(Data().GamepadAxis[1], "Y2A3");
+    EXPECT_EQ(widgets.GamepadAxisTexts[1]->GetText(), ReadableAxisName("Y2A3"));
+    EXPECT_EQ(screens.ErrorMessages().size(), 2u);
+
+    // Inverted steering: the axis pushed right shows on the left.
+    widgets.GamepadInvertToggles[1]->SetIsOn(true);
+    EXPECT_TRUE(Data().GamepadInvertAxis[1]);
+    host.Script().AddFrame().Axis("Y2A3", 0.6f).Axis("Y1A2", -0.4f);
+    host.Frame();
+    host.Frame();
+    EXPECT_FLOAT_EQ(widgets.GamepadSteerLeftBar->GetValue(), 0.6f);
+    EXPECT_EQ(widgets.GamepadSteerRightBar->GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(widgets.GamepadBrakeBar->GetValue(), 0.4f);
+    EXPECT_EQ(widgets.GamepadHockeBar->GetValue(), 0.0f);
+    Picture("settings_input_gamepad_capture");
+
+    popup->OnSaveClick();
+    const ConfigData stored = Reread();
+    EXPECT_EQ(stored.GamepadKeys[static_cast<std::size_t>(Pad::Restart)], 333);
+    EXPECT_EQ(stored.GamepadAxis[1], "Y2A3");
+    EXPECT_TRUE(stored.GamepadInvertAxis[1]);
+}
+
 TEST(SettingsLabelsTest, CameraDistance)
 {
     EXPECT_EQ(SettingsPopup::CameraDistanceLabel(0.2f), "FPV");
     EXPECT_EQ(SettingsPopup::CameraDistanceLabel(0.21f), "21%");
     EXPECT_EQ(SettingsPopup::CameraDistanceLabel(1.0f), "100%");
+    EXPECT_EQ(SettingsPopup::DurationLabel(0.5f), "500 ms");
+    EXPECT_EQ(SettingsPopup::DurationLabel(0.2f), "200 ms");
+    EXPECT_EQ(SettingsPopup::PercentLabel(0.3f), "30 %");
+    EXPECT_EQ(SettingsPopup::PercentLabel(0.0f), "0 %");
 }
 
 } // namespace
