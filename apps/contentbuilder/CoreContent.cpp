@@ -28,6 +28,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/Theme.h"
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include "game/core/MenuSceneManager.h"
@@ -37,6 +38,7 @@
 #include "game/model/OfflineraceDB.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
+#include "game/model/StoreDB.h"
 
 #include <nlohmann/json.hpp>
 
@@ -229,6 +231,74 @@ Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& b
     bundleNames.push_back(written.Value());
     return Result<std::vector<PlayerItem>>::Ok(std::move(items));
 }
+/// The shop's catalogue of the menu scene. Every entry needs an id of its own, a known kind and an item of the
+/// item catalogue to grant; a package may only include entries listed in the catalogue.
+Result<std::vector<StoreItem>> BuildStoreCatalogue(const json& source, const std::vector<PlayerItem>& items,
+                                                   SourceJson& read)
+{
+    using R = Result<std::vector<StoreItem>>;
+    static const std::pair<const char*, EStoreItemType> KINDS[] = {
+        {"SkiArea", EStoreItemType::SkiArea}, {"Package", EStoreItemType::Package}, {"Outfit", EStoreItemType::Outfit}};
+    std::vector<StoreItem> entries;
+    for (const auto& node : read.List(source, "items"))
+    {
+        StoreItem entry;
+        entry.Id = read.Value(node, "id", std::string());
+        entry.Name = read.Value(node, "name", std::string());
+        entry.Description = read.Value(node, "description", std::string());
+        entry.DescriptionDE = read.Value(node, "descriptionDE", std::string());
+        entry.ImageName = read.Value(node, "image", std::string());
+        entry.PurchasedPlayerItemId = read.Value(node, "grants", -1);
+        const std::string kind = read.Value(node, "type", std::string());
+        for (const auto& included : read.List(node, "includes"))
+        {
+            entry.IncludedStoreItemIds.push_back(included.is_string() ? included.get<std::string>() : std::string());
+        }
+        if (read.HasMistakes())
+            return R::Fail(read.Check().Error());
+        const auto* known = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                         [&](const auto& k) { return kind == k.first; });
+        if (entry.Id.empty())
+            return R::Fail("shop catalogue: an entry has no id");
+        if (known == std::end(KINDS))
+            return R::Fail("shop catalogue: entry " + entry.Id + " has the unknown type \"" + kind + "\"");
+        entry.StoreItemType = known->second;
+        for (const StoreItem& earlier : entries)
+            if (earlier.Id == entry.Id)
+                return R::Fail("shop catalogue: the id " + entry.Id + " is used twice");
+        if (std::none_of(items.begin(), items.end(),
+                         [&](const PlayerItem& item) { return item.Id == entry.PurchasedPlayerItemId; }))
+            return R::Fail("shop catalogue: entry " + entry.Id + " grants the item " +
+                           std::to_string(entry.PurchasedPlayerItemId) + ", which the item catalogue does not hold");
+        entries.push_back(std::move(entry));
+    }
+    for (const StoreItem& entry : entries)
+        for (const std::string& included : entry.IncludedStoreItemIds)
+            if (std::none_of(entries.begin(), entries.end(), [&](const StoreItem& e) { return e.Id == included; }))
+                return R::Fail("shop catalogue: package " + entry.Id + " includes the unknown entry " + included);
+    if (auto checked = read.Check(); !checked)
+        return R::Fail(checked.Error());
+    return R::Ok(std::move(entries));
+}
+} // namespace
+
+Result<std::vector<StoreItem>> ReadStoreCatalogue(const fs::path& file, const std::vector<PlayerItem>& items)
+{
+    auto source = ReadSource(file);
+    if (!source)
+        return Result<std::vector<StoreItem>>::Fail(source.Error());
+    SourceJson read(file.string());
+    auto catalogue = BuildStoreCatalogue(source.Value(), items, read);
+    if (!catalogue)
+        // The reader's own notes name the file already.
+        return Result<std::vector<StoreItem>>::Fail(read.HasMistakes() ? catalogue.Error()
+                                                                       : file.string() + ": " + catalogue.Error());
+    return catalogue;
+}
+
+namespace
+{
+
 /// The menu's interface, laid out with the theme and sprite sheets the interface build wrote into `builtin`.
 Result<void> BuildMenuScreens(engine::Scene& scene, MenuManager& manager, const fs::path& builtin,
                               MainScreenLayout mainScreen)
@@ -270,6 +340,9 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
     auto items = BuildItems(itemSource.Value(), bundles, bundleNames, itemsSource);
     if (!items)
         return Result<void>::Fail(items.Error());
+    auto store = ReadStoreCatalogue(source / "store.json", items.Value());
+    if (!store)
+        return Result<void>::Fail(store.Error());
 
     // The menu bundle.
     Result<void> menuInterface = Result<void>::Ok();
@@ -327,6 +400,7 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
             return checked;
         scene.CreateGameObject("ServerDB")->AddComponent<ServerDB>();
         scene.CreateGameObject("PlayerItemDB")->AddComponent<PlayerItemDB>()->Items = std::move(items).Value();
+        scene.CreateGameObject("StoreDB")->AddComponent<StoreDB>()->Items = std::move(store).Value();
         scene.CreateGameObject("AudioService")->AddComponent<AudioService>();
         auto* helpDb = scene.CreateGameObject("HelpDB")->AddComponent<HelpDB>();
         SourceJson& h = helpSource;

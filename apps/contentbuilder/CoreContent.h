@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "game/model/PlayerItem.h"
+#include "game/model/StoreDB.h"
 
 #include <filesystem>
 #include <string>
@@ -16,5 +18,10 @@ namespace korveld::content
 /// written are appended to `bundleNames`.
 engine::Result<void> BuildCoreContent(const std::filesystem::path& source, const std::filesystem::path& bundles,
                                       const std::filesystem::path& builtin, std::vector<std::string>& bundleNames);
+
+/// The shop's catalogue from its source `file` (content/core/store.json); every entry must grant an item of `items`.
+/// Fails naming the file and the first mistake.
+engine::Result<std::vector<StoreItem>> ReadStoreCatalogue(const std::filesystem::path& file,
+                                                          const std::vector<PlayerItem>& items);
 
 } // namespace korveld::content

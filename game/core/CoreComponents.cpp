@@ -26,6 +26,7 @@
 #include "game/model/PlayerItemDB.h"
 #include "game/model/RtDressLogo.h"
 #include "game/model/ServerDB.h"
+#include "game/model/StoreDB.h"
 #include "game/model/TextureRenderer.h"
 
 #include <algorithm>
@@ -140,6 +141,24 @@ struct PlayerItemRecord
         a.Field("BundleName", v.BundleName);
         a.Field("AssetName", v.AssetName);
         a.Field("AssetPath", v.AssetPath);
+    }
+};
+
+struct StoreItemRecord
+{
+    StoreItem v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("Id", v.Id);
+        a.Field("Name", v.Name);
+        a.Field("Description", v.Description);
+        a.Field("DescriptionDE", v.DescriptionDE);
+        a.Field("PriceTag", v.PriceTag);
+        a.Field("ImageName", v.ImageName);
+        a.Field("PurchasedPlayerItemId", v.PurchasedPlayerItemId);
+        a.Field("IncludedStoreItemIds", v.IncludedStoreItemIds);
+        a.Field("OnSale", v.OnSale);
+        a.Field("StoreItemType", v.StoreItemType);
     }
 };
 
@@ -300,6 +319,8 @@ void RegisterCoreComponents()
                                      });
     registry.Register<PlayerItemDB>("PlayerItemDB", [](PlayerItemDB& c, SceneArchive& a)
                                     { ListField<PlayerItemRecord>(a, "Items", c.Items); });
+    registry.Register<StoreDB>("StoreDB", [](StoreDB& c, SceneArchive& a)
+                               { ListField<StoreItemRecord>(a, "Items", c.Items); });
     registry.Register<HelpDB>("HelpDB", [](HelpDB& c, SceneArchive& a)
                               { ListField<HelpCategoryRecord>(a, "Categories", c.Categories); });
     // Server entries come from the installation settings, never from scene data.

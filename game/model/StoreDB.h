@@ -46,6 +46,7 @@ class StoreDB : public engine::Component
 public:
     StoreDB() = default;
     KV_COMPONENT_CLONE(StoreDB)
+    std::string TypeName() const override { return "StoreDB"; }
 
     /// The catalogue of the loaded scenes; logs "could not find StoreDB" and answers null when there is none.
     static StoreDB* Get();

@@ -1,6 +1,8 @@
 // The shop popup in the menu the content builder writes: the entries per category with their prices, marks and
 // descriptions, the ski-area preview and its refusals, the tester's log, and the pictures' references.
 #include "game/menu/main/IAPPopup.h"
+
+#include "apps/contentbuilder/CoreContent.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -25,6 +27,11 @@
 #include "tests/support/menu/ScreenFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace korveld::menutest
 {
@@ -266,6 +273,93 @@ TEST_F(IAPPopupTest, EachCategoryListsItsEntriesWithPriceMarksAndColours)
     Open();
     EXPECT_EQ(Popup().SelectedCategory(), EStoreItemType::Package);
     EXPECT_EQ(ListedIds().size(), 3u);
+}
+
+TEST_F(IAPPopupTest, TheShippedCatalogueIsListedWithThePricesTheStoreAnswers)
+{
+    // The item catalogue as shipped runs up to the tester token; the shop's entries grant from it.
+    PlayerItemDB* items = PlayerItemDB::Get();
+    ASSERT_NE(items, nullptr);
+    for (auto id = static_cast<std::int32_t>(items->Items.size()); id <= PlayerItemDB::ITEMID_TEST_TOKEN; ++id)
+    {
+        PlayerItem item;
+        item.Id = id;
+        items->Items.push_back(item);
+    }
+    items->InitLookup();
+    auto catalogue =
+        content::ReadStoreCatalogue(std::filesystem::path(KORVELD_SOURCE_DIR) / "content/core/store.json", items->Items);
+    ASSERT_TRUE(catalogue) << catalogue.Error();
+    // The platform's store names the price of every product it offers.
+    Shop->Items = catalogue.Value();
+    for (StoreItem& entry : Shop->Items)
+    {
+        entry.PriceTag = "1,99 €";
+    }
+    Shop->Purchased = {"korveld.creationpoints.5"};
+    Shop->SaleText = "";
+    Open();
+    const std::vector<std::string> packages{"korveld.startpoints.10", "korveld.creationpoints.5", "korveld.outfit.gold",
+                                            "korveld.bundle.starter"};
+    ASSERT_EQ(ListedIds(), packages);
+    EXPECT_EQ(Element("korveld.startpoints.10").TextTitle->GetText(), "10 Start Points");
+    EXPECT_EQ(Element("korveld.startpoints.10").TextDescription->GetText(),
+              "Ten start points for races of the competitions.");
+    EXPECT_EQ(Element("korveld.creationpoints.5").TextPrice->GetText(), "purchased");
+    for (const std::string& id : packages)
+    {
+        // Every entry has a picture of the built-in icons.
+        EXPECT_GT(Loader.References[Shop->GetStoreItemById(id)->ImageName], 0) << id;
+    }
+    Menu.Snapshot("popup_shop_shipped");
+}
+
+TEST(StoreCatalogueSourceTest, MistakesFailNamingTheFile)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("korveld-store-" + std::to_string(::getpid()) + ".json");
+    const std::vector<PlayerItem> items(3);
+    std::vector<PlayerItem> catalogue = items;
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+    {
+        catalogue[i].Id = static_cast<std::int32_t>(i);
+    }
+    const struct
+    {
+        const char* text;
+        const char* error; // null: reads
+    } cases[] = {
+        {R"({"items":[{"id":"a","type":"Package","grants":1},{"id":"b","type":"SkiArea","grants":2,"includes":["a"]}]})",
+         nullptr},
+        {R"({"items":[{"id":"a","type":"Package","grants":7}]})",
+         "entry a grants the item 7, which the item catalogue does not hold"},
+        {R"({"items":[{"id":"a","type":"Bundle","grants":1}]})", "entry a has the unknown type \"Bundle\""},
+        {R"({"items":[{"id":"a","type":"Package","grants":1},{"id":"a","type":"Package","grants":2}]})",
+         "the id a is used twice"},
+        {R"({"items":[{"id":"a","type":"Package","grants":1,"includes":["z"]}]})",
+         "package a includes the unknown entry z"},
+        {R"({"items":[{"type":"Package","grants":1}]})", "an entry has no id"},
+        {R"({"items":[{"id":"a","type":"Package","grants":"1"}]})", "\"grants\" is a text, not a whole number"},
+        {R"([1])", "is not a JSON object"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file) << c.text;
+        auto read = content::ReadStoreCatalogue(file, catalogue);
+        if (c.error == nullptr)
+        {
+            ASSERT_TRUE(read) << read.Error();
+            ASSERT_EQ(read.Value().size(), 2u);
+            EXPECT_EQ(read.Value()[1].StoreItemType, EStoreItemType::SkiArea);
+            EXPECT_EQ(read.Value()[1].IncludedStoreItemIds, std::vector<std::string>{"a"});
+            continue;
+        }
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.Error().find(file.string()), std::string::npos) << read.Error();
+        EXPECT_NE(read.Error().find(c.error), std::string::npos) << read.Error();
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(IAPPopupTest, AGermanPlayerReadsTheGermanDescriptionEvenWhenEmpty)
