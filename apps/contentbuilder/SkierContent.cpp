@@ -1,7 +1,9 @@
 #include "apps/contentbuilder/SkierContent.h"
 
+#include "apps/contentbuilder/DressLogoContent.h"
 #include "apps/contentbuilder/ProceduralMesh.h"
 #include "apps/contentbuilder/SoundContent.h"
+#include "apps/contentbuilder/UiLayout.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/particles/ParticleSystem.h"
@@ -9,11 +11,18 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteLibrary.h"
+#include "engine/ui/Theme.h"
+#include "game/menu/courses/AreaElement.h"
+#include "game/model/RtDressLogo.h"
+#include "game/model/TextureRenderer.h"
 #include "game/race/visuals/SkierAppearence.h"
 #include "game/race/visuals/SkierRig.h"
 #include "game/race/visuals/SkierParticles.h"
@@ -39,9 +48,10 @@ using Bone = SkierRig::Bone;
 namespace
 {
 
-/// Vertex colours: alpha 1 is tinted by the part's colour, alpha 0 keeps its own colour.
-const Color TINTED(1.0f, 1.0f, 1.0f, 1.0f);
-const Color TINTED_DARK(0.35f, 0.35f, 0.38f, 1.0f);
+/// Vertex colours: alpha 0.5 takes the item's own colour, alpha 1 the outfit's colour (the accents), alpha 0 keeps
+/// the vertex colour.
+const Color OWN(1.0f, 1.0f, 1.0f, 0.5f);
+const Color ACCENT(1.0f, 1.0f, 1.0f, 1.0f);
 const Color SKIN(0.86f, 0.66f, 0.52f, 0.0f);
 const Color BIB(0.96f, 0.96f, 0.94f, 0.0f);
 const Color LENS(0.95f, 0.55f, 0.12f, 0.0f);
@@ -95,14 +105,20 @@ std::array<BoneDef, SkierRig::BoneCount> Skeleton(const Build& b)
     }};
 }
 
-std::shared_ptr<engine::Material> MakePartMaterial(const std::string& name, const Color& secondary,
-                                                   const Color& own = Color::White())
+/// A part material of the skier shader: `own` is the part's own colour, `secondary` the colour of its accents (an
+/// outfit replaces it with its own). A dress carries the slot of the start-number overlay.
+std::shared_ptr<engine::Material> MakePartMaterial(EPlayerItemType part, const std::string& name, const Color& own,
+                                                   const Color& secondary)
 {
     auto material = std::make_shared<engine::Material>("Korveld/Skier");
     material->SetName(name);
     material->SetColor("_Color", own);
     material->SetColor("_SecondaryColor", secondary);
     material->SetFloat("_Alpha", 1.0f);
+    if (part == EPlayerItemType::Dress)
+    {
+        material->SetTexture("_Overlay", nullptr);
+    }
     return material;
 }
 
@@ -110,16 +126,21 @@ const std::map<EPlayerItemType, std::shared_ptr<engine::Material>>& PartMaterial
 {
     static const auto materials = []
     {
+        // Each part in one colour until an outfit colours its accents.
+        const std::pair<EPlayerItemType, std::pair<const char*, Color>> looks[] = {
+            {EPlayerItemType::Dress, {"Skier dress", Color(0.8f, 0.1f, 0.1f, 1.0f)}},
+            {EPlayerItemType::Helmet, {"Skier helmet", Color(0.9f, 0.9f, 0.9f, 1.0f)}},
+            {EPlayerItemType::Goggles, {"Skier goggles", Color(0.1f, 0.1f, 0.1f, 1.0f)}},
+            {EPlayerItemType::Gloves, {"Skier gloves", Color(0.15f, 0.15f, 0.15f, 1.0f)}},
+            {EPlayerItemType::Boots, {"Skier boots", Color(0.2f, 0.2f, 0.25f, 1.0f)}},
+            {EPlayerItemType::Ski, {"Skier skis", Color(0.9f, 0.75f, 0.1f, 1.0f)}},
+            {EPlayerItemType::Sticks, {"Skier poles", Color(0.2f, 0.2f, 0.2f, 1.0f)}},
+        };
         std::map<EPlayerItemType, std::shared_ptr<engine::Material>> out;
-        out[EPlayerItemType::Dress] = MakePartMaterial("Skier dress", Color(0.8f, 0.1f, 0.1f, 1.0f));
-        // The dress carries the start-number overlay.
-        out[EPlayerItemType::Dress]->SetTexture("_Overlay", nullptr);
-        out[EPlayerItemType::Helmet] = MakePartMaterial("Skier helmet", Color(0.9f, 0.9f, 0.9f, 1.0f));
-        out[EPlayerItemType::Goggles] = MakePartMaterial("Skier goggles", Color(0.1f, 0.1f, 0.1f, 1.0f));
-        out[EPlayerItemType::Gloves] = MakePartMaterial("Skier gloves", Color(0.15f, 0.15f, 0.15f, 1.0f));
-        out[EPlayerItemType::Boots] = MakePartMaterial("Skier boots", Color(0.2f, 0.2f, 0.25f, 1.0f));
-        out[EPlayerItemType::Ski] = MakePartMaterial("Skier skis", Color(0.9f, 0.75f, 0.1f, 1.0f));
-        out[EPlayerItemType::Sticks] = MakePartMaterial("Skier poles", Color(0.2f, 0.2f, 0.2f, 1.0f));
+        for (const auto& [part, look] : looks)
+        {
+            out[part] = MakePartMaterial(part, look.first, look.second, look.second);
+        }
         return out;
     }();
     return materials;
@@ -131,7 +152,7 @@ std::shared_ptr<engine::Mesh> BodyMesh(const Build& b, const std::array<Vector3,
     const float s = b.scale;
     ProceduralMesh mesh(1);
     mesh.SetFixedUv(CLEAR_UV);
-    mesh.SetColor(TINTED);
+    mesh.SetColor(OWN);
     auto piece = [&](Bone bone) { mesh.SetBone(bone); };
     piece(SkierRig::Hips);
     mesh.Box(0, at[SkierRig::Hips] + Vector3(0.0f, 0.0f, 0.0f), Vector3(0.15f * b.hips, 0.09f * s, 0.1f * s));
@@ -140,17 +161,18 @@ std::shared_ptr<engine::Mesh> BodyMesh(const Build& b, const std::array<Vector3,
     piece(SkierRig::Chest);
     mesh.Box(0, at[SkierRig::Chest] + Vector3(0.0f, 0.1f * s, 0.0f),
              Vector3(0.17f * b.shoulders, 0.12f * s, 0.105f * s));
-    // The bib, front and back, showing the overlay.
+    // The bib, front and back, showing the overlay. The logo lies upside down in it, so each quad starts at its top
+    // right corner as seen from outside: the texture's origin there turns the logo upright.
     mesh.SetColor(BIB);
     mesh.SetFixedUv(std::nullopt);
     const Vector3 chest = at[SkierRig::Chest] + Vector3(0.0f, 0.1f * s, 0.0f);
     const float bx = 0.11f;
     const float by = 0.09f * s;
     const float fz = 0.106f * s;
-    mesh.TexturedQuad(0, chest + Vector3(bx, -by, fz), chest + Vector3(bx, by, fz), chest + Vector3(-bx, by, fz),
-                      chest + Vector3(-bx, -by, fz));
-    mesh.TexturedQuad(0, chest + Vector3(-bx, -by, -fz), chest + Vector3(-bx, by, -fz), chest + Vector3(bx, by, -fz),
-                      chest + Vector3(bx, -by, -fz));
+    mesh.TexturedQuad(0, chest + Vector3(-bx, by, fz), chest + Vector3(-bx, -by, fz), chest + Vector3(bx, -by, fz),
+                      chest + Vector3(bx, by, fz));
+    mesh.TexturedQuad(0, chest + Vector3(bx, by, -fz), chest + Vector3(bx, -by, -fz), chest + Vector3(-bx, -by, -fz),
+                      chest + Vector3(-bx, by, -fz));
     mesh.SetFixedUv(CLEAR_UV);
     // Neck and face (the helmet covers the rest of the head).
     mesh.SetColor(SKIN);
@@ -163,7 +185,6 @@ std::shared_ptr<engine::Mesh> BodyMesh(const Build& b, const std::array<Vector3,
         mesh.SetColor(Color(0.45f, 0.28f, 0.12f, 0.0f));
         mesh.Box(0, at[SkierRig::Head] + Vector3(0.0f, 0.02f * s, -0.11f * s), Vector3(0.03f, 0.09f, 0.03f) * s);
     }
-    mesh.SetColor(TINTED);
     for (int side = 0; side < 2; ++side)
     {
         const Bone shoulder = side == 0 ? SkierRig::LeftShoulder : SkierRig::RightShoulder;
@@ -171,21 +192,23 @@ std::shared_ptr<engine::Mesh> BodyMesh(const Build& b, const std::array<Vector3,
         const Bone lower = side == 0 ? SkierRig::LeftLowerArm : SkierRig::RightLowerArm;
         const Bone thigh = side == 0 ? SkierRig::LeftUpperLeg : SkierRig::RightUpperLeg;
         const Bone shin = side == 0 ? SkierRig::LeftLowerLeg : SkierRig::RightLowerLeg;
+        // The suit in the item's colour with shoulders, forearms and shins in the outfit's.
         piece(shoulder);
+        mesh.SetColor(ACCENT);
         mesh.Ellipsoid(0, (at[shoulder] + at[upper]) * 0.5f + Vector3(0.0f, -0.01f, 0.0f),
                        Vector3(0.085f, 0.065f, 0.075f) * s, 4, 8);
         piece(upper);
+        mesh.SetColor(OWN);
         mesh.Frustum(0, at[upper], 8, -0.28f * s, 0.045f, 0.02f, 0.055f, true);
         piece(lower);
-        mesh.SetColor(TINTED_DARK);
+        mesh.SetColor(ACCENT);
         mesh.Frustum(0, at[lower], 8, -0.24f * s, 0.038f, 0.02f, 0.046f, true);
-        mesh.SetColor(TINTED);
         piece(thigh);
+        mesh.SetColor(OWN);
         mesh.Frustum(0, at[thigh], 8, -0.45f * s, 0.062f, 0.03f, 0.088f * b.hips, true);
         piece(shin);
-        mesh.SetColor(TINTED_DARK);
+        mesh.SetColor(ACCENT);
         mesh.Frustum(0, at[shin], 8, -0.3f * s, 0.05f, 0.02f, 0.064f, true);
-        mesh.SetColor(TINTED);
     }
     auto built = mesh.Build("skier body");
     // The pose bends the suit within about a metre of where it was modelled.
@@ -198,9 +221,9 @@ std::shared_ptr<engine::Mesh> BodyMesh(const Build& b, const std::array<Vector3,
 std::shared_ptr<engine::Mesh> HelmetMesh(float s)
 {
     ProceduralMesh mesh(1);
-    mesh.SetColor(TINTED);
+    mesh.SetColor(OWN);
     mesh.Ellipsoid(0, Vector3(0.0f, 0.115f * s, -0.005f), Vector3(0.112f, 0.125f, 0.122f) * s, 6, 12, -0.05f);
-    mesh.SetColor(TINTED_DARK);
+    mesh.SetColor(ACCENT);
     mesh.Box(0, Vector3(0.0f, 0.12f * s, -0.12f * s), Vector3(0.06f, 0.04f, 0.01f) * s);
     return mesh.Build("skier helmet");
 }
@@ -208,7 +231,7 @@ std::shared_ptr<engine::Mesh> HelmetMesh(float s)
 std::shared_ptr<engine::Mesh> GogglesMesh(float s)
 {
     ProceduralMesh mesh(1);
-    mesh.SetColor(TINTED);
+    mesh.SetColor(OWN);
     mesh.Box(0, Vector3(0.0f, 0.12f * s, 0.098f * s), Vector3(0.088f, 0.032f, 0.018f) * s);
     mesh.SetColor(LENS);
     mesh.Box(0, Vector3(0.0f, 0.12f * s, 0.116f * s), Vector3(0.078f, 0.024f, 0.004f) * s);
@@ -220,8 +243,9 @@ std::shared_ptr<engine::Mesh> GogglesMesh(float s)
 std::shared_ptr<engine::Mesh> GloveMesh(float s)
 {
     ProceduralMesh mesh(1);
-    mesh.SetColor(TINTED);
+    mesh.SetColor(OWN);
     mesh.Box(0, Vector3(0.0f, -0.055f * s, 0.0f), Vector3(0.038f, 0.06f, 0.045f) * s);
+    mesh.SetColor(ACCENT);
     mesh.Frustum(0, Vector3(0.0f, 0.0f, 0.0f), 8, -0.01f, 0.046f, 0.06f * s, 0.05f, false);
     return mesh.Build("skier glove");
 }
@@ -229,8 +253,9 @@ std::shared_ptr<engine::Mesh> GloveMesh(float s)
 std::shared_ptr<engine::Mesh> BootMesh(float s)
 {
     ProceduralMesh mesh(1);
-    mesh.SetColor(TINTED);
+    mesh.SetColor(ACCENT);
     mesh.Box(0, Vector3(0.0f, -0.035f, 0.035f), Vector3(0.055f, 0.05f, 0.15f) * s);
+    mesh.SetColor(OWN);
     mesh.Frustum(0, Vector3(0.0f, 0.0f, 0.0f), 8, -0.02f, 0.062f, 0.2f * s, 0.066f, false);
     mesh.SetColor(BLACK);
     mesh.Box(0, Vector3(0.0f, -0.08f, 0.035f), Vector3(0.058f, 0.01f, 0.16f) * s);
@@ -241,9 +266,10 @@ std::shared_ptr<engine::Mesh> BootMesh(float s)
 std::shared_ptr<engine::Mesh> SkiMesh()
 {
     ProceduralMesh mesh(1);
-    mesh.SetColor(TINTED);
+    mesh.SetColor(OWN);
     mesh.Box(0, Vector3(0.0f, 0.0f, 0.0f), Vector3(0.036f, 0.008f, 0.85f));
     const float z = 0.85f;
+    mesh.SetColor(ACCENT);
     mesh.Quad(0, Vector3(-0.036f, 0.008f, z), Vector3(-0.03f, 0.06f, z + 0.14f), Vector3(0.03f, 0.06f, z + 0.14f),
               Vector3(0.036f, 0.008f, z));
     mesh.SetColor(BLACK);
@@ -255,7 +281,7 @@ std::shared_ptr<engine::Mesh> SkiMesh()
 std::shared_ptr<engine::Mesh> PoleMesh(float s)
 {
     ProceduralMesh mesh(1);
-    mesh.SetColor(TINTED);
+    mesh.SetColor(OWN);
     mesh.Frustum(0, Vector3(0.0f, 0.0f, 0.0f), 6, -0.02f, 0.02f, 0.1f, 0.022f, true);
     mesh.SetColor(METAL);
     mesh.Frustum(0, Vector3(0.0f, 0.0f, 0.0f), 5, -1.15f * s, 0.006f, -0.02f, 0.011f, false);
@@ -440,6 +466,51 @@ void AddSnow(GameObject& skier)
     }
 }
 
+/// The country list of the dress logo: the built-in flag pictures, held here once looked up (the sprite library
+/// keeps only the sprites someone holds).
+class BuiltInCountryFlags final : public ICountryFlags
+{
+public:
+    engine::Sprite* FlagFor(const std::string& countryCode) override
+    {
+        const std::string path = menu::AreaElement::FlagSprite(countryCode);
+        if (path == UNKNOWN_FLAG)
+        {
+            return nullptr;
+        }
+        std::shared_ptr<engine::Sprite>& flag = mFlags[path];
+        if (flag == nullptr)
+        {
+            flag = engine::SpriteLibrary::Find(path);
+        }
+        return flag.get();
+    }
+
+private:
+    static constexpr const char* UNKNOWN_FLAG = "ui/flags/unknown";
+    std::map<std::string, std::shared_ptr<engine::Sprite>> mFlags;
+};
+
+/// The two templates the set-up renders the dress logo with, made under `templates` (outside the skier): the
+/// renderer with its empty canvas and the logo the set-up places into it.
+void AddDressLogoTemplates(GameObject& templates, SkierSetup& male, SkierSetup& female)
+{
+    // Never destroyed: its flags may hold device textures, which must not be freed after the renderer at exit.
+    static BuiltInCountryFlags* const flags = new BuiltInCountryFlags();
+    GameObject* renderer = templates.CreateChild("Dress logo renderer");
+    BuildDressLogoRenderer(*renderer);
+    GameObject* logo = templates.CreateChild("Dress logo");
+    engine::RectTransform* frame = logo->AddComponent<engine::RectTransform>();
+    UiLayout ui(engine::Theme::Get());
+    const GameObject* plate = BuildDressLogoPlate(*frame, ui).GetGameObject();
+    for (SkierSetup* model : {&male, &female})
+    {
+        model->TextureRendererPrefab = renderer;
+        model->DressLogoPrefab = plate;
+        model->CountryFlags = flags;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<engine::Material> SkierPartMaterial(EPlayerItemType part)
@@ -451,12 +522,7 @@ std::shared_ptr<engine::Material> SkierPartMaterial(EPlayerItemType part)
 
 std::shared_ptr<engine::Material> SkierItemMaterial(EPlayerItemType part, const Color& colour, const std::string& name)
 {
-    auto material = MakePartMaterial(name, Color::White(), colour);
-    if (part == EPlayerItemType::Dress)
-    {
-        material->SetTexture("_Overlay", nullptr);
-    }
-    return material;
+    return MakePartMaterial(part, name, colour, Color::White());
 }
 
 SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplates)
@@ -468,6 +534,7 @@ SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplate
     appearence->Male = BuildModel(*visual, "Male", Build{});
     appearence->Female = BuildModel(*visual, "Female", Build{0.95f, 0.9f, 1.08f, true});
     appearence->Female->SetActive(false);
+    AddDressLogoTemplates(thrownTemplates, *appearence->Male, *appearence->Female);
     appearence->SetSex(PlayerOutfitDefinition::ESex::Male);
     // Both models start as an applied outfit leaves them, fully shown, so that a ghost's first fade (hidden on the
     // watched racer at the start) is written even when the race applies no outfit.

@@ -28,7 +28,7 @@ enum GlFeature : uint32_t
     GL_FEATURE_DECAL = 1u << 12,          ///< lies on the ground: drawn in front of coarser terrain levels
     GL_FEATURE_VERTEX_LIGHTMAP = 1u << 13, ///< per draw: the scene light map's texels are in the vertex colours
     GL_FEATURE_SKINNED = 1u << 14,        ///< per draw: placed by weighted bone matrices (skinned meshes)
-    GL_FEATURE_TINTED = 1u << 15,         ///< skier parts: vertex colours whose alpha marks where "_SecondaryColor" tints
+    GL_FEATURE_TINTED = 1u << 15,         ///< skier parts: vertex alpha picks "_Color" or "_SecondaryColor"
     GL_FEATURE_FACING = 1u << 16,         ///< upright quads turned to the camera about their foot (far impostors)
     GL_FEATURE_TRACK = 1u << 17,          ///< track marks: the vertex colour's alpha is the opacity, its colour unused
 };

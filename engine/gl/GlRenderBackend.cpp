@@ -699,6 +699,10 @@ void GlRenderBackend::ClearTarget(const CameraRenderInfo& camera, bool skyCovers
 void GlRenderBackend::BindMaterial(const GlVariant& variant, const MaterialState& material)
 {
     SetColor(variant.color, material.color);
+    if (variant.ownColor >= 0)
+    {
+        SetColor(variant.ownColor, material.ownColor);
+    }
     const Vector4& st = material.mainTexST;
     glUniform4f(variant.mainTexST, st.x, st.y, st.z, st.w);
     glUniform1f(variant.cutoff, material.cutoff);

@@ -507,7 +507,10 @@ const GlResources::MaterialState& GlResources::MaterialOf(const Material& materi
     }
     if ((state.features & GL_FEATURE_TINTED) != 0)
     {
-        // Skier parts: the tint where the mesh asks for it, and the whole part's transparency.
+        // Skier parts: the item's own colour and the outfit's colour where the mesh asks for them, and the whole
+        // part's transparency.
+        state.ownColor = state.color;
+        state.ownColor.a = 1.0f;
         state.color = material.HasProperty("_SecondaryColor") ? material.GetColor("_SecondaryColor") : Color::White();
         state.color.a = material.HasFloat("_Alpha") ? std::clamp(material.GetFloat("_Alpha"), 0.0f, 1.0f) : 1.0f;
     }

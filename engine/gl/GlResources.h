@@ -68,6 +68,8 @@ public:
         /// Terrain layers with a texture, 0..4.
         int layers = 0;
         Color color;
+        /// Skier parts: the item's own colour ("_Color"); `color` then holds the outfit's colour and the alpha.
+        Color ownColor;
         Vector4 mainTexST;
         float cutoff = 0.5f;
         const Texture* mainTexture = nullptr;

@@ -111,6 +111,7 @@ GlVariant* GlShaderCache::Build(uint32_t cacheKey, const std::string& name, cons
     BindSamplers(id);
     variant->model = glGetUniformLocation(id, "uModel");
     variant->color = glGetUniformLocation(id, "uColor");
+    variant->ownColor = glGetUniformLocation(id, "uOwnColor");
     variant->mainTexST = glGetUniformLocation(id, "uMainTexST");
     variant->lightmapST = glGetUniformLocation(id, "uLightmapST");
     variant->cutoff = glGetUniformLocation(id, "uCutoff");

@@ -38,6 +38,8 @@ struct GlVariant
     uint32_t key = 0;
     GLint model = -1;
     GLint color = -1;
+    /// Skier parts only: the part's own colour (the outfit's colour is `color`).
+    GLint ownColor = -1;
     GLint mainTexST = -1;
     GLint lightmapST = -1;
     GLint cutoff = -1;

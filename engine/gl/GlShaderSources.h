@@ -176,6 +176,7 @@ in float vDiffuse;
 in float vFog;
 in vec3 vShadowPos;
 uniform vec4 uColor;
+uniform vec4 uOwnColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uLightMap;
 uniform sampler2D uControl;
@@ -198,9 +199,12 @@ vec3 Layer(sampler2D splat, vec4 st)
 void main()
 {
 #ifdef TINTED
-    // Skier parts: the vertex colour alpha marks the share tinted by the part's colour; the material's
-    // alpha is the whole part's transparency.
-    vec4 base = vec4(mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a), uColor.a);
+    // Skier parts: the vertex colour alpha says what colours the vertex: 0 keeps its own colour (skin,
+    // lenses, soles), 0.5 takes the item's own colour, 1 the outfit's colour (the accents); values between
+    // blend. The material's alpha is the whole part's transparency.
+    vec3 tint = mix(vec3(1.0), uOwnColor.rgb, clamp(2.0 * vColor.a, 0.0, 1.0));
+    tint = mix(tint, uColor.rgb, clamp(2.0 * vColor.a - 1.0, 0.0, 1.0));
+    vec4 base = vec4(vColor.rgb * tint, uColor.a);
 #else
     vec4 base = uColor;
 #endif

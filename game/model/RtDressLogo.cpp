@@ -32,6 +32,8 @@ void RtDressLogo::Set(std::int32_t startnumber, const std::string& playername, e
     if (countrySprite != nullptr && FlagImage != nullptr)
     {
         FlagImage->SetSprite(countrySprite);
+        // A logo template may keep its flag picture hidden until it has a flag to show.
+        FlagImage->SetEnabled(true);
     }
 }
 

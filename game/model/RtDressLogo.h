@@ -25,8 +25,9 @@ public:
     std::string TypeName() const override { return "RtDressLogo"; }
     void RemapReferences(const engine::CloneContext& context) override;
 
-    /// Shows the start number as decimal digits, the name, and the flag when one is given (otherwise the image
-    /// keeps its flag). Widgets that are not bound are left out (logged).
+    /// Shows the start number as decimal digits, the name, and the flag when one is given (the flag picture is
+    /// then shown; otherwise the image keeps its flag and its visibility). Widgets that are not bound are left out
+    /// (logged).
     void Set(std::int32_t startnumber, const std::string& playername, engine::Sprite* countrySprite);
 
     /// The flag picture (bound in the scene; not owned).

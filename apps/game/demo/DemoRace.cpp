@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -26,10 +27,12 @@
 #include "game/race/SkierFactory.h"
 #include "game/race/input/InputStream.h"
 #include "game/race/visuals/SkierAppearence.h"
+#include "game/race/visuals/SkierSetup.h"
 #include "game/world/TreeManager.h"
 #include "game/world/area/SegmentManager.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,24 +294,41 @@ engine::Task<void> DemoRace::Run()
 
 void DemoRace::DressRacers()
 {
-    // The live racer in red, ghosts in blue (the models' own part materials, coloured per racer).
+    // The live racer in red items, ghosts in blue ones, each with white accents and its start number on the bib.
+    constexpr EPlayerItemType PARTS[] = {EPlayerItemType::Dress,  EPlayerItemType::Helmet, EPlayerItemType::Goggles,
+                                         EPlayerItemType::Gloves, EPlayerItemType::Boots,  EPlayerItemType::Ski,
+                                         EPlayerItemType::Sticks};
+    if (mOutfitItems.empty())
+    {
+        for (const bool live : {true, false})
+        {
+            const engine::Color colour =
+                live ? engine::Color(0.85f, 0.12f, 0.1f, 1.0f) : engine::Color(0.15f, 0.35f, 0.9f, 1.0f);
+            for (EPlayerItemType part : PARTS)
+            {
+                const bool coloured = part == EPlayerItemType::Dress || part == EPlayerItemType::Helmet;
+                mOutfitItems.push_back(
+                    content::SkierItemMaterial(part, coloured ? colour : engine::Color(0.12f, 0.12f, 0.14f, 1.0f),
+                                               std::string(live ? "racer " : "ghost ") + ToString(part)));
+            }
+        }
+    }
+    std::int32_t startNumber = 0;
     for (const auto& player : mDriver->GetPlayers())
     {
+        ++startNumber;
         auto* appearence = dynamic_cast<SkierAppearence*>(player->SkierOutfit);
         if (appearence == nullptr)
         {
             continue;
         }
-        const engine::Color colour = player->IsLive ? engine::Color(0.85f, 0.12f, 0.1f, 1.0f)
-                                                    : engine::Color(0.15f, 0.35f, 0.9f, 1.0f);
         appearence->SetSex(player->IsLive ? PlayerOutfitDefinition::ESex::Male : PlayerOutfitDefinition::ESex::Female);
-        for (EPlayerItemType part : {EPlayerItemType::Dress, EPlayerItemType::Helmet, EPlayerItemType::Goggles,
-                                     EPlayerItemType::Gloves, EPlayerItemType::Boots, EPlayerItemType::Ski,
-                                     EPlayerItemType::Sticks})
+        const std::size_t first = player->IsLive ? 0 : std::size(PARTS);
+        appearence->ActiveSetup()->SetDress(mOutfitItems[first].get(), engine::Color::White(), startNumber,
+                                            player->PlayerName, "AT");
+        for (std::size_t i = 1; i < std::size(PARTS); ++i)
         {
-            const bool dress = part == EPlayerItemType::Dress || part == EPlayerItemType::Helmet;
-            appearence->SetPart(part, content::SkierPartMaterial(part).get(),
-                                dress ? colour : engine::Color(0.12f, 0.12f, 0.14f, 1.0f));
+            appearence->SetPart(PARTS[i], mOutfitItems[first + i].get(), engine::Color::White());
         }
     }
 }

@@ -11,11 +11,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korveld::engine
 {
 class Camera;
 class GameObject;
+class Material;
 class Scene;
 class SceneManager;
 } // namespace korveld::engine
@@ -116,6 +118,8 @@ private:
 
     Settings mSettings;
     std::unique_ptr<engine::Scene> mTemplates;
+    /// The item materials the racers wear: the live racer's parts, then the ghosts'.
+    std::vector<std::shared_ptr<engine::Material>> mOutfitItems;
     TrackDefinition mTrack;
     TrackRenderer* mRenderer = nullptr;
     SkierFactory* mFactory = nullptr;

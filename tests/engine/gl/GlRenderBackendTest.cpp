@@ -232,34 +232,40 @@ TEST_F(GlRenderBackendTest, TransparentSurfacesBlendOverOpaqueOnes)
 
 TEST_F(GlRenderBackendTest, SkinnedMeshesFollowTheirBonesAndSkierPartsTintAndFade)
 {
-    // Two quads at the origin, each moved by its own bone: the left one tinted by the part colour, the right one
-    // keeping its own red.
-    auto mesh = std::make_shared<Mesh>("two bones");
+    // Three quads at the origin, each moved by its own bone: the left one tinted by the outfit's colour, the right
+    // one keeping its own red, the lower one in the item's own colour.
+    auto mesh = std::make_shared<Mesh>("three bones");
     std::vector<Vector3> vertices;
     std::vector<Color> colors;
     std::vector<BoneWeight> weights;
-    for (int bone = 0; bone < 2; ++bone)
+    const Color vertexColors[] = {Color(1, 1, 1, 1), Color(1, 0, 0, 0), Color(1, 1, 1, 0.5f)};
+    std::vector<int> triangles;
+    for (int bone = 0; bone < 3; ++bone)
     {
         for (const Vector3& v : {Vector3(-0.5f, -0.5f, 0), Vector3(-0.5f, 0.5f, 0), Vector3(0.5f, 0.5f, 0),
                                  Vector3(0.5f, -0.5f, 0)})
         {
             vertices.push_back(v);
-            colors.push_back(bone == 0 ? Color(1, 1, 1, 1) : Color(1, 0, 0, 0));
+            colors.push_back(vertexColors[bone]);
             BoneWeight weight;
             weight.boneIndex0 = bone;
             weights.push_back(weight);
         }
+        for (int corner : {0, 1, 2, 0, 2, 3})
+            triangles.push_back(4 * bone + corner);
     }
     mesh->SetVertices(vertices);
-    (void)mesh->SetNormals(std::vector<Vector3>(8, Vector3(0, 0, -1)));
+    (void)mesh->SetNormals(std::vector<Vector3>(12, Vector3(0, 0, -1)));
     (void)mesh->SetColors(colors);
-    (void)mesh->SetTriangles({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    (void)mesh->SetTriangles(triangles);
     mesh->SetBoneWeights(weights);
     Material part("Korveld/Skier");
+    part.SetColor("_Color", Color(0, 0, 1, 1));
     part.SetColor("_SecondaryColor", Color(0, 1, 0, 1));
     part.SetFloat("_Alpha", 1.0f);
     DrawCall draw = MakeDraw(*mesh, part, Matrix4x4::Identity());
-    draw.boneMatrices = {Matrix4x4::Translate({-2, 0, 0}), Matrix4x4::Translate({2, 1, 0})};
+    draw.boneMatrices = {Matrix4x4::Translate({-2, 0, 0}), Matrix4x4::Translate({2, 1, 0}),
+                         Matrix4x4::Translate({0, -2, 0})};
     const auto white = MakeQuad(8, 8, Color::White());
     const Material backdrop = UnlitColor(Color::White());
     const DrawCall behind = MakeDraw(*white, backdrop, Matrix4x4::Translate({0, 0, 2}));
@@ -272,6 +278,12 @@ TEST_F(GlRenderBackendTest, SkinnedMeshesFollowTheirBonesAndSkierPartsTintAndFad
     EXPECT_LT(tinted.r, 0.02f);
     EXPECT_GT(own.r, 0.1f);
     EXPECT_LT(own.g, 0.02f);
+    EXPECT_LT(own.b, 0.02f) << "the item's colour stays off the vertices that keep their own";
+    const Color item = At(pixels, {0, -2, 0});
+    EXPECT_GT(item.b, 0.1f);
+    EXPECT_LT(item.r, 0.02f);
+    EXPECT_LT(item.g, 0.02f);
+    EXPECT_LT(tinted.b, 0.02f) << "the accents take only the outfit's colour";
     // Nothing is left where the mesh was modelled.
     ExpectColor(At(pixels, {0, 0, 0}), Color::White());
 

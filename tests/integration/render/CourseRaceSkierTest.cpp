@@ -98,6 +98,9 @@ struct CourseRun
     std::string LiveDress;
     std::string GhostDress;
     std::string GhostDressShader;
+    /// Whether the racers' dresses carry the logo with their start numbers.
+    bool LiveBib = false;
+    bool GhostBib = false;
 };
 
 /// Catalogue id of the blue dress.
@@ -172,6 +175,7 @@ CourseRun RaceSampleDownhill(testing::ShippedApp& app, const std::function<bool(
         {
             const engine::Material& dress = *look->ActiveSetup()->Body->GetSharedMaterial();
             (racer->IsLive ? run.LiveDress : run.GhostDress) = dress.GetName();
+            (racer->IsLive ? run.LiveBib : run.GhostBib) = dress.GetTexture("_Overlay") != nullptr;
             if (!racer->IsLive)
                 run.GhostDressShader = dress.GetShaderName();
         }
@@ -277,6 +281,8 @@ TEST(CourseRaceSkierTest, TheRacersAreDressedHeardAndFadedAndRaceAsTheBareTempla
     EXPECT_EQ(shown.LiveDress, equippedDress + " (Instance)") << "the renderer's own copy of the item";
     EXPECT_FALSE(shown.GhostDress.empty());
     EXPECT_EQ(shown.GhostDressShader, "Korveld/Skier");
+    EXPECT_TRUE(shown.LiveBib) << "the racer's dress shows its start number";
+    EXPECT_TRUE(shown.GhostBib);
 
     // Bit for bit: the presentation only reads the simulation.
     EXPECT_EQ(shown.FinishMsec, bare.FinishMsec);

@@ -1,12 +1,16 @@
-// The outfit on our procedural skier: parts and colours in each renderer's own material copy, the ghosts'
-// transparency, switching sex, and releasing the materials.
+// The outfit on our procedural skier: parts and colours in each renderer's own material copy, the dress logo, the
+// ghosts' transparency, switching sex, and releasing the materials.
 
 #include "apps/contentbuilder/SkierContent.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "game/model/PlayerOutfitInstance.h"
 #include "game/race/visuals/SkierAppearence.h"
 #include "game/race/visuals/SkierSetup.h"
@@ -15,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace korveld
 {
@@ -171,6 +177,88 @@ TEST_F(SkierSetupTest, AnOutfitShowsTheModelItDressed)
         EXPECT_FALSE(other->Root->IsActiveSelf());
         EXPECT_FLOAT_EQ(dressed->GetAlpha(), 1.0f);
     }
+}
+
+/// A country list that knows one flag.
+class OneFlag final : public ICountryFlags
+{
+public:
+    explicit OneFlag(const Color& colour)
+    {
+        auto texture = std::make_shared<engine::Texture2D>(6, 4);
+        texture->Fill(colour);
+        texture->Apply(false, false);
+        mFlag = engine::Sprite::FromTexture(texture);
+    }
+    engine::Sprite* FlagFor(const std::string& countryCode) override
+    {
+        asked.push_back(countryCode);
+        return countryCode == "AT" ? mFlag.get() : nullptr;
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::shared_ptr<engine::Sprite> mFlag;
+};
+
+TEST(SkierDressLogoTest, TheDressShowsTheStartNumberNameAndFlagOfItsRacer)
+{
+    engine::RenderSystem::Get().Reset();
+    engine::SceneManager scenes;
+    scenes.MakeCurrent();
+    engine::Scene& scene = scenes.CreateScene("race");
+    engine::GameObject* skier = scene.CreateGameObject("skier");
+    engine::GameObject* thrown = scene.CreateGameObject("thrown");
+    thrown->SetActive(false);
+    content::AddSkierPresentation(*skier, *thrown);
+    auto* appearence = skier->GetComponentInChildren<SkierAppearence>(true);
+    ASSERT_NE(appearence, nullptr);
+    SkierSetup& male = *appearence->ActiveSetup();
+    ASSERT_NE(male.TextureRendererPrefab, nullptr) << "the race's skier comes with the logo templates";
+    ASSERT_NE(male.DressLogoPrefab, nullptr);
+    const Color green(0.0f, 1.0f, 0.0f, 1.0f);
+    OneFlag flags(green);
+    male.CountryFlags = &flags;
+    auto dress = content::SkierItemMaterial(EPlayerItemType::Dress, Color(0.1f, 0.3f, 0.85f, 1.0f), "dress");
+    const std::size_t roots = scene.GetRootGameObjects().size();
+
+    // The logo is drawn upside down into the texture (the bib's texture coordinates turn it back): the flag, at the
+    // top of the logo, lies across the bottom of the texture, and the number across the middle in dark print.
+    struct Case
+    {
+        const char* country;
+        bool flag;
+    };
+    for (const Case& c : {Case{"AT", true}, Case{"", false}, Case{"XX", false}})
+    {
+        male.SetDress(dress.get(), Color::White(), 7, "Anna", c.country);
+        const auto overlay = male.Body->GetSharedMaterial()->GetTexture("_Overlay");
+        ASSERT_NE(overlay, nullptr) << c.country;
+        auto* texture = dynamic_cast<engine::Texture2D*>(overlay.get());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetWidth(), SkierSetup::OVERLAY_SIZE);
+        EXPECT_EQ(texture->GetHeight(), SkierSetup::OVERLAY_SIZE);
+        EXPECT_EQ(texture->GetWrapMode(), engine::TextureWrapMode::Clamp);
+        const Color flag = texture->GetPixel(64, 28);
+        EXPECT_EQ(flag.g > 0.9f && flag.r < 0.1f, c.flag) << c.country << ": " << flag.r << " " << flag.g;
+        EXPECT_GT(flag.a, 0.9f) << "the plate is opaque";
+        int print = 0;
+        for (int y = 50; y < 90; ++y)
+            for (int x = 16; x < 112; ++x)
+                print += texture->GetPixel(x, y).r < 0.3f ? 1 : 0;
+        EXPECT_GT(print, 40) << c.country << ": the start number";
+        EXPECT_FALSE(dress->HasProperty("_Overlay") && dress->GetTexture("_Overlay") != nullptr)
+            << "the shared item keeps no overlay";
+        // The renderer and the logo are gone again.
+        EXPECT_EQ(scene.GetRootGameObjects().size(), roots);
+    }
+    EXPECT_EQ(flags.asked, (std::vector<std::string>{"AT", "XX"})) << "an empty code is not looked up";
+
+    // A dress without the overlay slot gets none and renders nothing.
+    Material plain("Korveld/Skier");
+    male.SetDress(&plain, Color::White(), 7, "Anna", "AT");
+    EXPECT_FALSE(male.Body->GetSharedMaterial()->HasProperty("_Overlay"));
+    EXPECT_EQ(flags.asked.size(), 2u);
 }
 
 TEST_F(SkierSetupTest, FootTargetsReachTheAnimatorsInverseKinematics)
