@@ -65,6 +65,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
     endforeach()
 endif()
+# Sanitizer builds link the project's libraries as shared objects: every instrumented program would otherwise
+# carry its own copy of the whole instrumented engine, a few hundred megabytes each.
+if(KORVELD_SANITIZE)
+    set(KORVELD_LIBRARY_KIND SHARED)
+else()
+    set(KORVELD_LIBRARY_KIND STATIC)
+endif()
 if(KORVELD_SANITIZE)
     # Line tables are all a sanitizer report needs; full debug information would triple the instrumented tree.
     add_compile_options(-g1 -fsanitize=address,undefined ${KORVELD_UBSAN_EXTRA} -fno-omit-frame-pointer
@@ -84,13 +91,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/IncludeCheck.cmake)
 set(KORVELD_CONTENT_DIR ${CMAKE_BINARY_DIR}/content)
 
 # korveld_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...])
-# One static library from the .cpp files of the current folder (not its subfolders).
+# One library (static; shared in sanitizer builds) from the .cpp files of the current folder (not its subfolders).
 # Headers are included from the repository root: #include "engine/math/Vector3.h".
 function(korveld_library name)
     cmake_parse_arguments(K "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(srcs)
-        add_library(${name} STATIC ${srcs})
+        add_library(${name} ${KORVELD_LIBRARY_KIND} ${srcs})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_compile_options(${name} PRIVATE ${KORVELD_FLAGS})
         target_link_libraries(${name} PUBLIC ${K_DEPS} PRIVATE ${K_PRIVATE_DEPS})
