@@ -53,6 +53,7 @@
 #include "game/core/InstallationSettings.h"
 #include "game/core/ProcessReset.h"
 #include "game/menu/editor/CreateTrack.h"
+#include "game/race/GameplayBase.h"
 
 #include <charconv>
 #include <cstdio>
@@ -67,8 +68,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-/// Game time a frame of a scripted run lasts (seconds): two fixed steps, which the closed-loop driver steers at.
-constexpr double SCRIPT_FRAME_SECONDS = 0.04;
+/// Game time a frame of a scripted run lasts (seconds): two of the race's fixed steps, which the closed-loop driver
+/// steers at. Exactly two, the float step's own value and not 0.04: every frame's time is then used up by its fixed
+/// steps to the last bit, so the racer's state interpolated for the frame is its last step's, whatever time the
+/// race started at, and a script skis the same run in every build.
+constexpr double SCRIPT_FRAME_SECONDS = 2.0 * static_cast<double>(korveld::GameplayBase::FIXED_STEP);
 
 template <class T> bool ParseNumber(std::string_view text, T& out)
 {
@@ -381,6 +385,8 @@ int main(int argc, char** argv)
             shown.RequestQuit();
         };
         scriptHooks.ski = [&scriptDriver] { return korveld::AdviseLiveRacer(scriptDriver); };
+        // The key pressed now is read in the next frame.
+        scriptHooks.powerOnMark = [] { return korveld::PowerStartOnMark(SCRIPT_FRAME_SECONDS); };
         runner = std::make_unique<korveld::gamescript::Runner>(std::move(commands).Value(), scriptedInput,
                                                                loop.GetScenes(), artifacts, std::move(scriptHooks));
         Input::SetBackend(&scriptedInput);

@@ -107,6 +107,7 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
         {"key", Command::Kind::Key, 1, 1},               {"hold", Command::Kind::Hold, 2, 2},
         {"type", Command::Kind::Type, 1, 1},             {"screenshot", Command::Kind::Screenshot, 1, 1},
         {"ski", Command::Kind::Ski, 0, 1},               {"quit", Command::Kind::Quit, 0, 0},
+        {"power-start", Command::Kind::PowerStart, 0, 1},
     };
 
     std::vector<Command> commands;
@@ -197,6 +198,7 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
             }
             break;
         case Command::Kind::Ski:
+        case Command::Kind::PowerStart:
             if (w.size() > 1 && !ParseFrames(w[1], command.frames))
             {
                 return R::Fail(where + "\"" + w[1] + "\" is not a number of frames");
@@ -465,6 +467,20 @@ bool Runner::Run(const Command& command)
         return false;
     case Kind::Type:
         mInput.AddFrame().Type(command.text);
+        mQueued = true;
+        return false;
+    case Kind::PowerStart:
+        if (!mHooks.powerOnMark)
+        {
+            Fail(command, "this game has no power start");
+            return false;
+        }
+        if (!mHooks.powerOnMark())
+        {
+            return waitedTooLong("the power bar did not come to its marker");
+        }
+        mInput.AddFrame().KeyDown(engine::KeyCode::UpArrow);
+        mInput.AddFrame().Release(engine::KeyCode::UpArrow);
         mQueued = true;
         return false;
     case Kind::Ski:

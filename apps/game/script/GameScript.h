@@ -40,6 +40,8 @@ namespace korveld::gamescript
 ///     key KEY                    a key pressed and released ("Return", "Escape", "UpArrow", "A")
 ///     hold KEY FRAMES            a key held for FRAMES frames
 ///     type TEXT                  typed text
+///     power-start [FRAMES]       waits until the power bar of the race start is on its marker, then presses the
+///                                start key (the up arrow), so every run starts with the full start factor
 ///     ski [FRAMES]               skis the live racer with the arrow keys until its race is over or FRAMES frames
 ///                                have passed (a later `ski` goes on): each frame the keys a driver picks from the
 ///                                racer and the course; fails when no race starts within FRAMES frames
@@ -60,6 +62,7 @@ struct Command
         Key,
         Hold,
         Type,
+        PowerStart,
         Ski,
         Screenshot,
         Quit,
@@ -141,6 +144,9 @@ public:
         std::function<void(int)> quit;
         /// The live race as `ski` steers it; without it `ski` fails.
         std::function<SkiAdvice()> ski;
+        /// Whether the start key, pressed now, reaches the power start with its bar on the marker; without it
+        /// `power-start` fails.
+        std::function<bool()> powerOnMark;
     };
 
     /// `input` and `scenes` must outlive the runner. Pictures go into `outputFolder` (created when needed).

@@ -231,6 +231,7 @@ engine::Task<ResourceService::LoadingResult> RaceMenuRace::Open(bool back, std::
     {
         AnalyticsService::Get().Track_CountStart();
         mKeyboardSteering = std::make_shared<KeyboardSteeringV2>(config);
+        mKeyboardSteeringStart = engine::Time::Current().FrameRealtime();
         SetShown(PlayerListRoot, false);
         SetShown(ButtonHideUi, false);
         SetShown(ButtonSwitchCamera, false);
@@ -410,7 +411,8 @@ void RaceMenuRace::FeedInputs()
         }
         if (mKeyboardSteering != nullptr)
         {
-            mKeyboardSteering->ProcessSteering(steering, pose, time.UnscaledTime(), time.UnscaledDeltaTime());
+            const auto since = static_cast<float>(time.FrameRealtime() - mKeyboardSteeringStart);
+            mKeyboardSteering->ProcessSteering(steering, pose, since, time.UnscaledDeltaTime());
             steering = mKeyboardSteering->FilteredSteering();
             pose = mKeyboardSteering->FilteredPose();
         }

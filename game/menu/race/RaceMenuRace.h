@@ -178,6 +178,9 @@ private:
     IRaceScreenController* mRaceController = nullptr;
     // Shared pointers keep the page copyable (the scene copies components through their copy constructor).
     std::shared_ptr<KeyboardSteeringV2> mKeyboardSteering;
+    /// Unscaled seconds since start-up when the keyboard steering was made: its filter is fed times from then on,
+    /// which keep their precision however long the game has run.
+    double mKeyboardSteeringStart = 0.0;
     float mStartFactor = 0.0f;
     double mRaceStartTime = 0.0;
     bool mUiIsHidden = false;

@@ -84,6 +84,7 @@ TEST(GameScriptTest, AMalformedLineFailsTheWholeScriptNamingTheLine)
         {"wait-text Canvas/Ranking", "\"wait-text\" takes 2 to 3 arguments"},
         {"wait-text Canvas/Ranking Anna soon", "not a number of frames"},
         {"ski forever", "not a number of frames"},
+        {"power-start soon", "not a number of frames"},
     };
     for (const auto& c : cases)
     {
@@ -109,6 +110,9 @@ struct ScriptWorld
     /// What `ski` is told, frame by frame (Waiting once it runs out).
     std::vector<SkiAdvice> race;
     std::size_t raceFrame = 0;
+    /// `power-start` is told the bar is on its marker from this ask on (0-based).
+    int markFromAsk = 1000;
+    int marksAsked = 0;
     int quitCode = -1;
     int clicks = 0;
 
@@ -124,6 +128,7 @@ struct ScriptWorld
         };
         hooks.quit = [this](int code) { quitCode = code; };
         hooks.ski = [this] { return raceFrame < race.size() ? race[raceFrame++] : SkiAdvice{}; };
+        hooks.powerOnMark = [this] { return marksAsked++ >= markFromAsk; };
         go.OnClick().AddListener(
             [this]
             {
@@ -194,6 +199,7 @@ TEST(GameScriptTest, AWaitThatTimesOutOrAPictureNotWrittenEndsTheGameWithAFailur
         {"screenshot refused.png", "line 1: the picture refused.png was not written"},
         {"wait-text Canvas/Panel Anna 4", "line 1: \"Canvas/Panel\" shows no \"Anna\" after 4 frames"},
         {"ski 5", "line 1: no race started after 5 frames"},
+        {"power-start 4", "line 1: the power bar did not come to its marker after 4 frames"},
     };
     for (const auto& c : cases)
     {
@@ -227,6 +233,25 @@ TEST(GameScriptTest, KeysAndTextReachTheInputAndTheScriptEndsAfterItsLastCommand
     EXPECT_TRUE(returned);
     EXPECT_EQ(upFrames, 4);
     EXPECT_NE(typed.find("abc"), std::string::npos);
+}
+
+TEST(GameScriptTest, PowerStartPressesTheStartKeyOnceInTheFrameAfterTheBarIsOnItsMarker)
+{
+    ScriptWorld w;
+    w.markFromAsk = 3;
+    auto runner = w.Start("power-start 20\nframes 2\nquit\n");
+    std::vector<int> pressedInFrames;
+    for (int frame = 0; frame < 30 && !runner->Finished(); ++frame)
+    {
+        w.host.Frame();
+        if (engine::Input::GetKeyDown(KeyCode::UpArrow))
+            pressedInFrames.push_back(frame);
+    }
+    EXPECT_TRUE(runner->Finished());
+    EXPECT_EQ(w.quitCode, 0);
+    EXPECT_EQ(pressedInFrames, std::vector<int>{4}) << "asked in frames 0 to 3, pressed in frame 3, read in frame 4";
+    EXPECT_EQ(w.marksAsked, 4) << "no more asking once pressed";
+    EXPECT_FALSE(engine::Input::GetKey(KeyCode::UpArrow)) << "let go again";
 }
 
 TEST(GameScriptTest, WaitTextWaitsForAShownTextBelowThePath)

@@ -590,6 +590,38 @@ TEST_F(RaceScreensTest, PowerStartKeysAndRestartRepeat)
     EXPECT_FLOAT_EQ(race.StartFactor, first);
 }
 
+TEST_F(RaceScreensTest, TheKeyboardSteersTheSameAfterADayOfPlay)
+{
+    StartLiveRun();
+    race.RaceTime = 2.0f;
+    // What the race page hands the race for a few turns with the arrow keys, from rest.
+    const auto steer = [this]
+    {
+        rig.Frames(30);
+        const std::size_t from = race.Inputs.size();
+        rig.Hold({KeyCode::RightArrow}, 3);
+        rig.Hold({KeyCode::LeftArrow, KeyCode::UpArrow}, 7);
+        rig.Hold({KeyCode::RightArrow}, 1);
+        rig.Frames(20);
+        return std::vector<FakeRaceScreenController::Input>(race.Inputs.begin() + static_cast<std::ptrdiff_t>(from),
+                                                           race.Inputs.end());
+    };
+    const auto early = steer();
+    rig.Page<RaceMenuRace>()->OnRestartClick();
+    ASSERT_TRUE(rig.OpenWithin<RaceMenuPreRace>());
+    rig.Menu().Host().Clock().Advance(100000.0);
+    rig.Page<RaceMenuPreRace>()->OnStartButtonClick();
+    ASSERT_TRUE(rig.OpenWithin<RaceMenuRace>());
+    const auto late = steer();
+    ASSERT_EQ(late.size(), early.size());
+    for (std::size_t i = 0; i < early.size(); ++i)
+    {
+        EXPECT_NEAR(late[i].Steering, early[i].Steering, 1e-5f) << "frame " << i;
+        EXPECT_NEAR(late[i].Pose, early[i].Pose, 1e-5f) << "frame " << i;
+    }
+    EXPECT_GT(early[2].Steering, 0.0f) << "the keys steered";
+}
+
 TEST_F(RaceScreensTest, TimeOnTrackCountsWholeSecondsBelowTenMinutes)
 {
     const std::pair<double, int> cases[] = {{65.4, 65}, {0.5, 0}, {600.0, 0}};
