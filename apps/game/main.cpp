@@ -359,7 +359,11 @@ int main(int argc, char** argv)
     // A script plays the game in place of the player: input comes from it, pictures go to the artifacts folder.
     ScriptedInputBackend scriptedInput;
     std::unique_ptr<korveld::gamescript::Runner> runner;
-    korveld::ClosedLoopDriver scriptDriver;
+    // The keyboard's filter and smoothing hand the racer its steering some frames late: at the gain the headless races
+    // steer with directly, the fast turns of the sample downhill swing wider and wider until a gate is missed.
+    korveld::DriverStyle keyboardStyle;
+    keyboardStyle.SteerGain = 1.0f;
+    korveld::ClosedLoopDriver scriptDriver(keyboardStyle);
     int scriptCode = 0;
     HookId scriptHook = 0;
     if (!script.empty())
