@@ -113,7 +113,7 @@ endfunction()
 # registered with ctest. Tests find the build's artifact folder in KORVELD_ARTIFACT_DIR
 # and the repository in KORVELD_SOURCE_DIR.
 function(korveld_test name)
-    cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(K "" "SHARDS;TIMEOUT" "DEPS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT srcs)
         message(STATUS "korveld_test(${name}): no test sources yet, skipped")
@@ -126,9 +126,23 @@ function(korveld_test name)
         KORVELD_ARTIFACT_DIR="${PROJECT_BINARY_DIR}/artifacts")
     target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     korveld_register_target(${name} ${CMAKE_CURRENT_SOURCE_DIR})
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600
-        ENVIRONMENT "KORVELD_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+    if(NOT K_TIMEOUT)
+        set(K_TIMEOUT 600)
+    endif()
+    set(env "KORVELD_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+    if(K_SHARDS AND K_SHARDS GREATER 1)
+        # A long suite runs as several processes, each with its share of the tests (googletest's sharding), so
+        # ctest spreads it over the machine's cores; every shard is its own test, named <name>_<index>.
+        math(EXPR last "${K_SHARDS} - 1")
+        foreach(index RANGE ${last})
+            add_test(NAME ${name}_${index} COMMAND ${name} --gtest_brief=1)
+            set_tests_properties(${name}_${index} PROPERTIES TIMEOUT ${K_TIMEOUT}
+                ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${index}")
+        endforeach()
+    else()
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT "${env}")
+    endif()
 endfunction()
 
 # korveld_bench(<name> [DEPS libs...]): one Google Benchmark executable from the folder's .cpp files.

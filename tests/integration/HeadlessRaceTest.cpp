@@ -241,77 +241,89 @@ std::optional<GoldenResults> ReadResults(const std::string& name)
 /// scripted live run must record exactly the same run again (the decoded record, not its compressed text, which
 /// another zlib may write differently). Any change of the simulation's floats (a different build type included)
 /// shows here. KORVELD_UPDATE_GOLDEN=1 rewrites the replays and their results, =results the results only.
-TEST(HeadlessRace, GoldenReplaysReSimulateBitForBit)
+struct GoldenCase
 {
-    struct Golden
-    {
-        const char* name;
-        SampleCourse (*course)();
-        const char* templateFile;
-        DriverStyle style = {};
-    };
+    const char* name;
+    SampleCourse (*course)();
+    const char* templateFile;
+    DriverStyle style = {};
+};
+
+std::string GoldenName(const ::testing::TestParamInfo<GoldenCase>& info)
+{
+    return info.param.name;
+}
+
+class GoldenReplayTest : public ::testing::TestWithParam<GoldenCase>
+{
+};
+
+TEST_P(GoldenReplayTest, ReSimulatesBitForBit)
+{
+    const GoldenCase& g = GetParam();
     const char* updateMode = std::getenv("KORVELD_UPDATE_GOLDEN");
     const std::string update = updateMode != nullptr ? updateMode : "";
-    for (const Golden& g :
-         {Golden{"downhill", &SampleDownhill, "downhill.json"}, Golden{"superg", &SampleSuperG, "superg.json"},
-          Golden{"freeride", &SampleFreeRide, "freeride.json"},
-          Golden{"downhill_v4", &SampleDownhill, "downhill_v4.json"},
-          Golden{"downhill_v3", &SampleDownhill, "downhill_v3.json"},
-          Golden{"downhill_v2", &SampleDownhill, "downhill_v2.json"},
-          Golden{"downhill_v1", &SampleDownhill, "downhill_v1.json", Version1Style()},
-          Golden{"slalom", &SampleSlalom, "slalom.json", SlalomStyle()}})
+    HeadlessRace race(g.course(), TemplatePath(g.templateFile));
+    ASSERT_TRUE(race.Prepare()) << race.Error();
+    const RaceOutcome live = race.RunLive(1, g.style);
+    ASSERT_TRUE(live.Replay.has_value());
+    if (update == "1")
     {
-        SCOPED_TRACE(g.name);
-        HeadlessRace race(g.course(), TemplatePath(g.templateFile));
-        ASSERT_TRUE(race.Prepare()) << race.Error();
-        const RaceOutcome live = race.RunLive(1, g.style);
-        ASSERT_TRUE(live.Replay.has_value());
-        if (update == "1")
-        {
-            std::ofstream(GoldenPath(g.name)) << live.Replay->InputStreamData << "\n";
-        }
-        if (update == "1" || update == "results")
-        {
-            WriteResults(g.name, live);
-        }
-        std::ifstream file(GoldenPath(g.name));
-        ASSERT_TRUE(file.good()) << "missing golden replay " << GoldenPath(g.name);
-        std::string text;
-        std::getline(file, text);
-        InputStream decoded(text);
-        ASSERT_TRUE(decoded.IsValid());
-        InputStream recorded(live.Replay->InputStreamData);
-        ASSERT_TRUE(recorded.IsValid());
-        EXPECT_EQ(recorded.GetRecordBytes(), decoded.GetRecordBytes()) << "the simulation records a different run";
-        const std::optional<GoldenResults> expected = ReadResults(g.name);
-        ASSERT_TRUE(expected.has_value()) << "missing or unreadable " << ResultsPath(g.name);
-
-        ReplayData replay;
-        replay.InputStreamData = text;
-        replay.PlayerId = "golden";
-        replay.PlayerName = g.name;
-        replay.FinishTimeMsec = decoded.FinishTimeMsec();
-        const RaceOutcome ghost = race.RunGhost(replay, 1);
-        ASSERT_TRUE(ghost.Ended);
-        if (decoded.FinishFrame() != 0u)
-        {
-            // Code version 1 does not write its finish frame into its stream; the results file holds it.
-            EXPECT_EQ(ghost.FinishFrame, decoded.FinishFrame());
-        }
-        EXPECT_EQ(ghost.FinishFrame, expected->FinishFrame);
-        EXPECT_EQ(ghost.RacerFinishTimeMsec, expected->FinishTimeMsec) << "the re-simulated finish time";
-        EXPECT_EQ(ghost.SplitTimes, expected->SplitTimes) << "the re-simulated split times";
-        EXPECT_EQ(ghost.CorrectedKeyframes, 0u);
-        EXPECT_FALSE(ghost.ReplayErrorsLogged);
-
-        const RaceOutcome openLoop = race.RunGhost(replay, 1, true);
-        EXPECT_EQ(openLoop.KeyframesChecked, static_cast<int>(decoded.Keyframes().size()));
-        EXPECT_GT(openLoop.KeyframesChecked, 10);
-        EXPECT_EQ(openLoop.KeyframesMissed, 0) << openLoop.FirstMissedKeyframe;
-        EXPECT_EQ(openLoop.CorrectedKeyframes, 0u) << "nothing to correct with: the keyframes were taken out";
-        EXPECT_EQ(openLoop.RacerFinishTimeMsec, expected->FinishTimeMsec);
+        std::ofstream(GoldenPath(g.name)) << live.Replay->InputStreamData << "\n";
     }
+    if (update == "1" || update == "results")
+    {
+        WriteResults(g.name, live);
+    }
+    std::ifstream file(GoldenPath(g.name));
+    ASSERT_TRUE(file.good()) << "missing golden replay " << GoldenPath(g.name);
+    std::string text;
+    std::getline(file, text);
+    InputStream decoded(text);
+    ASSERT_TRUE(decoded.IsValid());
+    InputStream recorded(live.Replay->InputStreamData);
+    ASSERT_TRUE(recorded.IsValid());
+    EXPECT_EQ(recorded.GetRecordBytes(), decoded.GetRecordBytes()) << "the simulation records a different run";
+    const std::optional<GoldenResults> expected = ReadResults(g.name);
+    ASSERT_TRUE(expected.has_value()) << "missing or unreadable " << ResultsPath(g.name);
+
+    ReplayData replay;
+    replay.InputStreamData = text;
+    replay.PlayerId = "golden";
+    replay.PlayerName = g.name;
+    replay.FinishTimeMsec = decoded.FinishTimeMsec();
+    const RaceOutcome ghost = race.RunGhost(replay, 1);
+    ASSERT_TRUE(ghost.Ended);
+    if (decoded.FinishFrame() != 0u)
+    {
+        // Code version 1 does not write its finish frame into its stream; the results file holds it.
+        EXPECT_EQ(ghost.FinishFrame, decoded.FinishFrame());
+    }
+    EXPECT_EQ(ghost.FinishFrame, expected->FinishFrame);
+    EXPECT_EQ(ghost.RacerFinishTimeMsec, expected->FinishTimeMsec) << "the re-simulated finish time";
+    EXPECT_EQ(ghost.SplitTimes, expected->SplitTimes) << "the re-simulated split times";
+    EXPECT_EQ(ghost.CorrectedKeyframes, 0u);
+    EXPECT_FALSE(ghost.ReplayErrorsLogged);
+
+    const RaceOutcome openLoop = race.RunGhost(replay, 1, true);
+    EXPECT_EQ(openLoop.KeyframesChecked, static_cast<int>(decoded.Keyframes().size()));
+    EXPECT_GT(openLoop.KeyframesChecked, 10);
+    EXPECT_EQ(openLoop.KeyframesMissed, 0) << openLoop.FirstMissedKeyframe;
+    EXPECT_EQ(openLoop.CorrectedKeyframes, 0u) << "nothing to correct with: the keyframes were taken out";
+    EXPECT_EQ(openLoop.RacerFinishTimeMsec, expected->FinishTimeMsec);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeadlessRace, GoldenReplayTest,
+                         ::testing::Values(GoldenCase{"downhill", &SampleDownhill, "downhill.json"},
+                                           GoldenCase{"superg", &SampleSuperG, "superg.json"},
+                                           GoldenCase{"freeride", &SampleFreeRide, "freeride.json"},
+                                           GoldenCase{"downhill_v4", &SampleDownhill, "downhill_v4.json"},
+                                           GoldenCase{"downhill_v3", &SampleDownhill, "downhill_v3.json"},
+                                           GoldenCase{"downhill_v2", &SampleDownhill, "downhill_v2.json"},
+                                           GoldenCase{"downhill_v1", &SampleDownhill, "downhill_v1.json",
+                                                      Version1Style()},
+                                           GoldenCase{"slalom", &SampleSlalom, "slalom.json", SlalomStyle()}),
+                         GoldenName);
 
 } // namespace
 } // namespace korveld::test
