@@ -71,19 +71,6 @@ protected:
         visit(page->RaceListRoot, "", visit);
         return lines;
     }
-    ChallengeEntryElement* Row(int index)
-    {
-        std::vector<ChallengeEntryElement*> rows;
-        Menu.MenuScene().FindAll(rows);
-        for (ChallengeEntryElement* row : rows)
-        {
-            if (row->GetGameObject()->IsActiveInHierarchy() && row->RaceId() == index)
-            {
-                return row;
-            }
-        }
-        return nullptr;
-    }
     std::shared_ptr<TrackData> Course(const std::string& id, int areaId)
     {
         auto track = std::make_shared<TrackData>();
