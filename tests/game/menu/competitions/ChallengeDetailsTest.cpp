@@ -195,6 +195,7 @@ TEST_F(ChallengeDetailsTest, RewardLinesAndTheirIconsAreCountedOnce)
     {
         auto* line = list->GetChild(i)->GetGameObject()->GetComponent<RewardElement>();
         lines.push_back(line->TextCondition->GetText() + " | " + line->TextItemName->GetText());
+        EXPECT_FALSE(line->ImageCheckmark->IsActiveSelf()) << "a competition's rewards are never marked done";
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"Participation | Item 3", "Top 10% | 3x Item 4"}));
 
