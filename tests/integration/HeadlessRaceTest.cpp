@@ -42,18 +42,6 @@ struct RaceCase
     DriverStyle style = {};
 };
 
-/// The slalom driver follows a smooth line close beside the turning poles, a little forward on the straights and
-/// whenever it is slow (so it poles on) and never in a tuck.
-DriverStyle SlalomStyle()
-{
-    DriverStyle style;
-    style.PursuitDistance = 4.0f;
-    style.StraightPose = 0.3f;
-    style.TurnPose = 0.0f;
-    style.SlowSpeed = 3.0f;
-    return style;
-}
-
 /// Code version 1 turns its body and lets the grip turn its path, and its ForwardVector is not its heading: the
 /// driver steers by the body's facing while slow.
 DriverStyle Version1Style()
@@ -154,7 +142,7 @@ TEST(HeadlessRace, SlalomRunTakesEveryGateAtSlalomSpeed)
     for (int stepsPerFrame : {1, 2, 3})
     {
         SCOPED_TRACE(stepsPerFrame);
-        const RaceOutcome live = race.RunLive(stepsPerFrame, SlalomStyle());
+        const RaceOutcome live = race.RunLive(stepsPerFrame, DriverStyle::Slalom());
         EXPECT_TRUE(live.Ended) << "stopped at " << live.EndPosition.x << ", " << live.EndPosition.z << " before gate "
                                 << live.NextGate;
         EXPECT_EQ(live.Reason, RaceEndReason::Finished);
@@ -322,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(HeadlessRace, GoldenReplayTest,
                                            GoldenCase{"downhill_v2", &SampleDownhill, "downhill_v2.json"},
                                            GoldenCase{"downhill_v1", &SampleDownhill, "downhill_v1.json",
                                                       Version1Style()},
-                                           GoldenCase{"slalom", &SampleSlalom, "slalom.json", SlalomStyle()}),
+                                           GoldenCase{"slalom", &SampleSlalom, "slalom.json", DriverStyle::Slalom()}),
                          GoldenName);
 
 } // namespace

@@ -34,6 +34,18 @@ struct DriverStyle
     /// ForwardVector: for a skier whose ForwardVector is not its heading (code version 1 answers +z whatever it
     /// faces, and steering turns its body).
     bool SlowHeadingFromFacing = false;
+
+    /// The slalom's: a smooth line close beside the turning poles, a little forward on the straights and whenever
+    /// it is slow (so it poles on), never in a tuck.
+    static DriverStyle Slalom()
+    {
+        DriverStyle style;
+        style.PursuitDistance = 4.0f;
+        style.StraightPose = 0.3f;
+        style.TurnPose = 0.0f;
+        style.SlowSpeed = 3.0f;
+        return style;
+    }
 };
 
 /// Steers a live racer from its own state: towards the next gate (leaning into the gate after it when close),

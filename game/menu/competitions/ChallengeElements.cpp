@@ -192,6 +192,8 @@ void RewardElement::Setup(const std::string& condition, const std::string& itemN
     {
         ImageItem->SetSprite(itemImage);
     }
+    // A competition's reward is only handed out when it ends: no done mark.
+    SetObjectActive(ImageCheckmark, false);
 }
 
 void RewardElement::Setup(const std::string& condition, const std::string& itemName, int itemCount,

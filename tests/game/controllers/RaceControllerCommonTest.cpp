@@ -77,10 +77,10 @@ protected:
     }
 
     /// Starts the race and steps it to its end (see DriveRace).
-    DrivenRace Race(const std::vector<engine::Vector2>& waypoints = {})
+    DrivenRace Race(const std::vector<engine::Vector2>& waypoints = {}, const DriverStyle& style = {})
     {
         return DriveRace(
-            mController, [this] { mApp.Frame(); }, waypoints);
+            mController, [this] { mApp.Frame(); }, waypoints, style);
     }
 
     ShippedApp mApp;
@@ -99,6 +99,7 @@ struct SampleRace
     WeatherType weather;
     /// Free ride: the line the driver follows, ground (x, z).
     std::vector<engine::Vector2> waypoints;
+    DriverStyle style = {};
 };
 
 /// Free ride on area 0: from the free-ride start on the upper slope, swinging down the main slope, through the
@@ -126,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     SampleCourses, RaceControllerRaceTest,
     ::testing::Values(SampleRace{"Downhill", TrackRaceType::Downhill, "downhill.txt", 0, WeatherType::Sun, {}},
                       SampleRace{"SuperG", TrackRaceType::SuperG, "superg.txt", 0, WeatherType::Snow, {}},
+                      SampleRace{"Slalom", TrackRaceType::Slalom, "slalom.txt", 0, WeatherType::Sun, {},
+                                 DriverStyle::Slalom()},
                       SampleRace{"FreeRide", TrackRaceType::Free, nullptr, 4, WeatherType::Sun, FreeRideLine()}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -133,6 +136,8 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
 {
     const SampleRace& sample = GetParam();
     const bool ranked = sample.type != TrackRaceType::Free;
+    // Only the speed disciplines keep start and finish counts.
+    const bool counted = sample.type == TrackRaceType::Downhill || sample.type == TrackRaceType::SuperG;
     ASSERT_TRUE(StartFromFirstScene());
     GameStateData& game = *StateService::Get().GameStateData;
     mController.SetupRace("", "", sample.weather, ChallengeFlags::None, 1);
@@ -190,12 +195,12 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     }
     mController.SetCameraMode(CameraMode::PlayerFocused);
     EXPECT_EQ(mController.GetCameraMode(), CameraMode::PlayerFocused);
-    const DrivenRace live = Race(sample.waypoints);
+    const DrivenRace live = Race(sample.waypoints, sample.style);
     ASSERT_TRUE(live.Ended) << live.Describe() << " started " << mController.GamePlay()->RaceStarted();
     EXPECT_EQ(live.Reason, RaceEndReason::Finished);
     const PlayerStats& stats = StateService::Get().PlayerState.UnsavedStats;
-    EXPECT_EQ(stats.StartsDownhill() + stats.StartsSuperG(), ranked ? 1 : 0) << "free ride counts no start";
-    EXPECT_EQ(stats.FinishesDownhill() + stats.FinishesSuperG(), ranked ? 1 : 0);
+    EXPECT_EQ(stats.StartsDownhill() + stats.StartsSuperG(), counted ? 1 : 0);
+    EXPECT_EQ(stats.FinishesDownhill() + stats.FinishesSuperG(), counted ? 1 : 0);
     const std::optional<ReplayData> replay = mController.GetLivePlayerReplay();
     ASSERT_TRUE(replay.has_value());
     EXPECT_EQ(replay->FinishTimeMsec, live.TimeMsec);
@@ -224,7 +229,7 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
     resources = Run(mController.LoadPlayerResources());
     ASSERT_TRUE(resources.has_value() && static_cast<bool>(*resources));
     EXPECT_EQ(mController.GetRacePlayType(), ERacePlayType::ReplayFromRaceStart);
-    const DrivenRace ghost = Race(sample.waypoints);
+    const DrivenRace ghost = Race(sample.waypoints, sample.style);
     ASSERT_TRUE(ghost.Ended);
     EXPECT_EQ(ghost.Reason, RaceEndReason::ReplayFinished);
     EXPECT_EQ(ghost.TimeMsec, live.TimeMsec);

@@ -42,9 +42,10 @@ struct DrivenRace
 };
 
 /// Sets the loaded race to its start, starts it and calls `frame` until the race ends or `maxFrames` passed. The
-/// live racer steers at the gates, or along `waypoints` (ground x, z) where they are given.
+/// live racer steers at the gates in `style`, or along `waypoints` (ground x, z) where they are given.
 inline DrivenRace DriveRace(RaceControllerCommon& controller, const std::function<void()>& frame,
-                            const std::vector<engine::Vector2>& waypoints = {}, int maxFrames = 8000)
+                            const std::vector<engine::Vector2>& waypoints = {}, const DriverStyle& style = {},
+                            int maxFrames = 8000)
 {
     DrivenRace result;
     controller.SetToStart();
@@ -56,7 +57,7 @@ inline DrivenRace DriveRace(RaceControllerCommon& controller, const std::functio
             result.TimeMsec = ms;
         },
         [](bool, float) {}, [](std::int32_t, float) {}, [] {}, [](float) {}, [] {}, 0.0f);
-    ClosedLoopDriver steering;
+    ClosedLoopDriver steering(style);
     if (!waypoints.empty())
         steering.SetWaypoints(waypoints);
     GameplayBase* driver = controller.GamePlay();

@@ -71,19 +71,6 @@ protected:
         visit(page->RaceListRoot, "", visit);
         return lines;
     }
-    ChallengeEntryElement* Row(int index)
-    {
-        std::vector<ChallengeEntryElement*> rows;
-        Menu.MenuScene().FindAll(rows);
-        for (ChallengeEntryElement* row : rows)
-        {
-            if (row->GetGameObject()->IsActiveInHierarchy() && row->RaceId() == index)
-            {
-                return row;
-            }
-        }
-        return nullptr;
-    }
     std::shared_ptr<TrackData> Course(const std::string& id, int areaId)
     {
         auto track = std::make_shared<TrackData>();
@@ -208,6 +195,7 @@ TEST_F(ChallengeDetailsTest, RewardLinesAndTheirIconsAreCountedOnce)
     {
         auto* line = list->GetChild(i)->GetGameObject()->GetComponent<RewardElement>();
         lines.push_back(line->TextCondition->GetText() + " | " + line->TextItemName->GetText());
+        EXPECT_FALSE(line->ImageCheckmark->IsActiveSelf()) << "a competition's rewards are never marked done";
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"Participation | Item 3", "Top 10% | 3x Item 4"}));
 

@@ -11,6 +11,7 @@
 #include "game/core/DialogPopup.h"
 #include "game/core/IMenuHost.h"
 #include "game/core/StateService.h"
+#include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/courses/TrackSelectionPopup.h"
 #include "game/model/ChallengeData.h"
 #include "game/model/PlayerItemDB.h"
@@ -131,6 +132,20 @@ protected:
                   ->GetChild(static_cast<std::size_t>(option))
                   ->GetGameObject()
                   ->GetComponent<engine::Button>());
+    }
+    /// The shown row of event `index` on the details page; null when there is none.
+    menu::ChallengeEntryElement* Row(int index)
+    {
+        std::vector<menu::ChallengeEntryElement*> rows;
+        Menu.MenuScene().FindAll(rows);
+        for (menu::ChallengeEntryElement* row : rows)
+        {
+            if (row->GetGameObject()->IsActiveInHierarchy() && row->RaceId() == index)
+            {
+                return row;
+            }
+        }
+        return nullptr;
     }
     /// Answers the open course picker with `course` (null: closed without a choice).
     void Pick(std::shared_ptr<TrackData> course)

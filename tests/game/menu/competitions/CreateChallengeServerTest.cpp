@@ -1,7 +1,9 @@
 // The competition editor with the competitions controller on the local game server: a competition of two events
 // (one course, and two courses) composed on the page, refused by the controller's own date rules while its events
 // start and end now, then published and found on the server with its events, and joined by its code from a second
-// account.
+// account. A competition whose first event runs now, joined by code on the details page, raced by the joined player
+// and its creator: the page shows the player's event ranking, the event's board ranks both runs, and once the
+// competition has ended the server hands out its place and participation rewards with the points notification.
 
 #include "game/menu/competitions/CreateChallenge.h"
 
@@ -15,26 +17,44 @@
 #include "game/core/DialogPopup.h"
 #include "game/core/ErrorMessagePopup.h"
 #include "game/core/InputFieldPopup.h"
+#include "game/backend/controllers/ScoreboardControllerNakamaV1.h"
+#include "game/menu/competitions/ChallengeDetails.h"
+#include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/competitions/ChallengeOptionsPopup.h"
 #include "game/menu/competitions/Challenges.h"
+#include "game/menu/competitions/JoinPopup.h"
+#include "game/menu/competitions/StartRacePopup.h"
+#include "game/model/RankingData.h"
 #include "game/model/TrackData.h"
+#include "game/model/TrackDefinition.h"
 #include "tests/game/menu/competitions/CompetitionFixture.h"
 #include "tests/support/ServerRpcBackend.h"
 #include "tests/support/server/GameClient.h"
 #include "tests/support/server/ServerProcess.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
 
 namespace korveld::menutest
 {
 namespace
 {
 
+using menu::ChallengeDetails;
 using menu::ChallengeOptionsPopup;
 using menu::Challenges;
 using menu::CreateChallenge;
 
+using Json = nlohmann::json;
+
 const BackendReply TIMED_OUT{false, "did not end"};
+constexpr std::int64_t HOUR_MS = 3600 * 1000;
+constexpr std::int64_t DAY_MS = 24 * HOUR_MS;
+/// Items of the server's catalogue handed out as rewards.
+constexpr int GOLD_SUIT = 4;
+constexpr int START_POINT = 22;
 /// The seed's sample courses are in the test area (id 0).
 constexpr int SAMPLE_AREA = 0;
 
@@ -53,7 +73,9 @@ class CreateChallengeServerTest : public CompetitionFixture
 protected:
     static void SetUpTestSuite()
     {
-        sServer = new test::ServerProcess();
+        test::ServerProcess::Options options;
+        options.ExtraConfig = {{"admins", {"Boss@Example.com"}}};
+        sServer = new test::ServerProcess(options);
         if (!sServer->IsRunning())
         {
             sError = "the game server did not start: " + sServer->Log();
@@ -81,10 +103,7 @@ protected:
         ASSERT_TRUE(sError.empty()) << sError;
         CompetitionFixture::SetUp();
         mBackend.Client = sClient;
-        mBackend.Player = sClient->Register("competition_maker");
-        PlayerData& player = StateService::Get().PlayerState;
-        player.PlayerId = mBackend.Player.Id;
-        player.Name = mBackend.Player.Name;
+        PlayAs(sClient->Register("competition_maker"));
         mOnline->Init(&mBackend, &StateService::Get());
         page = Menu.Find<CreateChallenge>();
         ASSERT_NE(page, nullptr);
@@ -98,6 +117,45 @@ protected:
         const DateTime::Parts day = DateTime(page->Now()).ToLocalTime().AddDays(days).ToParts();
         popup->DateTimePicker->SetValue(engine::DatePicker::Value{day.year, day.month, day.day, hour, 0});
         Click(popup->ButtonDone);
+    }
+    /// The private competition named `name` as the player's list shows it (details not yet asked for); null when
+    /// it is not listed.
+    std::shared_ptr<ChallengeData> ListedPrivate(const std::string& name)
+    {
+        EXPECT_TRUE(Await(mOnline->UpdateChallengeList(ChallengeSearchType::Private, false), TIMED_OUT).Success());
+        ChallengeList& list = StateService::Get().GameStateData->ChallengeList;
+        EXPECT_TRUE(Await(mOnline->GetChallenges(0, list.Count()), TIMED_OUT).Success());
+        for (int i = 0; i < list.Count(); ++i)
+        {
+            const ChallengeList::Entry* entry = list.Get(i);
+            if (entry->ChallengeData != nullptr && entry->ChallengeData->Name == name)
+            {
+                return entry->ChallengeData;
+            }
+        }
+        return nullptr;
+    }
+    /// The game plays as `player` from now on.
+    void PlayAs(const test::Player& player)
+    {
+        mBackend.Player = player;
+        PlayerData& state = StateService::Get().PlayerState;
+        state.PlayerId = player.Id;
+        state.Name = player.Name;
+    }
+    /// Moves the server's clock; the test puts it back when it ends.
+    void AdvanceServerClock(std::int64_t ms)
+    {
+        ASSERT_EQ(sServer->TestControl("clock", {{"advance_ms", ms}}).Status, 200);
+        mClockAdvanced += ms;
+    }
+    void TearDown() override
+    {
+        if (mClockAdvanced != 0)
+        {
+            sServer->TestControl("clock", {{"advance_ms", -mClockAdvanced}});
+        }
+        CompetitionFixture::TearDown();
     }
     /// Runs a task of the online controller on the menu's loop to its end; `none` when it does not end.
     template <class T> T Await(engine::Task<T> task, T none)
@@ -118,6 +176,7 @@ protected:
     test::ServerRpcBackend mBackend;
     ChallengesControllerNakamaV1* mOnline = nullptr;
     CreateChallenge* page = nullptr;
+    std::int64_t mClockAdvanced = 0;
 };
 
 test::ServerProcess* CreateChallengeServerTest::sServer = nullptr;
@@ -178,19 +237,9 @@ TEST_F(CreateChallengeServerTest, TwoEventsComposedOnThePageArePublishedAndJoine
     EXPECT_EQ(std::count(mBackend.Sent.begin(), mBackend.Sent.end(), "challenge_create"), 1);
 
     // On the server: private, with both events, their courses and dates.
-    ASSERT_TRUE(Await(mOnline->UpdateChallengeList(ChallengeSearchType::Private, false), TIMED_OUT).Success());
-    ChallengeList& list = StateService::Get().GameStateData->ChallengeList;
-    ASSERT_TRUE(Await(mOnline->GetChallenges(0, list.Count()), TIMED_OUT).Success());
-    std::string id;
-    for (int i = 0; i < list.Count(); ++i)
-    {
-        const ChallengeList::Entry* entry = list.Get(i);
-        if (entry->ChallengeData != nullptr && entry->ChallengeData->Name == "Two Event Cup")
-        {
-            id = entry->Id;
-        }
-    }
-    ASSERT_FALSE(id.empty()) << "listed among the private competitions";
+    const std::shared_ptr<ChallengeData> listed = ListedPrivate("Two Event Cup");
+    ASSERT_NE(listed, nullptr) << "listed among the private competitions";
+    const std::string id = listed->Id;
     const std::shared_ptr<ChallengeData> stored = Await(mOnline->GetChallengeDetails(id), std::shared_ptr<ChallengeData>());
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Description, "Speed & technique");
@@ -208,6 +257,175 @@ TEST_F(CreateChallengeServerTest, TwoEventsComposedOnThePageArePublishedAndJoine
         sClient->Call(joiner, "challenge_participate", {{"challengeid", id}, {"code", stored->Code}});
     ASSERT_TRUE(joined.Ok()) << joined.Message;
     EXPECT_EQ(joined.Payload, "1");
+}
+
+TEST_F(CreateChallengeServerTest, AJoinedPlayersRaceIsRankedAndTheEndHandsOutTheRewards)
+{
+    // The creator's competition: the downhill runs from now on, the super-G in a few days; entry by code. The
+    // back office sets its rewards: the winner's gold suit and start points for every finisher.
+    const test::Player creator = sClient->Register("race_day_creator");
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    auto race = [](int event, const char* track, std::int64_t start, std::int64_t end)
+    {
+        return Json{{"eventid", std::to_string(event)}, {"trackid", track},
+                    {"racecount", "1"},                  {"weather", "0"},
+                    {"starttime", std::to_string(start)}, {"endtime", std::to_string(end)}};
+    };
+    const Json races = Json::array({race(0, test::GameClient::SAMPLE_DOWNHILL, now - 60000, now + 2 * HOUR_MS),
+                                    race(1, test::GameClient::SAMPLE_SUPERG, now + DAY_MS, now + 2 * DAY_MS)});
+    const test::RpcAnswer created = sClient->Call(
+        creator, "challenge_create", {{"flags", "0"}, {"accepttype", "1"}, {"name", "Race Day Cup"}, {"races", races}});
+    ASSERT_TRUE(created.Ok()) << created.Message;
+    const std::string id = created.Json.value("id", "");
+    const std::string code = created.Json.value("code", "");
+    auto reward = [](int type, int limit, int item, int count)
+    {
+        return Json{{"rewardtype", std::to_string(type)}, {"rewardlimit", std::to_string(limit)},
+                    {"itemid", std::to_string(item)}, {"itemcount", std::to_string(count)}};
+    };
+    const test::RpcAnswer rewarded =
+        sClient->Call(sClient->Register("boss"), "bo_challenge_update",
+                      {{"challengeid", id},
+                       {"rewards", Json::array({reward(1, 1, GOLD_SUIT, 1), reward(2, 1, START_POINT, 5)})}});
+    ASSERT_TRUE(rewarded.Ok()) << rewarded.Message;
+
+    // The game plays as a second account, which finds the competition among the private ones and joins it with the
+    // code on the details page.
+    const test::Player racer = sClient->Register("race_day_racer");
+    PlayAs(racer);
+    AreaDB::Get()->Areas.push_back(Area(SAMPLE_AREA, "Testgelände"));
+    auto course = std::make_shared<TrackData>();
+    course->Id = test::GameClient::SAMPLE_DOWNHILL;
+    course->AreaId = SAMPLE_AREA;
+    course->IsPublished = true;
+    course->Data = TrackDefinition().Serialize();
+    Tracks->Tracks[course->Id] = course;
+    const std::shared_ptr<ChallengeData> listed = ListedPrivate("Race Day Cup");
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(Await(mOnline->GetChallengeDetails(id), std::shared_ptr<ChallengeData>()), nullptr);
+    Menu.Menu().TransitionTo(typeid(ChallengeDetails), std::make_shared<ChallengeDetails::Parameters>(listed));
+    Menu.Flush();
+    auto* details = Menu.Find<ChallengeDetails>();
+    ASSERT_TRUE(details->IsOpen());
+    Click(details->ButtonRequest);
+    auto* join = Menu.Menu().GetPopup<menu::JoinPopup>();
+    ASSERT_TRUE(join->IsOpen());
+    Menu.Drive().Click(*join->CodeInputField->GetGameObject());
+    Menu.Drive().Type(code);
+    Menu.Flush();
+    Click(join->ButtonJoin);
+    auto* dialog = Menu.Menu().GetPopup<DialogPopup>();
+    ASSERT_TRUE(Menu.RunUntil([&] { return dialog->IsOpen(); }));
+    EXPECT_EQ(dialog->MessageText->GetText(), "Code accepted, you can now participate in this challenge.");
+    EXPECT_TRUE(listed->Allowed);
+    Menu.Menu().ClosePopups();
+    Menu.Flush();
+
+    // The racer races the running downhill: the page starts the race for the competition, and the run goes up as
+    // the race controller sends it. The creator's slower run is ranked behind it.
+    auto* start = Menu.Menu().GetPopup<menu::StartRacePopup>();
+    Click(Row(0)->RowButton);
+    ASSERT_TRUE(start->IsOpen());
+    ASSERT_TRUE(start->Panel1->ButtonRace->IsInteractable());
+    Click(start->Panel1->ButtonRace);
+    ASSERT_TRUE(Menu.RunUntil([&] { return !Host.RaceStarts.empty(); }));
+    const RaceMenuStartParameters started = Host.RaceStarts[0];
+    EXPECT_EQ(started.ChallengeId, id);
+    EXPECT_EQ(started.Season, 0);
+    auto upload = [&](const test::Player& player, int ms)
+    {
+        return sClient->Call(player, "ranking_update",
+                             {{"trackid", started.TrackData->Id},
+                              {"challengeid", started.ChallengeId},
+                              {"time", std::to_string(ms)},
+                              {"weather", std::to_string(static_cast<int>(started.Weather))},
+                              {"replay", "AAAA"},
+                              {"country", "AT"}});
+    };
+    const test::RpcAnswer raced = upload(racer, 61250);
+    ASSERT_TRUE(raced.Ok()) << raced.Message;
+    EXPECT_EQ(raced.Json.value("rank", ""), "1");
+    ASSERT_TRUE(upload(creator, 63800).Ok());
+
+    // Back on the page (as after the race, which leaves the menu; the competition still listed) the player's
+    // standing is first of two with the winner's points.
+    Menu.Menu().TransitionTo(typeid(Challenges));
+    Menu.Flush();
+    ASSERT_NE(ListedPrivate("Race Day Cup"), nullptr);
+    Menu.Menu().TransitionBack();
+    ASSERT_TRUE(Menu.RunUntil([&] { return details->IsOpen() && details->RankingPanel() != nullptr; }));
+    EXPECT_EQ(details->RankingPanel()->TextRank->GetText(), "1 / 2");
+    EXPECT_EQ(details->RankingPanel()->TextScore->GetText(), "100");
+    ASSERT_NE(details->RewardsPanel(), nullptr);
+    Menu.Snapshot("competition_details_ranked");
+
+    // The course's board in the competition ranks both runs by time.
+    Click(Row(0)->RowButton);
+    Host.Scoreboards.clear();
+    Click(start->Panel1->ButtonScoreboard);
+    ASSERT_EQ(Host.Scoreboards.size(), 1u);
+    const ScoreboardParameters board = Host.Scoreboards[0];
+    EXPECT_EQ(board.ChallengeId, id);
+    ScoreboardControllerNakamaV1 boards;
+    boards.Init(&mBackend, &StateService::Get());
+    std::optional<std::vector<RankingData>> rows;
+    bool answered = false;
+    engine::Task<void> request = boards.GetRankings(
+        board.TrackId, board.ChallengeId, board.Weather, 0, 0, 10,
+        [&](std::optional<std::vector<RankingData>> answer, const std::string&)
+        {
+            rows = std::move(answer);
+            answered = true;
+        });
+    details->StartTask(std::move(request));
+    ASSERT_TRUE(Menu.RunUntil([&] { return answered; }));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].PlayerId, racer.Id);
+    EXPECT_EQ((*rows)[0].TimeMsec, 61250);
+    EXPECT_EQ((*rows)[1].PlayerId, creator.Id);
+
+    // Once the competition has ended, the next look at the lists closes it: the winner gets the gold suit, both
+    // finishers their start points, and each the notice of their points and place.
+    test::Player winner = racer;
+    test::Player second = creator;
+    const std::map<int, int> racerBefore = sClient->Inventory(winner);
+    const std::map<int, int> creatorBefore = sClient->Inventory(second);
+    auto count = [](const std::map<int, int>& items, int item)
+    {
+        const auto found = items.find(item);
+        return found != items.end() ? found->second : 0;
+    };
+    AdvanceServerClock(2 * DAY_MS + HOUR_MS);
+    // The sessions have expired meanwhile.
+    sClient->Relogin(winner);
+    sClient->Relogin(second);
+    PlayAs(winner);
+    ASSERT_TRUE(Await(mOnline->UpdateChallengeList(ChallengeSearchType::Private, false), TIMED_OUT).Success());
+    const std::map<int, int> racerAfter = sClient->Inventory(winner);
+    const std::map<int, int> creatorAfter = sClient->Inventory(second);
+    EXPECT_EQ(count(racerAfter, GOLD_SUIT) - count(racerBefore, GOLD_SUIT), 1);
+    EXPECT_EQ(count(racerAfter, START_POINT) - count(racerBefore, START_POINT), 5);
+    EXPECT_EQ(count(creatorAfter, GOLD_SUIT) - count(creatorBefore, GOLD_SUIT), 0);
+    EXPECT_EQ(count(creatorAfter, START_POINT) - count(creatorBefore, START_POINT), 5);
+    auto told = [&](const test::Player& player, const std::string& text)
+    {
+        for (const Json& note : sClient->Notifications(player))
+        {
+            if (note.value("subject", "") == text)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(told(winner, "Race Day Cup: 100 points, place 1")) << sClient->Notifications(winner).dump();
+    EXPECT_TRUE(told(second, "Race Day Cup: 80 points, place 2"));
+    // Closing happens once: a later look hands out nothing more.
+    ASSERT_TRUE(Await(mOnline->UpdateChallengeList(ChallengeSearchType::Private, true), TIMED_OUT).Success());
+    EXPECT_EQ(sClient->Inventory(winner), racerAfter);
 }
 
 } // namespace
