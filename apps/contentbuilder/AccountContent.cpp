@@ -460,8 +460,15 @@ menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& par
     RectTransform& infoButtons = ButtonRow(ui, info, "Info Buttons");
     w.SysInfoButton = ButtonIn(ui, infoButtons, "System Info", "System information", ButtonStyle::Secondary, 300.0f);
     w.CacheButton = ButtonIn(ui, infoButtons, "Clear Cache", "Clear cache", ButtonStyle::Secondary, 300.0f);
+    RectTransform& documents = ButtonRow(ui, info, "Documents");
+    w.WebsiteButton = ButtonIn(ui, documents, "Website", "Website", ButtonStyle::Secondary, 300.0f);
+    w.PrivacyButton = ButtonIn(ui, documents, "Privacy Policy", "Privacy policy", ButtonStyle::Secondary, 300.0f);
+    w.TermsButton = ButtonIn(ui, documents, "Terms", "Terms of use", ButtonStyle::Secondary, 300.0f);
 
     RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    ButtonParts help = ui.Button(row, "Help", "Help", ButtonStyle::Flat, "ui/icons/info");
+    UiLayout::Size(*help.button->GetRectTransform(), 160.0f, BUTTON_HEIGHT);
+    w.HelpButton = help.button;
     ui.Spacer(row);
     w.CancelButton = ButtonIn(ui, row, "Cancel", "Cancel", ButtonStyle::Secondary, 200.0f);
     w.SaveButton = ButtonIn(ui, row, "Save", "Save", ButtonStyle::Primary, 200.0f);

@@ -15,11 +15,14 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/backend/api/IBackendService.h"
 #include "game/backend/api/ILoginController.h"
 #include "game/backend/api/IPlayerController.h"
 #include "game/core/ConfigService.h"
 #include "game/core/ControllerManager.h"
+#include "game/core/HelpPopup.h"
 #include "game/core/InstallationSettings.h"
+#include "game/core/LicensePopup.h"
 #include "game/core/MenuDevPage.h"
 #include "game/core/MenuManager.h"
 #include "game/core/ResourceService.h"
@@ -159,6 +162,10 @@ template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
     v("BackofficeOptions", w.BackofficeOptions);
     v("SysInfoButton", w.SysInfoButton);
     v("CacheButton", w.CacheButton);
+    v("WebsiteButton", w.WebsiteButton);
+    v("PrivacyButton", w.PrivacyButton);
+    v("TermsButton", w.TermsButton);
+    v("HelpButton", w.HelpButton);
     v("KeyCaptureRoot", w.KeyCaptureRoot);
     v("KeyCaptureTitle", w.KeyCaptureTitle);
 }
@@ -391,6 +398,25 @@ void ConfigPopup::Setup(MenuManager* menuManager)
             }
         };
         info.State = &StateService::Get();
+        info.ServerInUse = []
+        {
+            const ServerDB::ServerConfig* server = StateService::Get().CurrentServerConfig();
+            if (server == nullptr)
+            {
+                return std::string();
+            }
+            const IBackendService* backend = ControllerManager::Instance().GetBackendService();
+            const std::int32_t node = backend != nullptr ? backend->GetServerNode() : 0;
+            const std::string host = node >= 0 && static_cast<std::size_t>(node) < server->Hostnames.size()
+                                         ? server->Hostnames[static_cast<std::size_t>(node)]
+                                         : std::string();
+            return server->Description + " (" + host + ")";
+        };
+        info.WebsiteUrl = InstallationSettings::Current().WebsiteUrl;
+        info.OpenHelp = [this](const std::string& category, const std::string& focus)
+        { OpenPopup(typeid(HelpPopup), std::make_shared<HelpPopup::Parameters>(category, focus)); };
+        info.ShowDocument = [this](const std::string& text)
+        { OpenPopup(typeid(LicensePopup), std::make_shared<LicensePopup::Parameters>(text)); };
         mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), config, Version(), std::move(info));
     }
 }

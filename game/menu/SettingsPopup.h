@@ -44,6 +44,15 @@ struct SettingsInfoServices
     std::function<void()> ClearBundleCache;
     /// Holds the course and ski-settings caches the cache menu clears (neither is cleared without it).
     StateService* State = nullptr;
+    /// The server in use as the info tab names it: the entry's description and the host of the node in use,
+    /// "local (127.0.0.1)"; empty when there is none.
+    std::function<std::string()> ServerInUse;
+    /// The product's website; the website button shows only when there is one.
+    std::string WebsiteUrl;
+    /// Opens the help popup on top for `category`, on the page named `focus` (empty: the first).
+    std::function<void(const std::string& category, const std::string& focus)> OpenHelp;
+    /// Shows a document (the privacy policy, the terms of use) in the text popup.
+    std::function<void(const std::string& text)> ShowDocument;
 };
 
 /// The settings popup: input (camera distance and key bindings captured from the keyboard or a gamepad), graphics
@@ -78,6 +87,7 @@ public:
         std::array<engine::GameObject*, 4> Tabs{};
         engine::Button* SaveButton = nullptr;
         engine::Button* CancelButton = nullptr;
+        engine::Button* HelpButton = nullptr;
         // Input
         engine::Button* InputMethodButton = nullptr;
         engine::Text* InputMethodText = nullptr;
@@ -140,6 +150,9 @@ public:
         engine::GameObject* BackofficeOptions = nullptr;
         engine::Button* SysInfoButton = nullptr;
         engine::Button* CacheButton = nullptr;
+        engine::Button* WebsiteButton = nullptr;
+        engine::Button* PrivacyButton = nullptr;
+        engine::Button* TermsButton = nullptr;
         // Key capture popup
         engine::GameObject* KeyCaptureRoot = nullptr;
         engine::Text* KeyCaptureTitle = nullptr;
@@ -147,7 +160,8 @@ public:
 
     using InfoServices = SettingsInfoServices;
 
-    SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string versionText,
+    /// `applicationVersion` is the client's version ("1.4.217"), shown on the info tab with the server in use.
+    SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string applicationVersion,
                   InfoServices info = {});
     ~SettingsPopup() override;
     SettingsPopup(const SettingsPopup&) = delete;
@@ -160,6 +174,8 @@ public:
     int CurrentTab() const { return mTab; }
     void OnSaveClick();
     void OnCancelClick();
+    /// The "settings" help, on the page of the open tab ("input", "visuals", "sound"; the info tab: the first).
+    void OnHelpClick();
 
     // Input tab
     /// Offers the input methods the device supports; the chosen one's panel opens.
@@ -208,8 +224,18 @@ public:
     /// The cache menu: the course cache, the ski-settings cache and (away from the race start page) the downloaded
     /// ski areas, each cleared on its own.
     void OnEmergencyButtonClick();
+    /// Opens the product's website in the system browser.
+    void OnWebsiteClick();
+    /// The privacy policy, and the terms of use, in the system's language (German or English).
+    void OnDPAgreementClick();
+    void OnEulaTosClick();
+    /// The info tab's version line: "Client Version: " + the version, then "\n Server: " + the server when known.
+    static std::string VersionLine(const std::string& applicationVersion, const std::string& server);
+    /// The built-in document `baseName` + "_de" or "_en"; empty (logged) when it is missing.
+    static std::string LoadDocument(const std::string& baseName);
 
 private:
+    void ShowDocument(const std::string& baseName);
     /// What the running capture assigns: a keyboard key, a gamepad button or a gamepad axis, by index.
     enum class ECaptureTarget
     {

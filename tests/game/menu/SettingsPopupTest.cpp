@@ -7,6 +7,9 @@
 #include "apps/contentbuilder/AccountContent.h"
 #include "apps/contentbuilder/UiLayout.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/input/KeyCode.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/CredentialStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Screen.h"
@@ -20,7 +23,6 @@
 #include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSnapshot.h"
-#include "engine/input/KeyCode.h"
 #include "game/core/ConfigService.h"
 #include "game/core/StateService.h"
 #include "tests/support/ui/UiTestHost.h"
@@ -71,7 +73,12 @@ protected:
         info.IsRaceStartOpen = [this] { return raceStartOpen; };
         info.ClearBundleCache = [this] { ++bundleCacheClears; };
         info.State = &state;
-        popup = std::make_unique<SettingsPopup>(widgets, &screens, config.get(), "Client Version: 1.4.217", info);
+        info.WebsiteUrl = WEBSITE;
+        info.ServerInUse = [] { return std::string("local (127.0.0.1)"); };
+        info.OpenHelp = [this](const std::string& category, const std::string& focus)
+        { helpOpened.push_back(category + "/" + focus); };
+        info.ShowDocument = [this](const std::string& text) { documents.push_back(text); };
+        popup = std::make_unique<SettingsPopup>(widgets, &screens, config.get(), "1.4.217", info);
         host.Frame();
     }
     ~SettingsPopupTest() override
@@ -151,6 +158,10 @@ protected:
     bool tester = false;
     bool raceStartOpen = false;
     int bundleCacheClears = 0;
+    static constexpr const char* WEBSITE = "https://ski.example.org/";
+    /// "category/focus" of each help opened.
+    std::vector<std::string> helpOpened;
+    std::vector<std::string> documents;
 };
 
 TEST_F(SettingsPopupTest, EveryTabChangedAndSavedIsStoredWithTheRestartHint)
@@ -161,7 +172,7 @@ TEST_F(SettingsPopupTest, EveryTabChangedAndSavedIsStoredWithTheRestartHint)
     EXPECT_EQ(widgets.CamdistText->GetText(), "50%");
     Picture("settings_input");
     ChangeEveryTab();
-    EXPECT_EQ(widgets.VersionText->GetText(), "Client Version: 1.4.217");
+    EXPECT_EQ(widgets.VersionText->GetText(), "Client Version: 1.4.217\n Server: local (127.0.0.1)");
     EXPECT_EQ(Data().EffectsVolume, 0.25f); // sound takes effect at once
     ClickTab(SettingsPopup::TabGraphics);
     Picture("settings_graphics");
@@ -398,6 +409,63 @@ TEST_F(SettingsPopupTest, InfoTabSwitchesAreKeptBySaveAndPutBackByCancel)
     EXPECT_TRUE(Data().DisplayDebug);
     EXPECT_TRUE(Reread().DisplayDebug);
     EXPECT_FALSE(Reread().EnableBoui);
+}
+
+TEST_F(SettingsPopupTest, HelpFollowsTheTabAndTheInfoTabOpensTheWebsiteAndTheDocumentsInTheSystemsLanguage)
+{
+    OpenPopup();
+    const std::pair<int, const char*> tabs[] = {{SettingsPopup::TabInput, "settings/input"},
+                                                {SettingsPopup::TabGraphics, "settings/visuals"},
+                                                {SettingsPopup::TabSound, "settings/sound"},
+                                                {SettingsPopup::TabInfo, "settings/"}};
+    for (const auto& [tab, help] : tabs)
+    {
+        ClickTab(tab);
+        drive.Click(*widgets.HelpButton->GetGameObject());
+        host.Flush();
+        ASSERT_FALSE(helpOpened.empty());
+        EXPECT_EQ(helpOpened.back(), help);
+    }
+    EXPECT_EQ(helpOpened.size(), 4u);
+
+    EXPECT_TRUE(widgets.WebsiteButton->GetGameObject()->IsActiveInHierarchy());
+    Picture("settings_info_documents");
+    drive.Click(*widgets.WebsiteButton->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(screens.Urls(), std::vector<std::string>{WEBSITE});
+
+    // The system's language decides, whatever the player reads the menus in.
+    engine::Platform& platform = engine::Platform::Get();
+    const engine::SystemLanguage before = platform.Language();
+    const struct
+    {
+        engine::SystemLanguage language;
+        engine::Button* button;
+        const char* heading;
+    } cases[] = {
+        {engine::SystemLanguage::English, widgets.PrivacyButton, "Privacy policy"},
+        {engine::SystemLanguage::German, widgets.PrivacyButton, "Datenschutzerklärung"},
+        {engine::SystemLanguage::English, widgets.TermsButton, "Terms of use"},
+        {engine::SystemLanguage::German, widgets.TermsButton, "Nutzungsbedingungen"},
+    };
+    for (const auto& c : cases)
+    {
+        platform.SetLanguage(c.language);
+        documents.clear();
+        drive.Click(*c.button->GetGameObject());
+        host.Flush();
+        ASSERT_EQ(documents.size(), 1u) << c.heading;
+        EXPECT_EQ(documents[0].rfind(c.heading, 0), 0u) << documents[0].substr(0, 40);
+        EXPECT_GT(documents[0].size(), 200u) << c.heading;
+    }
+    platform.SetLanguage(before);
+
+    // Without a server entry the version line names the client alone.
+    EXPECT_EQ(SettingsPopup::VersionLine("2.0.118", ""), "Client Version: 2.0.118");
+
+    engine::LogCapture log;
+    EXPECT_EQ(SettingsPopup::LoadDocument("no_such_document"), "");
+    EXPECT_TRUE(log.Contains("settings: the document no_such_document_en is missing"));
 }
 
 TEST_F(SettingsPopupTest, SystemInformationAndTheCacheMenu)
