@@ -121,6 +121,33 @@ template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
         v(Indexed("KeyButtons", i).c_str(), w.KeyButtons[i]);
         v(Indexed("KeyTexts", i).c_str(), w.KeyTexts[i]);
     }
+    v("MotionPanel", w.Motion.Panel);
+    v("MotionSensitivitySlider", w.Motion.SensitivitySlider);
+    v("MotionSensitivityText", w.Motion.SensitivityText);
+    v("MotionSensitivityDown", w.Motion.SensitivityDown);
+    v("MotionSensitivityUp", w.Motion.SensitivityUp);
+    v("MotionSmoothingSlider", w.Motion.SmoothingSlider);
+    v("MotionSmoothingText", w.Motion.SmoothingText);
+    v("MotionModeButton", w.Motion.ModeButton);
+    v("MotionModeText", w.Motion.ModeText);
+    for (std::size_t i = 0; i < ConfigSettingsMotion::SLOT_COUNT; ++i)
+    {
+        v(Indexed("MotionAssignmentButtons", i).c_str(), w.Motion.AssignmentButtons[i]);
+        v(Indexed("MotionAssignmentTexts", i).c_str(), w.Motion.AssignmentTexts[i]);
+    }
+    v("MotionFeedbackLeft", w.Motion.FeedbackLeft);
+    v("MotionFeedbackRight", w.Motion.FeedbackRight);
+    v("MotionLowerRestartToggle", w.Motion.LowerRestartToggle);
+    v("TouchPanel", w.Touch.Panel);
+    v("TouchModeButton", w.Touch.ModeButton);
+    v("TouchModeText", w.Touch.ModeText);
+    v("TouchSteeringSideButton", w.Touch.SteeringSideButton);
+    v("TouchSteeringSideText", w.Touch.SteeringSideText);
+    v("TouchDefaultHockeToggle", w.Touch.DefaultHockeToggle);
+    v("TouchSizeSlider", w.Touch.SizeSlider);
+    v("TouchSizeText", w.Touch.SizeText);
+    v("TouchBorderSlider", w.Touch.BorderSlider);
+    v("TouchLowerRestartToggle", w.Touch.LowerRestartToggle);
     v("GamepadPanel", w.GamepadPanel);
     for (std::size_t i = 0; i < SettingsPopup::GAMEPAD_KEY_COUNT; ++i)
     {
@@ -197,6 +224,7 @@ template <class W, class V> void VisitLists(W&, V&&) {}
 template <class V> void VisitLists(SettingsPopup::Widgets& w, V&& v)
 {
     v("CustomLabels", w.CustomLabels);
+    v("TouchClassicModeObjects", w.Touch.ClassicModeObjects);
 }
 
 template <class W> void Remap(W& widgets, const CloneContext& context)

@@ -141,6 +141,8 @@ SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* c
     mListeners.Add(mWidgets.BackofficeUiToggle->OnValueChanged(), [this](bool) { OnBoUiToggle(); });
     mListeners.Add(mWidgets.SysInfoButton->OnClick(), [this] { OnViewSysInfoClick(); });
     mListeners.Add(mWidgets.CacheButton->OnClick(), [this] { OnEmergencyButtonClick(); });
+    mMotion = std::make_unique<ConfigSettingsMotion>(mWidgets.Motion, host);
+    mTouch = std::make_unique<ConfigSettingsTouch>(mWidgets.Touch, host);
     mListeners.Add(mWidgets.HelpButton->OnClick(), [this] { OnHelpClick(); });
     mListeners.Add(mWidgets.WebsiteButton->OnClick(), [this] { OnWebsiteClick(); });
     mListeners.Add(mWidgets.PrivacyButton->OnClick(), [this] { OnDPAgreementClick(); });
@@ -348,8 +350,8 @@ void SettingsPopup::FillInputMethod()
 
 void SettingsPopup::SwitchSettings(ConfigData::EInputType type)
 {
-    // Each panel is filled before it shows, so filling writes nothing back. Tilt and touch have no panel here:
-    // the desktop offers neither.
+    // Each panel is filled before it shows, so filling writes nothing back. In the order keyboard, tilt, touch,
+    // gamepad: exactly the matching panel opens and the others close (the tilt panel's sensor reader with it).
     mKeyboardOpen = false;
     mGamepadOpen = false;
     if (type == ConfigData::EInputType::Keyboard)
@@ -361,8 +363,26 @@ void SettingsPopup::SwitchSettings(ConfigData::EInputType type)
         FillGamepadPanel();
     }
     mKeyboardOpen = type == ConfigData::EInputType::Keyboard;
-    mGamepadOpen = type == ConfigData::EInputType::Gamepad;
     SetObjectActive(mWidgets.KeyboardPanel, mKeyboardOpen);
+    mMotion->Init(&Config());
+    mTouch->Init(&Config());
+    if (type == ConfigData::EInputType::Accelerometer)
+    {
+        mMotion->Open();
+    }
+    else
+    {
+        mMotion->Close();
+    }
+    if (type == ConfigData::EInputType::TouchKeys)
+    {
+        mTouch->Open();
+    }
+    else
+    {
+        mTouch->Close();
+    }
+    mGamepadOpen = type == ConfigData::EInputType::Gamepad;
     SetObjectActive(mWidgets.GamepadPanel, mGamepadOpen);
 }
 
@@ -457,6 +477,7 @@ void SettingsPopup::UpdatePreviews()
         mWidgets.KeyboardBarLeft->SetValueWithoutNotify(Clamp01(-filtered));
         mWidgets.KeyboardBarRight->SetValueWithoutNotify(Clamp01(filtered));
     }
+    mMotion->UpdatePreview(engine::Time::Current().UnscaledDeltaTime());
     if (mGamepadOpen)
     {
         const auto axisValue = [&](ConfigData::EGamepadAxis axis) {

@@ -3,6 +3,7 @@
 #include "engine/scene/Handle.h"
 #include "game/core/ConfigData.h"
 #include "game/menu/InputBindings.h"
+#include "game/menu/InputPanels.h"
 #include "game/menu/MenuPopup.h"
 
 #include <array>
@@ -55,7 +56,8 @@ struct SettingsInfoServices
     std::function<void(const std::string& text)> ShowDocument;
 };
 
-/// The settings popup: input (camera distance and key bindings captured from the keyboard or a gamepad), graphics
+/// The settings popup: input (camera distance, the input method and its panel: keyboard and gamepad bindings
+/// captured from the device, tilt and touch settings), graphics
 /// (quality level, frame rate, resolution, full screen, texture quality, post-processing and the custom values,
 /// with the restart hint), sound (applied at once) and info (the debug and back-office switches, the device report
 /// and the cache menu). It edits the settings in memory; Save stores them, Cancel puts back what was there when
@@ -106,6 +108,9 @@ public:
         engine::Slider* KeyboardBarRight = nullptr;
         std::array<engine::Button*, KEY_COUNT> KeyButtons{};
         std::array<engine::Text*, KEY_COUNT> KeyTexts{};
+        // Tilt and touch panels (offered only where the device has the sensors or touch)
+        ConfigSettingsMotion::Widgets Motion;
+        ConfigSettingsTouch::Widgets Touch;
         // Gamepad panel
         engine::GameObject* GamepadPanel = nullptr;
         std::array<engine::Button*, GAMEPAD_KEY_COUNT> GamepadKeyButtons{};
@@ -194,6 +199,8 @@ public:
     bool IsCapturing() const { return mCapture != nullptr; }
     bool IsKeyboardPanelOpen() const { return mKeyboardOpen; }
     bool IsGamepadPanelOpen() const { return mGamepadOpen; }
+    ConfigSettingsMotion& MotionPanel() { return *mMotion; }
+    ConfigSettingsTouch& TouchPanel() { return *mTouch; }
     /// "FPV" up to 0.2, else the whole percent.
     static std::string CameraDistanceLabel(float value);
     /// Seconds as whole milliseconds: "500 ms".
@@ -281,6 +288,8 @@ private:
     std::size_t mCaptureIndex = 0;
     bool mKeyboardOpen = false;
     bool mGamepadOpen = false;
+    std::unique_ptr<ConfigSettingsMotion> mMotion;
+    std::unique_ptr<ConfigSettingsTouch> mTouch;
     /// The keyboard preview's smoother, built at each opening from the settings of that moment.
     std::unique_ptr<KeyboardSteeringV2> mKeyboardPreview;
     /// The capture ignores the frame it was opened in (the click or key that opened it).

@@ -563,6 +563,155 @@ TEST_F(SettingsPopupTest, TheInputMethodChooserOffersWhatTheDeviceSupportsAndOpe
     EXPECT_EQ(Data().InputType, ConfigData::EInputType::Keyboard);
 }
 
+TEST_F(SettingsPopupTest, TiltAndTouchPanelsOnADeviceWithSensorsAndTouchAndNeitherOnTheDesktop)
+{
+    using EActionButton = ConfigData::EActionButton;
+    const auto chooseMethod = [&](const std::string& name)
+    {
+        drive.Click(*widgets.InputMethodButton->GetGameObject());
+        host.Flush();
+        ASSERT_NE(screens.FrontDialog(), nullptr);
+        const std::vector<std::string>& options = screens.FrontDialog()->Options;
+        const auto found = std::find(options.begin(), options.end(), name);
+        ASSERT_NE(found, options.end()) << name;
+        screens.AnswerDialog(static_cast<int>(found - options.begin()));
+        // The panel shown is laid out in the next frame.
+        host.Frame();
+    };
+
+    // A device that reports a gyroscope, an accelerometer and multi-touch.
+    engine::DeviceInfo& device = engine::Platform::Get().Device();
+    const engine::DeviceInfo desktop = device;
+    device.supportsGyroscope = device.supportsAccelerometer = device.touchSupported = device.multiTouchEnabled = true;
+    host.Script().SetCapabilities(engine::InputCapabilities{true, true, true, true, true});
+    Data().InputType = ConfigData::EInputType::Keyboard;
+    OpenPopup();
+    chooseMethod("Motion");
+    EXPECT_EQ(Data().InputType, ConfigData::EInputType::Accelerometer);
+    EXPECT_TRUE(widgets.Motion.Panel->IsActiveSelf());
+    EXPECT_FALSE(widgets.KeyboardPanel->IsActiveSelf());
+    EXPECT_TRUE(popup->MotionPanel().HasPreview());
+    EXPECT_TRUE(host.Script().GyroEnabled());
+    EXPECT_EQ(widgets.Motion.SensitivityText->GetText(), "50%");
+    EXPECT_EQ(widgets.Motion.SmoothingText->GetText(), "10%");
+
+    // The slider, then its fine steps, which stay within 0..1.
+    widgets.Motion.SensitivitySlider->SetValue(0.8f);
+    EXPECT_FLOAT_EQ(Data().MotionInputSensitivity, 0.8f);
+    drive.Click(*widgets.Motion.SensitivityUp->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(widgets.Motion.SensitivityText->GetText(), "81%");
+    widgets.Motion.SensitivitySlider->SetValue(1.0f);
+    popup->MotionPanel().OnSmoothingIncrease();
+    EXPECT_FLOAT_EQ(Data().MotionInputSensitivity, 1.0f);
+    drive.Click(*widgets.Motion.SensitivityDown->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(widgets.Motion.SensitivityText->GetText(), "99%");
+    widgets.Motion.SmoothingSlider->SetValue(0.35f);
+    EXPECT_FLOAT_EQ(Data().MotionInputSmoothing, 0.35f);
+    EXPECT_EQ(widgets.Motion.SmoothingText->GetText(), "35%");
+
+    // In the mode where steering sets the pose only the jump keeps a meaning; the other slots are dimmed.
+    drive.Click(*widgets.Motion.ModeButton->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options.size(), 3u);
+    screens.AnswerDialog(static_cast<int>(ConfigData::EMotionMode::FullRangeSteering));
+    EXPECT_EQ(Data().MotionMode, ConfigData::EMotionMode::FullRangeSteering);
+    EXPECT_EQ(widgets.Motion.ModeText->GetText(), "Pose controlled by steering");
+    drive.Click(*widgets.Motion.AssignmentButtons[3]->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options,
+              (std::vector<std::string>{"None", "Hocke", "Upright", "PressJump", "Neutral"}));
+    screens.AnswerDialog(static_cast<int>(EActionButton::Neutral));
+    EXPECT_EQ(Data().MotionInputButtons[3], EActionButton::Neutral);
+    const engine::Color bright = screens.Colors().DefaultBright;
+    const std::pair<const char*, bool> slots[] = {
+        {"Upright", true}, {"Hocke", true}, {"PressJump", false}, {"Neutral", true}};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(widgets.Motion.AssignmentTexts[i]->GetText(), slots[i].first);
+        EXPECT_EQ(widgets.Motion.AssignmentTexts[i]->GetColor(), slots[i].second ? bright * 0.5f : bright)
+            << slots[i].first;
+    }
+    // Neutral is dimmed where it is the default pose.
+    drive.Click(*widgets.Motion.ModeButton->GetGameObject());
+    host.Flush();
+    screens.AnswerDialog(static_cast<int>(ConfigData::EMotionMode::DefaultNeutral));
+    EXPECT_EQ(widgets.Motion.AssignmentTexts[1]->GetColor(), bright);
+    EXPECT_EQ(widgets.Motion.AssignmentTexts[3]->GetColor(), bright * 0.5f);
+
+    // The preview reads the tilt through the race's own reader: gravity to the right fills the right bar.
+    engine::GyroState tilted;
+    tilted.gravity = engine::Vector3(0.05f, -1.0f, 0.0f);
+    host.Script().AddFrame().Gyro(tilted);
+    host.Frame();
+    host.Frame();
+    const float gain = Data().MotionInputSensitivity * 14.0f + 1.0f;
+    EXPECT_NEAR(widgets.Motion.FeedbackRight->GetValue(), std::min(1.0f, gain * 0.05f), 1e-4f);
+    EXPECT_EQ(widgets.Motion.FeedbackLeft->GetValue(), 0.0f);
+    widgets.Motion.LowerRestartToggle->SetIsOn(true);
+    EXPECT_TRUE(Data().LowerRestartButton);
+    Picture("settings_input_motion");
+
+    // Touch: the tilt reader goes (and the gyroscope with it); the lower restart button is the same setting.
+    chooseMethod("Touch");
+    EXPECT_FALSE(widgets.Motion.Panel->IsActiveSelf());
+    EXPECT_FALSE(popup->MotionPanel().HasPreview());
+    EXPECT_FALSE(host.Script().GyroEnabled());
+    EXPECT_TRUE(widgets.Touch.Panel->IsActiveSelf());
+    EXPECT_TRUE(widgets.Touch.LowerRestartToggle->IsOn());
+    EXPECT_EQ(widgets.Touch.SizeText->GetText(), "100%");
+    widgets.Touch.SizeSlider->SetValue(0.0f);
+    EXPECT_EQ(widgets.Touch.SizeText->GetText(), "30%");
+    EXPECT_FLOAT_EQ(Data().TouchInputScaling, 0.0f);
+    widgets.Touch.BorderSlider->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(Data().TouchInputBorder, 0.5f);
+    widgets.Touch.DefaultHockeToggle->SetIsOn(true);
+    EXPECT_TRUE(Data().TouchClassicDefaultHocke);
+    drive.Click(*widgets.Touch.SteeringSideButton->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    screens.AnswerDialog(1);
+    EXPECT_EQ(Data().TouchSteeringSide, ConfigData::ETouchSteeringSide::Right);
+    EXPECT_EQ(widgets.Touch.SteeringSideText->GetText(), "Steering on the right");
+    Picture("settings_input_touch");
+    // The classic mode's default pose shows only in the classic mode.
+    engine::GameObject* classicRow = widgets.Touch.ClassicModeObjects.at(0);
+    EXPECT_TRUE(classicRow->IsActiveSelf());
+    drive.Click(*widgets.Touch.ModeButton->GetGameObject());
+    host.Flush();
+    screens.AnswerDialog(static_cast<int>(ConfigData::ETouchMode::Continuous));
+    EXPECT_EQ(widgets.Touch.ModeText->GetText(), "Continuous");
+    EXPECT_FALSE(classicRow->IsActiveSelf());
+
+    // Cancel puts every one of these back.
+    popup->OnCancelClick();
+    host.Flush();
+    const ConfigData defaults;
+    EXPECT_EQ(Data().InputType, ConfigData::EInputType::Keyboard);
+    EXPECT_FLOAT_EQ(Data().MotionInputSensitivity, defaults.MotionInputSensitivity);
+    EXPECT_EQ(Data().MotionInputButtons, defaults.MotionInputButtons);
+    EXPECT_EQ(Data().MotionMode, defaults.MotionMode);
+    EXPECT_FALSE(Data().LowerRestartButton);
+    EXPECT_EQ(Data().TouchMode, ConfigData::ETouchMode::Classic);
+    EXPECT_EQ(Data().TouchSteeringSide, ConfigData::ETouchSteeringSide::Left);
+    EXPECT_FLOAT_EQ(Data().TouchInputScaling, defaults.TouchInputScaling);
+    EXPECT_FALSE(Data().TouchClassicDefaultHocke);
+    device = desktop;
+    host.Script().SetCapabilities(engine::InputCapabilities{});
+
+    // The desktop stand-in has neither sensors nor touch: only the keyboard and the gamepad are offered.
+    OpenPopup();
+    popup->OnInputMethodClick();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options, (std::vector<std::string>{"Keyboard", "Gamepad"}));
+    screens.AnswerDialog(-1);
+    EXPECT_FALSE(widgets.Motion.Panel->IsActiveSelf());
+    EXPECT_FALSE(widgets.Touch.Panel->IsActiveSelf());
+}
+
 TEST_F(SettingsPopupTest, KeyboardTimesAndSmoothingWithTheirLabelsAndTheSteeringPreview)
 {
     Data().InputType = ConfigData::EInputType::Keyboard;
