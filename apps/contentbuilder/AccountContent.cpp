@@ -386,6 +386,53 @@ menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& par
         KeyCell(ui, keys, keyNames[i], &w.KeyButtons[i], &w.KeyTexts[i]);
     }
 
+    // Tilt: sensitivity with its fine steps, smoothing and the mode on the left; the four action buttons, the
+    // preview and the lower restart button on the right.
+    RectTransform& motion = panel("Motion");
+    w.Motion.Panel = motion.GetGameObject();
+    auto motionHalves = halves(motion, "Columns", 200.0f);
+    RectTransform& sensitivity = SettingRow(ui, *motionHalves[0], "Sensitivity", "Sensitivity");
+    w.Motion.SensitivitySlider = RowSlider(ui, sensitivity, 0.5f);
+    w.Motion.SensitivityText = &ValueLabel(ui, sensitivity);
+    RectTransform& steps = SettingRow(ui, *motionHalves[0], "Steps", "Fine steps");
+    w.Motion.SensitivityDown = ButtonIn(ui, steps, "Down", "-", ButtonStyle::Secondary, 60.0f);
+    w.Motion.SensitivityUp = ButtonIn(ui, steps, "Up", "+", ButtonStyle::Secondary, 60.0f);
+    RectTransform& motionSmoothing = SettingRow(ui, *motionHalves[0], "Smoothing", "Smoothing");
+    w.Motion.SmoothingSlider = RowSlider(ui, motionSmoothing, 0.1f);
+    w.Motion.SmoothingText = &ValueLabel(ui, motionSmoothing);
+    w.Motion.ModeButton = ChoiceButton(ui, SettingRow(ui, *motionHalves[0], "Mode", "Tilt mode"), &w.Motion.ModeText);
+    RectTransform& slots = ui.Grid(*motionHalves[1], "Action Buttons", Vector2(255.0f, 40.0f), Vector2(12.0f, 8.0f), 2);
+    UiLayout::Size(slots, -1.0f, 88.0f, 1.0f, -1.0f);
+    for (std::size_t i = 0; i < menu::ConfigSettingsMotion::SLOT_COUNT; ++i)
+    {
+        ButtonParts slot = ui.Button(slots, "Slot " + std::to_string(i), "-", ButtonStyle::Secondary);
+        w.Motion.AssignmentButtons[i] = slot.button;
+        w.Motion.AssignmentTexts[i] = slot.label;
+    }
+    RectTransform& tilt = SettingRow(ui, *motionHalves[1], "Preview", "Steering");
+    w.Motion.FeedbackLeft = PreviewBar(ui, tilt, "Left", true);
+    w.Motion.FeedbackRight = PreviewBar(ui, tilt, "Right", false);
+    w.Motion.LowerRestartToggle =
+        RowSwitch(ui, SettingRow(ui, *motionHalves[1], "Lower Restart", "Lower restart button"));
+
+    // Touch: the mode, the steering side and the classic mode's default pose on the left; size, border and the
+    // lower restart button on the right.
+    RectTransform& touch = panel("Touch");
+    w.Touch.Panel = touch.GetGameObject();
+    auto touchHalves = halves(touch, "Columns", 200.0f);
+    w.Touch.ModeButton = ChoiceButton(ui, SettingRow(ui, *touchHalves[0], "Mode", "Touch mode"), &w.Touch.ModeText);
+    w.Touch.SteeringSideButton =
+        ChoiceButton(ui, SettingRow(ui, *touchHalves[0], "Steering Side", "Steering side"), &w.Touch.SteeringSideText);
+    RectTransform& defaultHocke = SettingRow(ui, *touchHalves[0], "Default Hocke", "Hocke is default pose");
+    w.Touch.DefaultHockeToggle = RowSwitch(ui, defaultHocke);
+    w.Touch.ClassicModeObjects.push_back(defaultHocke.GetGameObject());
+    RectTransform& size = SettingRow(ui, *touchHalves[1], "Size", "Button size");
+    w.Touch.SizeSlider = RowSlider(ui, size, 1.0f);
+    w.Touch.SizeText = &ValueLabel(ui, size);
+    w.Touch.BorderSlider = RowSlider(ui, SettingRow(ui, *touchHalves[1], "Border", "Distance from the edge"), 0.2f);
+    w.Touch.LowerRestartToggle =
+        RowSwitch(ui, SettingRow(ui, *touchHalves[1], "Lower Restart", "Lower restart button"));
+
     RectTransform& gamepad = panel("Gamepad");
     w.GamepadPanel = gamepad.GetGameObject();
     auto bindings = halves(gamepad, "Bindings", 80.0f);
@@ -460,8 +507,15 @@ menu::SettingsPopup::Widgets BuildSettingsPopup(UiLayout& ui, RectTransform& par
     RectTransform& infoButtons = ButtonRow(ui, info, "Info Buttons");
     w.SysInfoButton = ButtonIn(ui, infoButtons, "System Info", "System information", ButtonStyle::Secondary, 300.0f);
     w.CacheButton = ButtonIn(ui, infoButtons, "Clear Cache", "Clear cache", ButtonStyle::Secondary, 300.0f);
+    RectTransform& documents = ButtonRow(ui, info, "Documents");
+    w.WebsiteButton = ButtonIn(ui, documents, "Website", "Website", ButtonStyle::Secondary, 300.0f);
+    w.PrivacyButton = ButtonIn(ui, documents, "Privacy Policy", "Privacy policy", ButtonStyle::Secondary, 300.0f);
+    w.TermsButton = ButtonIn(ui, documents, "Terms", "Terms of use", ButtonStyle::Secondary, 300.0f);
 
     RectTransform& row = ButtonRow(ui, *column, "Buttons");
+    ButtonParts help = ui.Button(row, "Help", "Help", ButtonStyle::Flat, "ui/icons/info");
+    UiLayout::Size(*help.button->GetRectTransform(), 160.0f, BUTTON_HEIGHT);
+    w.HelpButton = help.button;
     ui.Spacer(row);
     w.CancelButton = ButtonIn(ui, row, "Cancel", "Cancel", ButtonStyle::Secondary, 200.0f);
     w.SaveButton = ButtonIn(ui, row, "Save", "Save", ButtonStyle::Primary, 200.0f);

@@ -262,6 +262,19 @@ InstallationSettings InstallationSettings::LoadFromText(std::string_view text)
     ReadText(root, "", "forumUrl", settings.ForumUrl);
     ReadText(root, "", "discordUrl", settings.DiscordUrl);
     ReadText(root, "", "supportAddress", settings.SupportAddress);
+    std::string website = settings.WebsiteUrl;
+    ReadText(root, "", "websiteUrl", website);
+    if (website.empty() || website.rfind("https://", 0) == 0 || website.rfind("http://", 0) == 0)
+    {
+        settings.WebsiteUrl = website;
+    }
+    else
+    {
+        // Opened in the system browser: nothing but a web address is handed over.
+        engine::Log::Error("installation settings: websiteUrl is not an http or https address; the settings offer "
+                           "no website");
+        settings.WebsiteUrl.clear();
+    }
     ReadText(root, "", "applicationId", settings.ApplicationId);
     ReadText(root, "", "applicationVersion", settings.ApplicationVersion);
     ReadText(root, "", "encryptionPassword", settings.EncryptionPassword);

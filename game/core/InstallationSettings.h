@@ -14,7 +14,7 @@ namespace korveld
 
 /// The settings of one installation, read from one JSON file in the user's config folder: server entries and
 /// their keys, the shared guest account, the credential-encryption password, salt and initialisation vector, the
-/// content host, links, the support address, the application id and version.
+/// content host, links (forum, chat, website), the support address, the application id and version.
 ///
 /// A missing file or key gives the documented default (below), never a failure of the application; nothing secret
 /// has a built-in value. None of these values is ever written to the log.
@@ -29,6 +29,7 @@ public:
     static constexpr std::string_view DEFAULT_CONTENT_HOST = "http://127.0.0.1:7350/bundles/";
     static constexpr std::string_view DEFAULT_APPLICATION_ID = "com.korveld.game";
     static constexpr std::string_view DEFAULT_APPLICATION_VERSION = "0.1.0";
+    static constexpr std::string_view DEFAULT_WEBSITE_URL = "https://korveld.invalid/";
     /// Ports a server entry may name.
     static constexpr std::uint32_t MIN_PORT = 1;
     static constexpr std::uint32_t MAX_PORT = 65535;
@@ -42,6 +43,8 @@ public:
     std::string ForumUrl;
     std::string DiscordUrl;
     std::string SupportAddress;
+    /// The product's website ("websiteUrl"), opened from the settings; only http or https addresses are kept.
+    std::string WebsiteUrl = std::string(DEFAULT_WEBSITE_URL);
     std::string ApplicationId = std::string(DEFAULT_APPLICATION_ID);
     std::string ApplicationVersion = std::string(DEFAULT_APPLICATION_VERSION);
     /// Credential encryption (empty: remembered passwords cannot be stored).

@@ -15,11 +15,14 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/backend/api/IBackendService.h"
 #include "game/backend/api/ILoginController.h"
 #include "game/backend/api/IPlayerController.h"
 #include "game/core/ConfigService.h"
 #include "game/core/ControllerManager.h"
+#include "game/core/HelpPopup.h"
 #include "game/core/InstallationSettings.h"
+#include "game/core/LicensePopup.h"
 #include "game/core/MenuDevPage.h"
 #include "game/core/MenuManager.h"
 #include "game/core/ResourceService.h"
@@ -118,6 +121,33 @@ template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
         v(Indexed("KeyButtons", i).c_str(), w.KeyButtons[i]);
         v(Indexed("KeyTexts", i).c_str(), w.KeyTexts[i]);
     }
+    v("MotionPanel", w.Motion.Panel);
+    v("MotionSensitivitySlider", w.Motion.SensitivitySlider);
+    v("MotionSensitivityText", w.Motion.SensitivityText);
+    v("MotionSensitivityDown", w.Motion.SensitivityDown);
+    v("MotionSensitivityUp", w.Motion.SensitivityUp);
+    v("MotionSmoothingSlider", w.Motion.SmoothingSlider);
+    v("MotionSmoothingText", w.Motion.SmoothingText);
+    v("MotionModeButton", w.Motion.ModeButton);
+    v("MotionModeText", w.Motion.ModeText);
+    for (std::size_t i = 0; i < ConfigSettingsMotion::SLOT_COUNT; ++i)
+    {
+        v(Indexed("MotionAssignmentButtons", i).c_str(), w.Motion.AssignmentButtons[i]);
+        v(Indexed("MotionAssignmentTexts", i).c_str(), w.Motion.AssignmentTexts[i]);
+    }
+    v("MotionFeedbackLeft", w.Motion.FeedbackLeft);
+    v("MotionFeedbackRight", w.Motion.FeedbackRight);
+    v("MotionLowerRestartToggle", w.Motion.LowerRestartToggle);
+    v("TouchPanel", w.Touch.Panel);
+    v("TouchModeButton", w.Touch.ModeButton);
+    v("TouchModeText", w.Touch.ModeText);
+    v("TouchSteeringSideButton", w.Touch.SteeringSideButton);
+    v("TouchSteeringSideText", w.Touch.SteeringSideText);
+    v("TouchDefaultHockeToggle", w.Touch.DefaultHockeToggle);
+    v("TouchSizeSlider", w.Touch.SizeSlider);
+    v("TouchSizeText", w.Touch.SizeText);
+    v("TouchBorderSlider", w.Touch.BorderSlider);
+    v("TouchLowerRestartToggle", w.Touch.LowerRestartToggle);
     v("GamepadPanel", w.GamepadPanel);
     for (std::size_t i = 0; i < SettingsPopup::GAMEPAD_KEY_COUNT; ++i)
     {
@@ -159,6 +189,10 @@ template <class V> void Visit(SettingsPopup::Widgets& w, V&& v)
     v("BackofficeOptions", w.BackofficeOptions);
     v("SysInfoButton", w.SysInfoButton);
     v("CacheButton", w.CacheButton);
+    v("WebsiteButton", w.WebsiteButton);
+    v("PrivacyButton", w.PrivacyButton);
+    v("TermsButton", w.TermsButton);
+    v("HelpButton", w.HelpButton);
     v("KeyCaptureRoot", w.KeyCaptureRoot);
     v("KeyCaptureTitle", w.KeyCaptureTitle);
 }
@@ -190,6 +224,7 @@ template <class W, class V> void VisitLists(W&, V&&) {}
 template <class V> void VisitLists(SettingsPopup::Widgets& w, V&& v)
 {
     v("CustomLabels", w.CustomLabels);
+    v("TouchClassicModeObjects", w.Touch.ClassicModeObjects);
 }
 
 template <class W> void Remap(W& widgets, const CloneContext& context)
@@ -391,6 +426,25 @@ void ConfigPopup::Setup(MenuManager* menuManager)
             }
         };
         info.State = &StateService::Get();
+        info.ServerInUse = []
+        {
+            const ServerDB::ServerConfig* server = StateService::Get().CurrentServerConfig();
+            if (server == nullptr)
+            {
+                return std::string();
+            }
+            const IBackendService* backend = ControllerManager::Instance().GetBackendService();
+            const std::int32_t node = backend != nullptr ? backend->GetServerNode() : 0;
+            const std::string host = node >= 0 && static_cast<std::size_t>(node) < server->Hostnames.size()
+                                         ? server->Hostnames[static_cast<std::size_t>(node)]
+                                         : std::string();
+            return server->Description + " (" + host + ")";
+        };
+        info.WebsiteUrl = InstallationSettings::Current().WebsiteUrl;
+        info.OpenHelp = [this](const std::string& category, const std::string& focus)
+        { OpenPopup(typeid(HelpPopup), std::make_shared<HelpPopup::Parameters>(category, focus)); };
+        info.ShowDocument = [this](const std::string& text)
+        { OpenPopup(typeid(LicensePopup), std::make_shared<LicensePopup::Parameters>(text)); };
         mScreen.Emplace(Widgets, &SharedScreenHost(menuManager), config, Version(), std::move(info));
     }
 }

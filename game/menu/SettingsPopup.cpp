@@ -1,9 +1,12 @@
 #include "game/menu/SettingsPopup.h"
 
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -138,6 +141,12 @@ SettingsPopup::SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* c
     mListeners.Add(mWidgets.BackofficeUiToggle->OnValueChanged(), [this](bool) { OnBoUiToggle(); });
     mListeners.Add(mWidgets.SysInfoButton->OnClick(), [this] { OnViewSysInfoClick(); });
     mListeners.Add(mWidgets.CacheButton->OnClick(), [this] { OnEmergencyButtonClick(); });
+    mMotion = std::make_unique<ConfigSettingsMotion>(mWidgets.Motion, host);
+    mTouch = std::make_unique<ConfigSettingsTouch>(mWidgets.Touch, host);
+    mListeners.Add(mWidgets.HelpButton->OnClick(), [this] { OnHelpClick(); });
+    mListeners.Add(mWidgets.WebsiteButton->OnClick(), [this] { OnWebsiteClick(); });
+    mListeners.Add(mWidgets.PrivacyButton->OnClick(), [this] { OnDPAgreementClick(); });
+    mListeners.Add(mWidgets.TermsButton->OnClick(), [this] { OnEulaTosClick(); });
     mTicker = mRoot->AddComponent<ScreenTicker>();
     mTicker->Step = [this](float) {
         PollCapture();
@@ -341,8 +350,8 @@ void SettingsPopup::FillInputMethod()
 
 void SettingsPopup::SwitchSettings(ConfigData::EInputType type)
 {
-    // Each panel is filled before it shows, so filling writes nothing back. Tilt and touch have no panel here:
-    // the desktop offers neither.
+    // Each panel is filled before it shows, so filling writes nothing back. In the order keyboard, tilt, touch,
+    // gamepad: exactly the matching panel opens and the others close (the tilt panel's sensor reader with it).
     mKeyboardOpen = false;
     mGamepadOpen = false;
     if (type == ConfigData::EInputType::Keyboard)
@@ -354,8 +363,26 @@ void SettingsPopup::SwitchSettings(ConfigData::EInputType type)
         FillGamepadPanel();
     }
     mKeyboardOpen = type == ConfigData::EInputType::Keyboard;
-    mGamepadOpen = type == ConfigData::EInputType::Gamepad;
     SetObjectActive(mWidgets.KeyboardPanel, mKeyboardOpen);
+    mMotion->Init(&Config());
+    mTouch->Init(&Config());
+    if (type == ConfigData::EInputType::Accelerometer)
+    {
+        mMotion->Open();
+    }
+    else
+    {
+        mMotion->Close();
+    }
+    if (type == ConfigData::EInputType::TouchKeys)
+    {
+        mTouch->Open();
+    }
+    else
+    {
+        mTouch->Close();
+    }
+    mGamepadOpen = type == ConfigData::EInputType::Gamepad;
     SetObjectActive(mWidgets.GamepadPanel, mGamepadOpen);
 }
 
@@ -450,6 +477,7 @@ void SettingsPopup::UpdatePreviews()
         mWidgets.KeyboardBarLeft->SetValueWithoutNotify(Clamp01(-filtered));
         mWidgets.KeyboardBarRight->SetValueWithoutNotify(Clamp01(filtered));
     }
+    mMotion->UpdatePreview(engine::Time::Current().UnscaledDeltaTime());
     if (mGamepadOpen)
     {
         const auto axisValue = [&](ConfigData::EGamepadAxis axis) {
@@ -748,11 +776,22 @@ void SettingsPopup::OnMusicVolumeChange()
 void SettingsPopup::FillInfo()
 {
     const ConfigData& c = Config();
-    mWidgets.VersionText->SetText(mVersionText);
+    mWidgets.VersionText->SetText(VersionLine(mVersionText, mInfo.ServerInUse ? mInfo.ServerInUse() : ""));
     mWidgets.BackofficeUiToggle->SetIsOnWithoutNotify(c.EnableBoui);
     mWidgets.ToggleDebugUi->SetIsOnWithoutNotify(c.DisplayDebug);
     SetObjectActive(mWidgets.BackofficeOptions, mInfo.DevelopmentBuild);
     SetObjectActive(mWidgets.DebugOptions, mInfo.IsTester && mInfo.IsTester());
+    SetObjectActive(mWidgets.WebsiteButton->GetGameObject(), !mInfo.WebsiteUrl.empty());
+}
+
+std::string SettingsPopup::VersionLine(const std::string& applicationVersion, const std::string& server)
+{
+    std::string line = "Client Version: " + applicationVersion;
+    if (!server.empty())
+    {
+        line += "\n Server: " + server;
+    }
+    return line;
 }
 
 void SettingsPopup::OnDebugUiToggle()
@@ -775,6 +814,63 @@ void SettingsPopup::OnViewSysInfoClick()
 {
     mHost->Play(EMenuSound::Click);
     mHost->QueueMessage(mConfig->GetSystemInfo());
+}
+
+void SettingsPopup::OnHelpClick()
+{
+    mHost->Play(EMenuSound::Click);
+    static constexpr std::array<const char*, 3> TAB_PAGES{"input", "visuals", "sound"};
+    const std::string focus =
+        mTab >= 0 && static_cast<std::size_t>(mTab) < TAB_PAGES.size() ? TAB_PAGES[static_cast<std::size_t>(mTab)] : "";
+    if (mInfo.OpenHelp)
+    {
+        mInfo.OpenHelp("settings", focus);
+    }
+}
+
+void SettingsPopup::OnWebsiteClick()
+{
+    mHost->Play(EMenuSound::Click);
+    if (mInfo.WebsiteUrl.empty())
+    {
+        engine::Log::Warning("settings: this installation names no website");
+        return;
+    }
+    mHost->OpenUrl(mInfo.WebsiteUrl);
+}
+
+void SettingsPopup::OnDPAgreementClick()
+{
+    ShowDocument("privacy_policy");
+}
+
+void SettingsPopup::OnEulaTosClick()
+{
+    ShowDocument("eula_tos");
+}
+
+std::string SettingsPopup::LoadDocument(const std::string& baseName)
+{
+    // The system's language decides, not the translation language the player chose.
+    const bool german = engine::Platform::Get().Language() == engine::SystemLanguage::German;
+    const std::string name = baseName + (german ? "_de" : "_en");
+    std::shared_ptr<engine::TextAsset> asset = engine::Resources::LoadText(name);
+    if (asset == nullptr)
+    {
+        engine::Log::Error("settings: the document " + name + " is missing");
+        return "";
+    }
+    return asset->GetText();
+}
+
+void SettingsPopup::ShowDocument(const std::string& baseName)
+{
+    mHost->Play(EMenuSound::Click);
+    const std::string text = LoadDocument(baseName);
+    if (!text.empty() && mInfo.ShowDocument)
+    {
+        mInfo.ShowDocument(text);
+    }
 }
 
 void SettingsPopup::OnEmergencyButtonClick()

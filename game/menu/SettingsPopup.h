@@ -3,6 +3,7 @@
 #include "engine/scene/Handle.h"
 #include "game/core/ConfigData.h"
 #include "game/menu/InputBindings.h"
+#include "game/menu/InputPanels.h"
 #include "game/menu/MenuPopup.h"
 
 #include <array>
@@ -44,9 +45,19 @@ struct SettingsInfoServices
     std::function<void()> ClearBundleCache;
     /// Holds the course and ski-settings caches the cache menu clears (neither is cleared without it).
     StateService* State = nullptr;
+    /// The server in use as the info tab names it: the entry's description and the host of the node in use,
+    /// "local (127.0.0.1)"; empty when there is none.
+    std::function<std::string()> ServerInUse;
+    /// The product's website; the website button shows only when there is one.
+    std::string WebsiteUrl;
+    /// Opens the help popup on top for `category`, on the page named `focus` (empty: the first).
+    std::function<void(const std::string& category, const std::string& focus)> OpenHelp;
+    /// Shows a document (the privacy policy, the terms of use) in the text popup.
+    std::function<void(const std::string& text)> ShowDocument;
 };
 
-/// The settings popup: input (camera distance and key bindings captured from the keyboard or a gamepad), graphics
+/// The settings popup: input (camera distance, the input method and its panel: keyboard and gamepad bindings
+/// captured from the device, tilt and touch settings), graphics
 /// (quality level, frame rate, resolution, full screen, texture quality, post-processing and the custom values,
 /// with the restart hint), sound (applied at once) and info (the debug and back-office switches, the device report
 /// and the cache menu). It edits the settings in memory; Save stores them, Cancel puts back what was there when
@@ -78,6 +89,7 @@ public:
         std::array<engine::GameObject*, 4> Tabs{};
         engine::Button* SaveButton = nullptr;
         engine::Button* CancelButton = nullptr;
+        engine::Button* HelpButton = nullptr;
         // Input
         engine::Button* InputMethodButton = nullptr;
         engine::Text* InputMethodText = nullptr;
@@ -96,6 +108,9 @@ public:
         engine::Slider* KeyboardBarRight = nullptr;
         std::array<engine::Button*, KEY_COUNT> KeyButtons{};
         std::array<engine::Text*, KEY_COUNT> KeyTexts{};
+        // Tilt and touch panels (offered only where the device has the sensors or touch)
+        ConfigSettingsMotion::Widgets Motion;
+        ConfigSettingsTouch::Widgets Touch;
         // Gamepad panel
         engine::GameObject* GamepadPanel = nullptr;
         std::array<engine::Button*, GAMEPAD_KEY_COUNT> GamepadKeyButtons{};
@@ -140,6 +155,9 @@ public:
         engine::GameObject* BackofficeOptions = nullptr;
         engine::Button* SysInfoButton = nullptr;
         engine::Button* CacheButton = nullptr;
+        engine::Button* WebsiteButton = nullptr;
+        engine::Button* PrivacyButton = nullptr;
+        engine::Button* TermsButton = nullptr;
         // Key capture popup
         engine::GameObject* KeyCaptureRoot = nullptr;
         engine::Text* KeyCaptureTitle = nullptr;
@@ -147,7 +165,8 @@ public:
 
     using InfoServices = SettingsInfoServices;
 
-    SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string versionText,
+    /// `applicationVersion` is the client's version ("1.4.217"), shown on the info tab with the server in use.
+    SettingsPopup(Widgets widgets, ScreenHost* host, ConfigService* config, std::string applicationVersion,
                   InfoServices info = {});
     ~SettingsPopup() override;
     SettingsPopup(const SettingsPopup&) = delete;
@@ -160,6 +179,8 @@ public:
     int CurrentTab() const { return mTab; }
     void OnSaveClick();
     void OnCancelClick();
+    /// The "settings" help, on the page of the open tab ("input", "visuals", "sound"; the info tab: the first).
+    void OnHelpClick();
 
     // Input tab
     /// Offers the input methods the device supports; the chosen one's panel opens.
@@ -178,6 +199,8 @@ public:
     bool IsCapturing() const { return mCapture != nullptr; }
     bool IsKeyboardPanelOpen() const { return mKeyboardOpen; }
     bool IsGamepadPanelOpen() const { return mGamepadOpen; }
+    ConfigSettingsMotion& MotionPanel() { return *mMotion; }
+    ConfigSettingsTouch& TouchPanel() { return *mTouch; }
     /// "FPV" up to 0.2, else the whole percent.
     static std::string CameraDistanceLabel(float value);
     /// Seconds as whole milliseconds: "500 ms".
@@ -208,8 +231,18 @@ public:
     /// The cache menu: the course cache, the ski-settings cache and (away from the race start page) the downloaded
     /// ski areas, each cleared on its own.
     void OnEmergencyButtonClick();
+    /// Opens the product's website in the system browser.
+    void OnWebsiteClick();
+    /// The privacy policy, and the terms of use, in the system's language (German or English).
+    void OnDPAgreementClick();
+    void OnEulaTosClick();
+    /// The info tab's version line: "Client Version: " + the version, then "\n Server: " + the server when known.
+    static std::string VersionLine(const std::string& applicationVersion, const std::string& server);
+    /// The built-in document `baseName` + "_de" or "_en"; empty (logged) when it is missing.
+    static std::string LoadDocument(const std::string& baseName);
 
 private:
+    void ShowDocument(const std::string& baseName);
     /// What the running capture assigns: a keyboard key, a gamepad button or a gamepad axis, by index.
     enum class ECaptureTarget
     {
@@ -255,6 +288,8 @@ private:
     std::size_t mCaptureIndex = 0;
     bool mKeyboardOpen = false;
     bool mGamepadOpen = false;
+    std::unique_ptr<ConfigSettingsMotion> mMotion;
+    std::unique_ptr<ConfigSettingsTouch> mTouch;
     /// The keyboard preview's smoother, built at each opening from the settings of that moment.
     std::unique_ptr<KeyboardSteeringV2> mKeyboardPreview;
     /// The capture ignores the frame it was opened in (the click or key that opened it).

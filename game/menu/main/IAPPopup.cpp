@@ -163,6 +163,11 @@ void IAPPopup::Open(std::shared_ptr<IParameters> parameters)
         ToggleSkiareas->SetIsOnWithoutNotify(false);
     }
     RefreshList(EStoreItemType::Package);
+    if (mStoreless)
+    {
+        // The banner says at once why nothing can be bought.
+        SetText(SaleText, TranslationDB::Get(std::string(PURCHASES_UNAVAILABLE)));
+    }
     mClickCounter = 0;
 }
 
@@ -206,8 +211,27 @@ void IAPPopup::RefreshList(EStoreItemType itemType)
         return;
     }
     // Copies: the controller may rebuild its list while the popup is open.
-    const std::vector<StoreItem> available = purchases->GetAvailableStoreItems();
-    const std::vector<std::string> purchasedIds = purchases->GetPurchasedStoreItemIds();
+    std::vector<StoreItem> available = purchases->GetAvailableStoreItems();
+    std::vector<std::string> purchasedIds = purchases->GetPurchasedStoreItemIds();
+    mStoreless = available.empty() && purchases->CurrentStoreBackend() == EStoreBackend::None;
+    if (mStoreless)
+    {
+        // No payment store on this platform (the desktop): the catalogue is shown for what it holds, each entry
+        // marked as not for sale here, and what the player owns still marked as purchased.
+        if (const StoreDB* catalogue = StoreDB::Get())
+        {
+            available = catalogue->Items;
+        }
+        purchasedIds.clear();
+        const PlayerInventory& inventory = StateService::Get().PlayerState.Inventory;
+        for (const StoreItem& item : available)
+        {
+            if (inventory.HasItem(item.PurchasedPlayerItemId))
+            {
+                purchasedIds.push_back(item.Id);
+            }
+        }
+    }
     IResourceLoader* loader = IResourceLoader::Instance();
     const bool german = GermanTexts();
     for (const StoreItem& item : available)
@@ -227,6 +251,7 @@ void IAPPopup::RefreshList(EStoreItemType itemType)
             }
         }
         const std::string price = purchased               ? TranslationDB::Get(std::string("purchased"))
+                                  : mStoreless            ? TranslationDB::Get(std::string(NOT_FOR_SALE))
                                   : item.PriceTag.empty() ? TranslationDB::Get(std::string("free"))
                                                           : item.PriceTag;
         engine::GameObject* object = InstantiateFromTemplate(*IAPElementTemplate, *Content);
@@ -251,6 +276,14 @@ void IAPPopup::OnItemClick(const std::string& id)
 {
     if (!IsOpeningOrOpen() || mOffering)
     {
+        return;
+    }
+    const StoreDB* catalogue = StoreDB::Get();
+    if (mStoreless && catalogue != nullptr && catalogue->GetItemById(id) != nullptr)
+    {
+        auto message = std::make_shared<ErrorMessagePopup::Parameters>(
+            TranslationDB::Get(std::string(PURCHASES_UNAVAILABLE)), false);
+        OpenPopup(typeid(ErrorMessagePopup), message);
         return;
     }
     auto* purchases = ControllerManager::GetController<IPurchaseController>();

@@ -104,6 +104,10 @@ public:
     static constexpr int CATEGORY_PACKAGES = 0;
     static constexpr int CATEGORY_SKIAREAS = 1;
     static constexpr const char* NO_PREVIEW = "No preview available";
+    /// Where the platform has no payment store: the price of an entry not owned, and the banner and the answer to
+    /// a click on an entry (phrase keys).
+    static constexpr const char* NOT_FOR_SALE = "unavailable";
+    static constexpr const char* PURCHASES_UNAVAILABLE = "Purchases are not possible in this version of the game.";
 
     KV_COMPONENT_CLONE(IAPPopup)
     std::string TypeName() const override { return "IAPPopup"; }
@@ -131,6 +135,8 @@ public:
     void Cancel();
 
     EStoreItemType SelectedCategory() const { return mSelectedCategory; }
+    /// Whether the list shows the catalogue of a platform without a payment store.
+    bool IsStoreless() const { return mStoreless; }
     /// The listed elements, in order.
     std::vector<IAPElement*> Elements() const;
 
@@ -144,6 +150,8 @@ private:
     int mClickCounter = 0;
     EStoreItemType mSelectedCategory = EStoreItemType::Package;
     bool mOffering = false;
+    /// The platform has no payment store: the whole catalogue is listed, nothing can be bought.
+    bool mStoreless = false;
     /// Pictures loaded since the popup opened, one reference each; given back when it closes.
     std::vector<std::string> mLoadedImages;
 };

@@ -384,6 +384,7 @@ void Player::UpdateCountryButton()
     engine::Log::Info("looking up country code: " + code);
     if (ImageCountry != nullptr)
     {
+        ImageCountry->SetSpritePath(CountryList::FlagSprite(code));
         ImageCountry->SetPreserveAspect(true);
     }
     SetText(TextCountry, CountryList::Name(code));

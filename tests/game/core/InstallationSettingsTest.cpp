@@ -47,6 +47,30 @@ TEST(InstallationSettingsTest, SettingsOfTheWrongTypeKeepTheirDefaultsAndSaySoWi
     EXPECT_FALSE(log.Contains("secret"));
 }
 
+TEST(InstallationSettingsTest, TheWebsiteIsAWebAddressOrNone)
+{
+    const struct
+    {
+        const char* json;
+        const char* kept;
+        bool refused;
+    } cases[] = {
+        {R"({})", "https://korveld.invalid/", false},
+        {R"({"websiteUrl": "https://ski.example.org/about"})", "https://ski.example.org/about", false},
+        {R"({"websiteUrl": "http://127.0.0.1:7350/"})", "http://127.0.0.1:7350/", false},
+        {R"({"websiteUrl": ""})", "", false},
+        {R"({"websiteUrl": "file:///etc/passwd"})", "", true},
+        {R"({"websiteUrl": "javascript:alert"})", "", true},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(InstallationSettings::LoadFromText(c.json).WebsiteUrl, c.kept) << c.json;
+        EXPECT_EQ(log.Contains("websiteUrl is not an http or https address"), c.refused) << c.json;
+        EXPECT_FALSE(log.Contains("passwd")) << c.json;
+    }
+}
+
 TEST(InstallationSettingsTest, PortsOutsideTheirRangeAreRefused)
 {
     const struct

@@ -7,6 +7,9 @@
 #include "apps/contentbuilder/AccountContent.h"
 #include "apps/contentbuilder/UiLayout.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/input/KeyCode.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/CredentialStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Screen.h"
@@ -20,7 +23,6 @@
 #include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSnapshot.h"
-#include "engine/input/KeyCode.h"
 #include "game/core/ConfigService.h"
 #include "game/core/StateService.h"
 #include "tests/support/ui/UiTestHost.h"
@@ -71,7 +73,12 @@ protected:
         info.IsRaceStartOpen = [this] { return raceStartOpen; };
         info.ClearBundleCache = [this] { ++bundleCacheClears; };
         info.State = &state;
-        popup = std::make_unique<SettingsPopup>(widgets, &screens, config.get(), "Client Version: 1.4.217", info);
+        info.WebsiteUrl = WEBSITE;
+        info.ServerInUse = [] { return std::string("local (127.0.0.1)"); };
+        info.OpenHelp = [this](const std::string& category, const std::string& focus)
+        { helpOpened.push_back(category + "/" + focus); };
+        info.ShowDocument = [this](const std::string& text) { documents.push_back(text); };
+        popup = std::make_unique<SettingsPopup>(widgets, &screens, config.get(), "1.4.217", info);
         host.Frame();
     }
     ~SettingsPopupTest() override
@@ -151,6 +158,10 @@ protected:
     bool tester = false;
     bool raceStartOpen = false;
     int bundleCacheClears = 0;
+    static constexpr const char* WEBSITE = "https://ski.example.org/";
+    /// "category/focus" of each help opened.
+    std::vector<std::string> helpOpened;
+    std::vector<std::string> documents;
 };
 
 TEST_F(SettingsPopupTest, EveryTabChangedAndSavedIsStoredWithTheRestartHint)
@@ -161,7 +172,7 @@ TEST_F(SettingsPopupTest, EveryTabChangedAndSavedIsStoredWithTheRestartHint)
     EXPECT_EQ(widgets.CamdistText->GetText(), "50%");
     Picture("settings_input");
     ChangeEveryTab();
-    EXPECT_EQ(widgets.VersionText->GetText(), "Client Version: 1.4.217");
+    EXPECT_EQ(widgets.VersionText->GetText(), "Client Version: 1.4.217\n Server: local (127.0.0.1)");
     EXPECT_EQ(Data().EffectsVolume, 0.25f); // sound takes effect at once
     ClickTab(SettingsPopup::TabGraphics);
     Picture("settings_graphics");
@@ -400,6 +411,63 @@ TEST_F(SettingsPopupTest, InfoTabSwitchesAreKeptBySaveAndPutBackByCancel)
     EXPECT_FALSE(Reread().EnableBoui);
 }
 
+TEST_F(SettingsPopupTest, HelpFollowsTheTabAndTheInfoTabOpensTheWebsiteAndTheDocumentsInTheSystemsLanguage)
+{
+    OpenPopup();
+    const std::pair<int, const char*> tabs[] = {{SettingsPopup::TabInput, "settings/input"},
+                                                {SettingsPopup::TabGraphics, "settings/visuals"},
+                                                {SettingsPopup::TabSound, "settings/sound"},
+                                                {SettingsPopup::TabInfo, "settings/"}};
+    for (const auto& [tab, help] : tabs)
+    {
+        ClickTab(tab);
+        drive.Click(*widgets.HelpButton->GetGameObject());
+        host.Flush();
+        ASSERT_FALSE(helpOpened.empty());
+        EXPECT_EQ(helpOpened.back(), help);
+    }
+    EXPECT_EQ(helpOpened.size(), 4u);
+
+    EXPECT_TRUE(widgets.WebsiteButton->GetGameObject()->IsActiveInHierarchy());
+    Picture("settings_info_documents");
+    drive.Click(*widgets.WebsiteButton->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(screens.Urls(), std::vector<std::string>{WEBSITE});
+
+    // The system's language decides, whatever the player reads the menus in.
+    engine::Platform& platform = engine::Platform::Get();
+    const engine::SystemLanguage before = platform.Language();
+    const struct
+    {
+        engine::SystemLanguage language;
+        engine::Button* button;
+        const char* heading;
+    } cases[] = {
+        {engine::SystemLanguage::English, widgets.PrivacyButton, "Privacy policy"},
+        {engine::SystemLanguage::German, widgets.PrivacyButton, "Datenschutzerklärung"},
+        {engine::SystemLanguage::English, widgets.TermsButton, "Terms of use"},
+        {engine::SystemLanguage::German, widgets.TermsButton, "Nutzungsbedingungen"},
+    };
+    for (const auto& c : cases)
+    {
+        platform.SetLanguage(c.language);
+        documents.clear();
+        drive.Click(*c.button->GetGameObject());
+        host.Flush();
+        ASSERT_EQ(documents.size(), 1u) << c.heading;
+        EXPECT_EQ(documents[0].rfind(c.heading, 0), 0u) << documents[0].substr(0, 40);
+        EXPECT_GT(documents[0].size(), 200u) << c.heading;
+    }
+    platform.SetLanguage(before);
+
+    // Without a server entry the version line names the client alone.
+    EXPECT_EQ(SettingsPopup::VersionLine("2.0.118", ""), "Client Version: 2.0.118");
+
+    engine::LogCapture log;
+    EXPECT_EQ(SettingsPopup::LoadDocument("no_such_document"), "");
+    EXPECT_TRUE(log.Contains("settings: the document no_such_document_en is missing"));
+}
+
 TEST_F(SettingsPopupTest, SystemInformationAndTheCacheMenu)
 {
     OpenPopup();
@@ -493,6 +561,155 @@ TEST_F(SettingsPopupTest, TheInputMethodChooserOffersWhatTheDeviceSupportsAndOpe
     EXPECT_EQ(Data().InputType, ConfigData::EInputType::Gamepad);
     popup->OnCancelClick();
     EXPECT_EQ(Data().InputType, ConfigData::EInputType::Keyboard);
+}
+
+TEST_F(SettingsPopupTest, TiltAndTouchPanelsOnADeviceWithSensorsAndTouchAndNeitherOnTheDesktop)
+{
+    using EActionButton = ConfigData::EActionButton;
+    const auto chooseMethod = [&](const std::string& name)
+    {
+        drive.Click(*widgets.InputMethodButton->GetGameObject());
+        host.Flush();
+        ASSERT_NE(screens.FrontDialog(), nullptr);
+        const std::vector<std::string>& options = screens.FrontDialog()->Options;
+        const auto found = std::find(options.begin(), options.end(), name);
+        ASSERT_NE(found, options.end()) << name;
+        screens.AnswerDialog(static_cast<int>(found - options.begin()));
+        // The panel shown is laid out in the next frame.
+        host.Frame();
+    };
+
+    // A device that reports a gyroscope, an accelerometer and multi-touch.
+    engine::DeviceInfo& device = engine::Platform::Get().Device();
+    const engine::DeviceInfo desktop = device;
+    device.supportsGyroscope = device.supportsAccelerometer = device.touchSupported = device.multiTouchEnabled = true;
+    host.Script().SetCapabilities(engine::InputCapabilities{true, true, true, true, true});
+    Data().InputType = ConfigData::EInputType::Keyboard;
+    OpenPopup();
+    chooseMethod("Motion");
+    EXPECT_EQ(Data().InputType, ConfigData::EInputType::Accelerometer);
+    EXPECT_TRUE(widgets.Motion.Panel->IsActiveSelf());
+    EXPECT_FALSE(widgets.KeyboardPanel->IsActiveSelf());
+    EXPECT_TRUE(popup->MotionPanel().HasPreview());
+    EXPECT_TRUE(host.Script().GyroEnabled());
+    EXPECT_EQ(widgets.Motion.SensitivityText->GetText(), "50%");
+    EXPECT_EQ(widgets.Motion.SmoothingText->GetText(), "10%");
+
+    // The slider, then its fine steps, which stay within 0..1.
+    widgets.Motion.SensitivitySlider->SetValue(0.8f);
+    EXPECT_FLOAT_EQ(Data().MotionInputSensitivity, 0.8f);
+    drive.Click(*widgets.Motion.SensitivityUp->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(widgets.Motion.SensitivityText->GetText(), "81%");
+    widgets.Motion.SensitivitySlider->SetValue(1.0f);
+    popup->MotionPanel().OnSmoothingIncrease();
+    EXPECT_FLOAT_EQ(Data().MotionInputSensitivity, 1.0f);
+    drive.Click(*widgets.Motion.SensitivityDown->GetGameObject());
+    host.Flush();
+    EXPECT_EQ(widgets.Motion.SensitivityText->GetText(), "99%");
+    widgets.Motion.SmoothingSlider->SetValue(0.35f);
+    EXPECT_FLOAT_EQ(Data().MotionInputSmoothing, 0.35f);
+    EXPECT_EQ(widgets.Motion.SmoothingText->GetText(), "35%");
+
+    // In the mode where steering sets the pose only the jump keeps a meaning; the other slots are dimmed.
+    drive.Click(*widgets.Motion.ModeButton->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options.size(), 3u);
+    screens.AnswerDialog(static_cast<int>(ConfigData::EMotionMode::FullRangeSteering));
+    EXPECT_EQ(Data().MotionMode, ConfigData::EMotionMode::FullRangeSteering);
+    EXPECT_EQ(widgets.Motion.ModeText->GetText(), "Pose controlled by steering");
+    drive.Click(*widgets.Motion.AssignmentButtons[3]->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options,
+              (std::vector<std::string>{"None", "Hocke", "Upright", "PressJump", "Neutral"}));
+    screens.AnswerDialog(static_cast<int>(EActionButton::Neutral));
+    EXPECT_EQ(Data().MotionInputButtons[3], EActionButton::Neutral);
+    const engine::Color bright = screens.Colors().DefaultBright;
+    const std::pair<const char*, bool> slots[] = {
+        {"Upright", true}, {"Hocke", true}, {"PressJump", false}, {"Neutral", true}};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(widgets.Motion.AssignmentTexts[i]->GetText(), slots[i].first);
+        EXPECT_EQ(widgets.Motion.AssignmentTexts[i]->GetColor(), slots[i].second ? bright * 0.5f : bright)
+            << slots[i].first;
+    }
+    // Neutral is dimmed where it is the default pose.
+    drive.Click(*widgets.Motion.ModeButton->GetGameObject());
+    host.Flush();
+    screens.AnswerDialog(static_cast<int>(ConfigData::EMotionMode::DefaultNeutral));
+    EXPECT_EQ(widgets.Motion.AssignmentTexts[1]->GetColor(), bright);
+    EXPECT_EQ(widgets.Motion.AssignmentTexts[3]->GetColor(), bright * 0.5f);
+
+    // The preview reads the tilt through the race's own reader: gravity to the right fills the right bar.
+    engine::GyroState tilted;
+    tilted.gravity = engine::Vector3(0.05f, -1.0f, 0.0f);
+    host.Script().AddFrame().Gyro(tilted);
+    host.Frame();
+    host.Frame();
+    const float gain = Data().MotionInputSensitivity * 14.0f + 1.0f;
+    EXPECT_NEAR(widgets.Motion.FeedbackRight->GetValue(), std::min(1.0f, gain * 0.05f), 1e-4f);
+    EXPECT_EQ(widgets.Motion.FeedbackLeft->GetValue(), 0.0f);
+    widgets.Motion.LowerRestartToggle->SetIsOn(true);
+    EXPECT_TRUE(Data().LowerRestartButton);
+    Picture("settings_input_motion");
+
+    // Touch: the tilt reader goes (and the gyroscope with it); the lower restart button is the same setting.
+    chooseMethod("Touch");
+    EXPECT_FALSE(widgets.Motion.Panel->IsActiveSelf());
+    EXPECT_FALSE(popup->MotionPanel().HasPreview());
+    EXPECT_FALSE(host.Script().GyroEnabled());
+    EXPECT_TRUE(widgets.Touch.Panel->IsActiveSelf());
+    EXPECT_TRUE(widgets.Touch.LowerRestartToggle->IsOn());
+    EXPECT_EQ(widgets.Touch.SizeText->GetText(), "100%");
+    widgets.Touch.SizeSlider->SetValue(0.0f);
+    EXPECT_EQ(widgets.Touch.SizeText->GetText(), "30%");
+    EXPECT_FLOAT_EQ(Data().TouchInputScaling, 0.0f);
+    widgets.Touch.BorderSlider->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(Data().TouchInputBorder, 0.5f);
+    widgets.Touch.DefaultHockeToggle->SetIsOn(true);
+    EXPECT_TRUE(Data().TouchClassicDefaultHocke);
+    drive.Click(*widgets.Touch.SteeringSideButton->GetGameObject());
+    host.Flush();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    screens.AnswerDialog(1);
+    EXPECT_EQ(Data().TouchSteeringSide, ConfigData::ETouchSteeringSide::Right);
+    EXPECT_EQ(widgets.Touch.SteeringSideText->GetText(), "Steering on the right");
+    Picture("settings_input_touch");
+    // The classic mode's default pose shows only in the classic mode.
+    engine::GameObject* classicRow = widgets.Touch.ClassicModeObjects.at(0);
+    EXPECT_TRUE(classicRow->IsActiveSelf());
+    drive.Click(*widgets.Touch.ModeButton->GetGameObject());
+    host.Flush();
+    screens.AnswerDialog(static_cast<int>(ConfigData::ETouchMode::Continuous));
+    EXPECT_EQ(widgets.Touch.ModeText->GetText(), "Continuous");
+    EXPECT_FALSE(classicRow->IsActiveSelf());
+
+    // Cancel puts every one of these back.
+    popup->OnCancelClick();
+    host.Flush();
+    const ConfigData defaults;
+    EXPECT_EQ(Data().InputType, ConfigData::EInputType::Keyboard);
+    EXPECT_FLOAT_EQ(Data().MotionInputSensitivity, defaults.MotionInputSensitivity);
+    EXPECT_EQ(Data().MotionInputButtons, defaults.MotionInputButtons);
+    EXPECT_EQ(Data().MotionMode, defaults.MotionMode);
+    EXPECT_FALSE(Data().LowerRestartButton);
+    EXPECT_EQ(Data().TouchMode, ConfigData::ETouchMode::Classic);
+    EXPECT_EQ(Data().TouchSteeringSide, ConfigData::ETouchSteeringSide::Left);
+    EXPECT_FLOAT_EQ(Data().TouchInputScaling, defaults.TouchInputScaling);
+    EXPECT_FALSE(Data().TouchClassicDefaultHocke);
+    device = desktop;
+    host.Script().SetCapabilities(engine::InputCapabilities{});
+
+    // The desktop stand-in has neither sensors nor touch: only the keyboard and the gamepad are offered.
+    OpenPopup();
+    popup->OnInputMethodClick();
+    ASSERT_NE(screens.FrontDialog(), nullptr);
+    EXPECT_EQ(screens.FrontDialog()->Options, (std::vector<std::string>{"Keyboard", "Gamepad"}));
+    screens.AnswerDialog(-1);
+    EXPECT_FALSE(widgets.Motion.Panel->IsActiveSelf());
+    EXPECT_FALSE(widgets.Touch.Panel->IsActiveSelf());
 }
 
 TEST_F(SettingsPopupTest, KeyboardTimesAndSmoothingWithTheirLabelsAndTheSteeringPreview)

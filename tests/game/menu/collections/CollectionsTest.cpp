@@ -13,6 +13,7 @@
 #include "game/menu/competitions/ChallengeElements.h"
 #include "game/model/TrackData.h"
 #include "game/model/TrackDefinition.h"
+#include "tests/game/menu/collections/CollectionRows.h"
 #include "tests/game/menu/competitions/CompetitionFixture.h"
 
 #include <array>
@@ -55,20 +56,7 @@ protected:
         event.RaceEntries[0].PlayerTime = playerTime;
         return event;
     }
-    std::vector<CollectionEntryElement*> Rows()
-    {
-        std::vector<CollectionEntryElement*> rows;
-        const engine::Transform* list = details->RaceListRoot->GetTransform();
-        for (std::size_t i = 0; i < list->ChildCount(); ++i)
-        {
-            engine::GameObject* child = list->GetChild(i)->GetGameObject();
-            if (!child->IsPendingDestroy())
-            {
-                rows.push_back(child->GetComponent<CollectionEntryElement>());
-            }
-        }
-        return rows;
-    }
+    std::vector<CollectionEntryElement*> Rows() { return CollectionRows(*details); }
 
     Collections* overview = nullptr;
     CollectionDetails* details = nullptr;

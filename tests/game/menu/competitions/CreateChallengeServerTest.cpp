@@ -2,8 +2,9 @@
 // (one course, and two courses) composed on the page, refused by the controller's own date rules while its events
 // start and end now, then published and found on the server with its events, and joined by its code from a second
 // account. A competition whose first event runs now, joined by code on the details page, raced by the joined player
-// and its creator: the page shows the player's event ranking, the event's board ranks both runs, and once the
+// and its creator: the page shows the player's event ranking, the course's board ranks both runs, and once the
 // competition has ended the server hands out its place and participation rewards with the points notification.
+// The race itself is the run the race controller uploads at the finish.
 
 #include "game/menu/competitions/CreateChallenge.h"
 
@@ -12,12 +13,11 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/backend/controllers/ChallengesControllerNakamaV1.h"
+#include "game/backend/controllers/ScoreboardControllerNakamaV1.h"
 #include "game/core/DateTimePopup.h"
 #include "game/core/DialogPopup.h"
 #include "game/core/ErrorMessagePopup.h"
 #include "game/core/InputFieldPopup.h"
-#include "game/backend/controllers/ScoreboardControllerNakamaV1.h"
 #include "game/menu/competitions/ChallengeDetails.h"
 #include "game/menu/competitions/ChallengeElements.h"
 #include "game/menu/competitions/ChallengeOptionsPopup.h"
@@ -26,14 +26,9 @@
 #include "game/menu/competitions/StartRacePopup.h"
 #include "game/model/RankingData.h"
 #include "game/model/TrackData.h"
-#include "game/model/TrackDefinition.h"
-#include "tests/game/menu/competitions/CompetitionFixture.h"
-#include "tests/support/ServerRpcBackend.h"
-#include "tests/support/server/GameClient.h"
-#include "tests/support/server/ServerProcess.h"
+#include "tests/game/menu/competitions/CompetitionServerFixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <optional>
 
@@ -49,14 +44,9 @@ using menu::CreateChallenge;
 
 using Json = nlohmann::json;
 
-const BackendReply TIMED_OUT{false, "did not end"};
-constexpr std::int64_t HOUR_MS = 3600 * 1000;
-constexpr std::int64_t DAY_MS = 24 * HOUR_MS;
 /// Items of the server's catalogue handed out as rewards.
 constexpr int GOLD_SUIT = 4;
 constexpr int START_POINT = 22;
-/// The seed's sample courses are in the test area (id 0).
-constexpr int SAMPLE_AREA = 0;
 
 std::shared_ptr<TrackData> Course(const std::string& id, const std::string& name, TrackRaceType type)
 {
@@ -68,43 +58,13 @@ std::shared_ptr<TrackData> Course(const std::string& id, const std::string& name
     return track;
 }
 
-class CreateChallengeServerTest : public CompetitionFixture
+class CreateChallengeServerTest : public CompetitionServerFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::ServerProcess::Options options;
-        options.ExtraConfig = {{"admins", {"Boss@Example.com"}}};
-        sServer = new test::ServerProcess(options);
-        if (!sServer->IsRunning())
-        {
-            sError = "the game server did not start: " + sServer->Log();
-            return;
-        }
-        sClient = new test::GameClient(*sServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sClient;
-        sClient = nullptr;
-        delete sServer;
-        sServer = nullptr;
-    }
-
-    std::unique_ptr<IChallengesController> MakeChallengesController() override
-    {
-        auto online = std::make_unique<ChallengesControllerNakamaV1>();
-        mOnline = online.get();
-        return online;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sError.empty()) << sError;
-        CompetitionFixture::SetUp();
-        mBackend.Client = sClient;
+        CompetitionServerFixture::SetUp();
         PlayAs(sClient->Register("competition_maker"));
-        mOnline->Init(&mBackend, &StateService::Get());
         page = Menu.Find<CreateChallenge>();
         ASSERT_NE(page, nullptr);
     }
@@ -135,53 +95,8 @@ protected:
         }
         return nullptr;
     }
-    /// The game plays as `player` from now on.
-    void PlayAs(const test::Player& player)
-    {
-        mBackend.Player = player;
-        PlayerData& state = StateService::Get().PlayerState;
-        state.PlayerId = player.Id;
-        state.Name = player.Name;
-    }
-    /// Moves the server's clock; the test puts it back when it ends.
-    void AdvanceServerClock(std::int64_t ms)
-    {
-        ASSERT_EQ(sServer->TestControl("clock", {{"advance_ms", ms}}).Status, 200);
-        mClockAdvanced += ms;
-    }
-    void TearDown() override
-    {
-        if (mClockAdvanced != 0)
-        {
-            sServer->TestControl("clock", {{"advance_ms", -mClockAdvanced}});
-        }
-        CompetitionFixture::TearDown();
-    }
-    /// Runs a task of the online controller on the menu's loop to its end; `none` when it does not end.
-    template <class T> T Await(engine::Task<T> task, T none)
-    {
-        std::optional<T> answer;
-        auto run = [](engine::Task<T> inner, std::optional<T>& out) -> engine::Task<void>
-        { out.emplace(co_await std::move(inner)); };
-        engine::Task<void> runner = run(std::move(task), answer);
-        page->StartTask(std::move(runner));
-        EXPECT_TRUE(Menu.RunUntil([&] { return answer.has_value(); }));
-        return answer.has_value() ? std::move(*answer) : none;
-    }
-
-    static test::ServerProcess* sServer;
-    static test::GameClient* sClient;
-    static std::string sError;
-
-    test::ServerRpcBackend mBackend;
-    ChallengesControllerNakamaV1* mOnline = nullptr;
     CreateChallenge* page = nullptr;
-    std::int64_t mClockAdvanced = 0;
 };
-
-test::ServerProcess* CreateChallengeServerTest::sServer = nullptr;
-test::GameClient* CreateChallengeServerTest::sClient = nullptr;
-std::string CreateChallengeServerTest::sError;
 
 TEST_F(CreateChallengeServerTest, TwoEventsComposedOnThePageArePublishedAndJoinedByCode)
 {
@@ -264,9 +179,7 @@ TEST_F(CreateChallengeServerTest, AJoinedPlayersRaceIsRankedAndTheEndHandsOutThe
     // The creator's competition: the downhill runs from now on, the super-G in a few days; entry by code. The
     // back office sets its rewards: the winner's gold suit and start points for every finisher.
     const test::Player creator = sClient->Register("race_day_creator");
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+    const std::int64_t now = NowMs();
     auto race = [](int event, const char* track, std::int64_t start, std::int64_t end)
     {
         return Json{{"eventid", std::to_string(event)}, {"trackid", track},
@@ -295,13 +208,7 @@ TEST_F(CreateChallengeServerTest, AJoinedPlayersRaceIsRankedAndTheEndHandsOutThe
     // code on the details page.
     const test::Player racer = sClient->Register("race_day_racer");
     PlayAs(racer);
-    AreaDB::Get()->Areas.push_back(Area(SAMPLE_AREA, "Testgelände"));
-    auto course = std::make_shared<TrackData>();
-    course->Id = test::GameClient::SAMPLE_DOWNHILL;
-    course->AreaId = SAMPLE_AREA;
-    course->IsPublished = true;
-    course->Data = TrackDefinition().Serialize();
-    Tracks->Tracks[course->Id] = course;
+    OfferSampleCourse(test::GameClient::SAMPLE_DOWNHILL);
     const std::shared_ptr<ChallengeData> listed = ListedPrivate("Race Day Cup");
     ASSERT_NE(listed, nullptr);
     ASSERT_NE(Await(mOnline->GetChallengeDetails(id), std::shared_ptr<ChallengeData>()), nullptr);
@@ -334,20 +241,10 @@ TEST_F(CreateChallengeServerTest, AJoinedPlayersRaceIsRankedAndTheEndHandsOutThe
     const RaceMenuStartParameters started = Host.RaceStarts[0];
     EXPECT_EQ(started.ChallengeId, id);
     EXPECT_EQ(started.Season, 0);
-    auto upload = [&](const test::Player& player, int ms)
-    {
-        return sClient->Call(player, "ranking_update",
-                             {{"trackid", started.TrackData->Id},
-                              {"challengeid", started.ChallengeId},
-                              {"time", std::to_string(ms)},
-                              {"weather", std::to_string(static_cast<int>(started.Weather))},
-                              {"replay", "AAAA"},
-                              {"country", "AT"}});
-    };
-    const test::RpcAnswer raced = upload(racer, 61250);
+    const test::RpcAnswer raced = UploadRun(racer, started, 61250);
     ASSERT_TRUE(raced.Ok()) << raced.Message;
     EXPECT_EQ(raced.Json.value("rank", ""), "1");
-    ASSERT_TRUE(upload(creator, 63800).Ok());
+    ASSERT_TRUE(UploadRun(creator, started, 63800).Ok());
 
     // Back on the page (as after the race, which leaves the menu; the competition still listed) the player's
     // standing is first of two with the winner's points.
@@ -391,38 +288,23 @@ TEST_F(CreateChallengeServerTest, AJoinedPlayersRaceIsRankedAndTheEndHandsOutThe
     // finishers their start points, and each the notice of their points and place.
     test::Player winner = racer;
     test::Player second = creator;
-    const std::map<int, int> racerBefore = sClient->Inventory(winner);
-    const std::map<int, int> creatorBefore = sClient->Inventory(second);
-    auto count = [](const std::map<int, int>& items, int item)
-    {
-        const auto found = items.find(item);
-        return found != items.end() ? found->second : 0;
-    };
+    const int suitsBefore = Holds(winner, GOLD_SUIT);
+    const int pointsBefore = Holds(winner, START_POINT);
+    const int secondSuitsBefore = Holds(second, GOLD_SUIT);
+    const int secondPointsBefore = Holds(second, START_POINT);
     AdvanceServerClock(2 * DAY_MS + HOUR_MS);
     // The sessions have expired meanwhile.
     sClient->Relogin(winner);
     sClient->Relogin(second);
     PlayAs(winner);
     ASSERT_TRUE(Await(mOnline->UpdateChallengeList(ChallengeSearchType::Private, false), TIMED_OUT).Success());
+    EXPECT_EQ(Holds(winner, GOLD_SUIT) - suitsBefore, 1);
+    EXPECT_EQ(Holds(winner, START_POINT) - pointsBefore, 5);
+    EXPECT_EQ(Holds(second, GOLD_SUIT) - secondSuitsBefore, 0);
+    EXPECT_EQ(Holds(second, START_POINT) - secondPointsBefore, 5);
+    EXPECT_TRUE(Told(winner, "Race Day Cup: 100 points, place 1")) << sClient->Notifications(winner).dump();
+    EXPECT_TRUE(Told(second, "Race Day Cup: 80 points, place 2"));
     const std::map<int, int> racerAfter = sClient->Inventory(winner);
-    const std::map<int, int> creatorAfter = sClient->Inventory(second);
-    EXPECT_EQ(count(racerAfter, GOLD_SUIT) - count(racerBefore, GOLD_SUIT), 1);
-    EXPECT_EQ(count(racerAfter, START_POINT) - count(racerBefore, START_POINT), 5);
-    EXPECT_EQ(count(creatorAfter, GOLD_SUIT) - count(creatorBefore, GOLD_SUIT), 0);
-    EXPECT_EQ(count(creatorAfter, START_POINT) - count(creatorBefore, START_POINT), 5);
-    auto told = [&](const test::Player& player, const std::string& text)
-    {
-        for (const Json& note : sClient->Notifications(player))
-        {
-            if (note.value("subject", "") == text)
-            {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(told(winner, "Race Day Cup: 100 points, place 1")) << sClient->Notifications(winner).dump();
-    EXPECT_TRUE(told(second, "Race Day Cup: 80 points, place 2"));
     // Closing happens once: a later look hands out nothing more.
     ASSERT_TRUE(Await(mOnline->UpdateChallengeList(ChallengeSearchType::Private, true), TIMED_OUT).Success());
     EXPECT_EQ(sClient->Inventory(winner), racerAfter);

@@ -207,6 +207,32 @@ protected:
         Menu.Flush();
     }
     void ShowSkiAreas() { Click(Popup().ToggleSkiareas); }
+    /// The shop's catalogue as shipped; empty (with a failure) when it does not read.
+    std::vector<StoreItem> ShippedCatalogue()
+    {
+        // The item catalogue as shipped runs up to the tester token; the shop's entries grant from it.
+        PlayerItemDB* items = PlayerItemDB::Get();
+        if (items == nullptr)
+        {
+            ADD_FAILURE() << "no item catalogue";
+            return {};
+        }
+        for (auto id = static_cast<std::int32_t>(items->Items.size()); id <= PlayerItemDB::ITEMID_TEST_TOKEN; ++id)
+        {
+            PlayerItem item;
+            item.Id = id;
+            items->Items.push_back(item);
+        }
+        items->InitLookup();
+        auto catalogue = content::ReadStoreCatalogue(
+            std::filesystem::path(KORVELD_SOURCE_DIR) / "content/core/store.json", items->Items);
+        if (!catalogue)
+        {
+            ADD_FAILURE() << catalogue.Error();
+            return {};
+        }
+        return catalogue.Value();
+    }
 
     testing::NullBackendService Backend;
     MenuTestHost Menu;
@@ -277,21 +303,9 @@ TEST_F(IAPPopupTest, EachCategoryListsItsEntriesWithPriceMarksAndColours)
 
 TEST_F(IAPPopupTest, TheShippedCatalogueIsListedWithThePricesTheStoreAnswers)
 {
-    // The item catalogue as shipped runs up to the tester token; the shop's entries grant from it.
-    PlayerItemDB* items = PlayerItemDB::Get();
-    ASSERT_NE(items, nullptr);
-    for (auto id = static_cast<std::int32_t>(items->Items.size()); id <= PlayerItemDB::ITEMID_TEST_TOKEN; ++id)
-    {
-        PlayerItem item;
-        item.Id = id;
-        items->Items.push_back(item);
-    }
-    items->InitLookup();
-    auto catalogue =
-        content::ReadStoreCatalogue(std::filesystem::path(KORVELD_SOURCE_DIR) / "content/core/store.json", items->Items);
-    ASSERT_TRUE(catalogue) << catalogue.Error();
     // The platform's store names the price of every product it offers.
-    Shop->Items = catalogue.Value();
+    Shop->Items = ShippedCatalogue();
+    ASSERT_FALSE(Shop->Items.empty());
     for (StoreItem& entry : Shop->Items)
     {
         entry.PriceTag = "1,99 €";
@@ -312,6 +326,56 @@ TEST_F(IAPPopupTest, TheShippedCatalogueIsListedWithThePricesTheStoreAnswers)
         EXPECT_GT(Loader.References[Shop->GetStoreItemById(id)->ImageName], 0) << id;
     }
     Menu.Snapshot("popup_shop_shipped");
+}
+
+TEST_F(IAPPopupTest, WithoutAPaymentStoreTheCatalogueIsShownAndABuyClickSaysWhy)
+{
+    // The desktop's store offers nothing: the shop lists the shipped catalogue, marks what the player owns and
+    // answers a click with the reason instead of a purchase.
+    Menu.MenuScene().CreateGameObject("StoreDB")->AddComponent<StoreDB>()->Items = ShippedCatalogue();
+    StoreDB::ResetInstance();
+    Shop->Items.clear();
+    Shop->Purchased.clear();
+    PlayerInventory& inventory = StateService::Get().PlayerState.Inventory;
+    inventory.AddItem(23, 5);
+    Open();
+    EXPECT_TRUE(Popup().IsStoreless());
+    const std::vector<std::string> packages{"korveld.startpoints.10", "korveld.creationpoints.5", "korveld.outfit.gold",
+                                            "korveld.bundle.starter"};
+    ASSERT_EQ(ListedIds(), packages);
+    EXPECT_EQ(Popup().SaleText->GetText(), IAPPopup::PURCHASES_UNAVAILABLE);
+    IAPElement& points = Element("korveld.startpoints.10");
+    EXPECT_EQ(points.TextPrice->GetText(), IAPPopup::NOT_FOR_SALE);
+    EXPECT_EQ(points.TextTitle->GetText(), "10 Start Points");
+    EXPECT_TRUE(points.Enabled());
+    IAPElement& owned = Element("korveld.creationpoints.5");
+    EXPECT_EQ(owned.TextPrice->GetText(), "purchased");
+    EXPECT_FALSE(owned.Enabled());
+    Menu.Snapshot("popup_shop_without_store");
+
+    engine::LogCapture log;
+    points.OnClick();
+    Menu.Flush();
+    auto* message = Menu.Menu().GetPopup<ErrorMessagePopup>();
+    ASSERT_TRUE(message->IsOpeningOrOpen());
+    EXPECT_EQ(message->MessageText->GetText(), IAPPopup::PURCHASES_UNAVAILABLE);
+    EXPECT_FALSE(log.Contains("not found"));
+    message->Close();
+    Menu.Flush();
+    EXPECT_TRUE(Popup().IsOpen());
+    EXPECT_FALSE(mDone);
+
+    // A store that answers later lists its own offer again, with its prices.
+    Shop->Items = {Entry("pack-a", EStoreItemType::Package, "4,99 €", 1)};
+    ShowSkiAreas();
+    Click(Popup().TogglePackages);
+    EXPECT_FALSE(Popup().IsStoreless());
+    EXPECT_EQ(ListedIds(), std::vector<std::string>{"pack-a"});
+    EXPECT_EQ(Element("pack-a").TextPrice->GetText(), "4,99 €");
+    Popup().Cancel();
+    Menu.Flush();
+    inventory.Clear();
+    StoreDB::ResetInstance();
 }
 
 TEST(StoreCatalogueSourceTest, MistakesFailNamingTheFile)

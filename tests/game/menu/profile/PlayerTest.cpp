@@ -12,9 +12,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/core/ControllerManager.h"
+#include "game/core/ConfigOptionPopup.h"
 #include "game/core/ErrorMessagePopup.h"
 #include "game/core/InputFieldPopup.h"
 #include "game/core/StateService.h"
+#include "game/menu/profile/CountryList.h"
 #include "game/menu/profile/ItemSelectionPopup.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/PlayerStats.h"
@@ -109,7 +111,7 @@ TEST_F(PlayerTest, OpensOnTheStoredOutfitAndStoresItOnlyWhenLeaving)
     EXPECT_EQ(page->StartnumberInputField->GetText(), "7");
     EXPECT_FALSE(page->ToggleMale->IsOn());
     EXPECT_TRUE(page->ToggleFemale->IsOn());
-    EXPECT_EQ(page->TextCountry->GetText(), Outfit().CountryCode);
+    EXPECT_EQ(page->TextCountry->GetText(), menu::CountryList::Name(Outfit().CountryCode));
     // A grey colour has no hue: the hue slider shows 0, the lightness slider the grey.
     EXPECT_FLOAT_EQ(page->HueSlider->GetValue(), 0.0f);
     EXPECT_NEAR(page->BrightnessSlider->GetValue(), 0.5f, 1e-6);
@@ -251,6 +253,66 @@ TEST_F(PlayerTest, RedeemsOnlyAConfirmedCodeAndReportsTheAnswer)
         EXPECT_EQ(message->MessageText->GetText(), a.shown);
         Click(message->ButtonOk);
     }
+}
+
+TEST_F(PlayerTest, TheCountryChooserListsNamesAlphabeticallyAndTheButtonShowsNameAndFlag)
+{
+    auto* chooser = menu.Menu().GetPopup<ConfigOptionPopup>();
+    auto rows = [&]
+    {
+        std::vector<ConfigOptionElement*> out;
+        const engine::Transform* list = chooser->Content->GetTransform();
+        for (std::size_t i = 0; i < list->ChildCount(); ++i)
+        {
+            engine::GameObject* child = list->GetChild(i)->GetGameObject();
+            if (!child->IsPendingDestroy() && child->IsActiveSelf())
+            {
+                out.push_back(child->GetComponent<ConfigOptionElement>());
+            }
+        }
+        return out;
+    };
+    const struct
+    {
+        const char* name;
+        const char* code;
+        const char* flag;
+    } cases[] = {{"Austria", "AT", "ui/flags/at"},
+                 {"United Kingdom", "GB", "ui/flags/gb"},
+                 {"Åland Islands", "AX", "ui/flags/unknown"}, // no flag of its own
+                 {"Côte d'Ivoire", "CI", "ui/flags/unknown"}};
+    for (const auto& c : cases)
+    {
+        Click(page->ButtonCountry);
+        ASSERT_TRUE(chooser->IsOpen()) << c.name;
+        const auto shown = rows();
+        ASSERT_EQ(shown.size(), 249u);
+        // Accented names sort with their plain letters.
+        EXPECT_EQ(shown[0]->Name->GetText(), "Afghanistan");
+        EXPECT_EQ(shown[1]->Name->GetText(), "Åland Islands");
+        EXPECT_EQ(shown[2]->Name->GetText(), "Albania");
+        auto row = std::find_if(shown.begin(), shown.end(),
+                                [&](ConfigOptionElement* r) { return r->Name->GetText() == c.name; });
+        ASSERT_NE(row, shown.end()) << c.name;
+        if (c.code == std::string("CI"))
+        {
+            EXPECT_EQ(row[-1]->Name->GetText(), "Costa Rica");
+            EXPECT_EQ(row[1]->Name->GetText(), "Croatia");
+        }
+        (*row)->OnClick();
+        menu.Flush();
+        EXPECT_EQ(Outfit().CountryCode, c.code);
+        EXPECT_EQ(page->TextCountry->GetText(), c.name);
+        EXPECT_EQ(page->ImageCountry->GetSpritePath(), c.flag) << c.name;
+    }
+    Click(page->ButtonCountry);
+    menu.Drive().Key(KeyCode::Escape); // cancelled: nothing changes
+    menu.Flush();
+    EXPECT_EQ(Outfit().CountryCode, "CI");
+    EXPECT_FALSE(chooser->IsVisible());
+    menu.Snapshot("profile_country");
+    // A stored code the list does not know is shown as it is.
+    EXPECT_EQ(menu::CountryList::Name("XK"), "XK");
 }
 
 TEST_F(PlayerTest, StatisticsShowCountersAndTheTimeOnTrack)
