@@ -420,7 +420,8 @@ GameObject& TriggerObject(GameObject& parent, const std::string& name, const Vec
     mesh.Box(0, Vector3(0.0f, 1.5f, 0.0f), Vector3(0.15f, 1.5f, 0.15f));
     mesh.Box(0, Vector3(0.0f, 3.4f, 0.0f), Vector3(1.4f, 0.6f, 0.12f));
     object->AddComponent<MeshFilter>()->SetSharedMesh(mesh.Build("menu_trigger_" + name));
-    auto material = std::make_shared<Material>("Standard");
+    // The post and the board carry the trigger's colour in their vertices.
+    auto material = std::make_shared<Material>("Vertex Lit");
     material->SetName("menu_trigger_" + name);
     material->SetMainColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
     material->EnableKeyword("_EMISSION");

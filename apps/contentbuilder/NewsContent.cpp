@@ -97,6 +97,9 @@ GameObject& Dot(UiLayout& ui, RectTransform& shelf)
     return *dot.GetGameObject();
 }
 
+/// Smallest size a news title in the strip is set in, canvas units.
+constexpr int NEWS_TITLE_MIN_SIZE = 13;
+
 } // namespace
 
 void AddNewsPopup(UiLayout& ui, RectTransform& popups, MenuManager& manager)
@@ -152,6 +155,10 @@ GameObject& BuildNewsTicker(UiLayout& ui, RectTransform& parent)
     element->Image = &ui.Background(picture, "Image", "ui/icons/info", "text.primary");
     element->Image->SetPreserveAspect(true);
     element->Text = &ui.Label(item, "Title", "", "body", "text.primary", TextAnchor::MiddleLeft, "bold");
+    // A title stays on one line, whole: a long one is set smaller rather than wrapped or cut.
+    element->Text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    element->Text->SetBestFit(true);
+    element->Text->SetBestFitSizes(NEWS_TITLE_MIN_SIZE, element->Text->GetFontSize());
     UiLayout::Place(*element->Text->GetRectTransform(), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.0f, 0.5f),
                     Vector2(108.0f, 0.0f), Vector2(-120.0f, 0.0f));
     ticker->ItemTemplate = item.GetGameObject();

@@ -141,6 +141,12 @@ Result<void> AddObject(const json& node, const AreaTerrainSettings& settings, Se
         GameObject* pivot = object->CreateChild("pivot");
         pivot->GetTransform()->SetLocalPosition(Vector3(0.0f, source.Value(node, "height", 10.0f), 0.0f));
         tower->CamPivotTransform = pivot->GetTransform();
+        // The zoom range lets a tower far from the slope frame the racer instead of showing it at the standard
+        // field of view.
+        tower->ZoomMin = source.Value(node, "zoomMin", tower->ZoomMin);
+        tower->ZoomMax = source.Value(node, "zoomMax", tower->ZoomMax);
+        if (tower->ZoomMin <= 0.0f || tower->ZoomMax < tower->ZoomMin)
+            return Result<void>::Fail("tower " + name + " has a bad zoom range");
     }
     else if (type == "start")
     {

@@ -1,6 +1,7 @@
 #include "apps/contentbuilder/WorldContent.h"
 
 #include "apps/contentbuilder/CourseContent.h"
+#include "apps/contentbuilder/VegetationContent.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "game/course/StartArea.h"
 #include "game/world/CameraTower.h"
 #include "game/world/SingleObject.h"
+#include "game/world/TreePolyArea.h"
 #include "game/world/area/SegmentGroupManager.h"
 #include "game/world/area/SegmentManager.h"
 #include "game/world/area/SegmentObjectGroup.h"
@@ -169,6 +171,53 @@ TEST_F(AreaZeroWorldTest, TheDownhillClearsTheRockOnItsLineAndKeepsTheTreeBeside
     EXPECT_TRUE(rock->IsInUse()) << "the super-G runs further left";
     EXPECT_TRUE(tree->IsInUse());
     EXPECT_TRUE(fence->IsInUse()) << "the fence closes the unused upper-right segment";
+}
+
+TEST_F(AreaZeroWorldTest, TheFinishTowerSeesTheDownhillsFinishOverTheForest)
+{
+    // A finished racer is shown from the finish area's tower: no tree may stand on its line of sight to the
+    // finish line, and the tower zooms in on a racer that far away.
+    const nlohmann::json area = content::WithWorld({{"id", 0}}, std::string(KORVELD_SOURCE_DIR) + "/content/world");
+    ASSERT_TRUE(content::AddVegetation(area["world"], scene));
+    RunCourse("Sample Downhill");
+    Vector2 finish;
+    for (const content::SampleCourse& sample : content::GenerateSampleCourses(settings))
+    {
+        if (sample.name == "Sample Downhill")
+        {
+            auto track = TrackDefinition::FromText(sample.text);
+            ASSERT_TRUE(track);
+            finish = track.Value().ControlPoints().back()->Position2d();
+        }
+    }
+    CameraTower* tower = manager->GetCameraTower(finish, -1);
+    ASSERT_NE(tower, nullptr);
+    const engine::Vector3 pivot = tower->CamPivot();
+    const Vector2 from(pivot.x, pivot.z);
+    const Vector2 line = finish - from;
+    EXPECT_GT(tower->ZoomMax, 1.0f);
+
+    // Plan distance within which a tree's crown hides the racer.
+    constexpr float CROWN_RADIUS = 4.0f;
+    std::size_t trees = 0;
+    for (const TreePolyArea* forest : host.GetScenes().FindAll<TreePolyArea>(true))
+    {
+        std::vector<const TreePolyArea::PolySegment*> parts = {&forest->CenterSegment};
+        for (const TreePolyArea::PolySegment& part : forest->PolySegments)
+            parts.push_back(&part);
+        for (const TreePolyArea::PolySegment* part : parts)
+        {
+            for (const TreePolyArea::TreeInstanceData& tree : part->TreeInstances)
+            {
+                ++trees;
+                const Vector2 at(tree.Position.x, tree.Position.z);
+                const float t = std::clamp(Vector2::Dot(at - from, line) / line.SqrMagnitude(), 0.0f, 1.0f);
+                EXPECT_GT((from + line * t - at).Magnitude(), CROWN_RADIUS)
+                    << forest->GetName() << " has a tree at " << at.x << ", " << at.y;
+            }
+        }
+    }
+    EXPECT_GT(trees, 1000u);
 }
 
 TEST_F(AreaZeroWorldTest, FreeRideSpreadsDownhillWithItsSnowEdge)
