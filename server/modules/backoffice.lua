@@ -10,7 +10,8 @@ local challenges = require("challenges")
 
 local ADMIN_MESSAGE = 206
 local CODE_LETTERS = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789"
-local CODE_LENGTH = 8
+-- The game takes item codes of exactly twelve letters and digits.
+local CODE_LENGTH = 12
 
 -- "bo_player_list": a page of players, newest last; "search" finds names containing the text.
 local function player_list(context, payload)

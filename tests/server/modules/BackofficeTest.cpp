@@ -109,7 +109,7 @@ TEST_F(BackofficeTest, InventoriesAndCodes)
     RpcAnswer made = Client().Call(Admin(), "bo_code_create", {{"codetype", "0"}, {"itemid", "3"}, {"itemcount", "2"}});
     ASSERT_TRUE(made.Ok()) << made.Message;
     const std::string code = made.Json["code"];
-    EXPECT_EQ(code.size(), 8u);
+    EXPECT_EQ(code.size(), 12u);
     bool listed = false;
     for (const Json& entry : Client().Call(Admin(), "bo_code_list", Json::object()).Json)
     {
