@@ -138,25 +138,68 @@ std::string Tail(const std::string& log, std::size_t lines = 60)
     return at == std::string::npos ? log : log.substr(at);
 }
 
-TEST(EndToEnd, FirstStartThenSecondStartOfOnePlayer)
+/// A server for one end-to-end road, each request in its log for a failure's message.
+test::ServerProcess::Options LoggingServer()
 {
     test::ServerProcess::Options options;
-    // Each request in the server's log, for a failure's message.
     options.ExtraConfig = {{"log_requests", true}};
-    test::ServerProcess server(options);
+    return options;
+}
+
+/// Plays `script` in the player's home; a failure names the game's and the server's last lines.
+testing::AssertionResult Played(const PlayerHome& home, const test::ServerProcess& server, const std::string& script)
+{
+    std::string log;
+    const int code = home.Play(script, log);
+    if (code == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << script << " ended with " << code << ":\n"
+                                       << Tail(log) << "\nthe server's last lines:\n"
+                                       << Tail(server.Log(), 30);
+}
+
+TEST(EndToEnd, FirstStartThenSecondStartOfOnePlayer)
+{
+    test::ServerProcess server(LoggingServer());
     ASSERT_TRUE(server.IsRunning()) << server.Log();
     PlayerHome home(server);
+    ASSERT_TRUE(Played(home, server, "first_start.script"));
+    EXPECT_TRUE(Played(home, server, "second_start.script"));
+}
 
-    std::string log;
-    const int first = home.Play("first_start.script", log);
-    ASSERT_EQ(first, 0) << "the first start's script failed:\n"
-                        << Tail(log) << "\nthe server's last lines:\n"
-                        << Tail(server.Log(), 30);
+/// Opens the address confirmation link of the newest confirmation mail the server recorded for `email`, as the
+/// player does from the mail program; answers what went wrong, or nothing.
+std::string OpenConfirmationLink(const test::ServerProcess& server, const std::string& email)
+{
+    const test::HttpResult outbox = server.Get("/test/mail?email=" + email);
+    if (outbox.Status != 200 || !outbox.Json.contains("mails"))
+        return "the mail outbox did not answer: " + std::to_string(outbox.Status) + " " + outbox.Body;
+    std::string link;
+    for (const auto& mail : outbox.Json["mails"])
+    {
+        if (mail.value("kind", "") == "verify")
+            link = mail.value("link", "");
+    }
+    // The link names the server's public address; the path and its token are what the server reads.
+    const std::size_t path = link.find("/account/verify?");
+    if (path == std::string::npos)
+        return "no confirmation mail for " + email + " in " + outbox.Body;
+    const test::HttpResult opened = server.Get(link.substr(path));
+    if (opened.Status != 200)
+        return "the confirmation link answered " + std::to_string(opened.Status) + ": " + opened.Body;
+    return "";
+}
 
-    const int second = home.Play("second_start.script", log);
-    EXPECT_EQ(second, 0) << "the second start's script failed:\n"
-                         << Tail(log) << "\nthe server's last lines:\n"
-                         << Tail(server.Log(), 30);
+TEST(EndToEnd, ACourseBuiltInTheEditorIsSavedPublishedAndRaced)
+{
+    test::ServerProcess server(LoggingServer());
+    ASSERT_TRUE(server.IsRunning()) << server.Log();
+    PlayerHome home(server);
+    // Only a confirmed account builds courses: the player registers, confirms the address from the mail, and the
+    // game learns it when the remembered account logs in on the next start.
+    ASSERT_TRUE(Played(home, server, "editor_register.script"));
+    ASSERT_EQ(OpenConfirmationLink(server, "e2e.builder@example.org"), "");
+    EXPECT_TRUE(Played(home, server, "editor_course.script"));
 }
 
 } // namespace

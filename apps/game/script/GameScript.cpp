@@ -69,6 +69,14 @@ bool ParseFrames(const std::string& word, int& frames)
     return parsed.ec == std::errc() && parsed.ptr == end && frames >= 0;
 }
 
+/// A fraction of an element's width or height: a plain number from 0 to 1.
+bool ParseFraction(const std::string& word, float& fraction)
+{
+    const char* end = word.data() + word.size();
+    const auto parsed = std::from_chars(word.data(), end, fraction);
+    return parsed.ec == std::errc() && parsed.ptr == end && fraction >= 0.0f && fraction <= 1.0f;
+}
+
 /// A picture's name: a plain file name ending in .png, so a script never writes outside its output folder.
 bool IsPictureName(const std::string& name)
 {
@@ -101,12 +109,19 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
         std::size_t most;
     };
     static constexpr Form FORMS[] = {
-        {"frames", Command::Kind::Frames, 1, 1},         {"wait-for", Command::Kind::WaitFor, 1, 2},
-        {"wait-log", Command::Kind::WaitLog, 1, 2},      {"wait-text", Command::Kind::WaitText, 2, 3},
+        {"frames", Command::Kind::Frames, 1, 1},
+        {"wait-for", Command::Kind::WaitFor, 1, 2},
+        {"wait-log", Command::Kind::WaitLog, 1, 2},
+        {"wait-text", Command::Kind::WaitText, 2, 3},
         {"click", Command::Kind::Click, 1, 2},
-        {"key", Command::Kind::Key, 1, 1},               {"hold", Command::Kind::Hold, 2, 2},
-        {"type", Command::Kind::Type, 1, 1},             {"screenshot", Command::Kind::Screenshot, 1, 1},
-        {"ski", Command::Kind::Ski, 0, 1},               {"quit", Command::Kind::Quit, 0, 0},
+        {"click-at", Command::Kind::ClickAt, 3, 4},
+        {"drag", Command::Kind::Drag, 5, 6},
+        {"key", Command::Kind::Key, 1, 1},
+        {"hold", Command::Kind::Hold, 2, 2},
+        {"type", Command::Kind::Type, 1, 1},
+        {"screenshot", Command::Kind::Screenshot, 1, 1},
+        {"ski", Command::Kind::Ski, 0, 1},
+        {"quit", Command::Kind::Quit, 0, 0},
         {"power-start", Command::Kind::PowerStart, 0, 1},
     };
 
@@ -197,6 +212,28 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
                 return R::Fail(where + "\"" + w[3] + "\" is not a number of frames");
             }
             break;
+        case Command::Kind::ClickAt:
+        case Command::Kind::Drag:
+        {
+            // The words after the path: the fractions of the point (or the two points), then the wait.
+            const std::size_t fractions = form->kind == Command::Kind::Drag ? 4 : 2;
+            float values[4] = {};
+            for (std::size_t i = 0; i < fractions; ++i)
+            {
+                if (!ParseFraction(w[2 + i], values[i]))
+                {
+                    return R::Fail(where + "\"" + w[2 + i] + "\" is not a fraction from 0 to 1");
+                }
+            }
+            command.text = w[1];
+            command.at = engine::Vector2(values[0], values[1]);
+            command.to = form->kind == Command::Kind::Drag ? engine::Vector2(values[2], values[3]) : command.at;
+            if (w.size() > 2 + fractions && !ParseFrames(w[2 + fractions], command.frames))
+            {
+                return R::Fail(where + "\"" + w[2 + fractions] + "\" is not a number of frames");
+            }
+            break;
+        }
         case Command::Kind::Ski:
         case Command::Kind::PowerStart:
             if (w.size() > 1 && !ParseFrames(w[1], command.frames))
@@ -213,6 +250,7 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
             break;
         }
         if (command.text.empty() && (form->kind == Command::Kind::WaitFor || form->kind == Command::Kind::Click ||
+                                     form->kind == Command::Kind::ClickAt || form->kind == Command::Kind::Drag ||
                                      form->kind == Command::Kind::WaitLog || form->kind == Command::Kind::WaitText))
         {
             return R::Fail(where + "\"" + w[0] + "\" needs a text");
@@ -431,6 +469,8 @@ bool Runner::Run(const Command& command)
         return ShowsText(command.text, command.expected) ||
                waitedTooLong("\"" + command.text + "\" shows no \"" + command.expected + "\"");
     case Kind::Click:
+    case Kind::ClickAt:
+    case Kind::Drag:
     {
         GameObject* target = Ready(command.text, true);
         if (target == nullptr)
@@ -443,10 +483,26 @@ bool Runner::Run(const Command& command)
             Fail(command, "\"" + command.text + "\" is not an interface element");
             return false;
         }
+        // The rect's world corners are screen pixels with the origin at the bottom left; the fractions count from
+        // the top left.
         const auto corners = rect->GetWorldCorners();
-        const engine::Vector2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
-        mInput.AddFrame().MouseAt(centre);
+        const auto point = [&corners](engine::Vector2 fraction)
+        {
+            return engine::Vector2(corners[0].x + (corners[2].x - corners[0].x) * fraction.x,
+                                   corners[2].y - (corners[2].y - corners[0].y) * fraction.y);
+        };
+        const engine::Vector2 from = point(command.at);
+        mInput.AddFrame().MouseAt(from);
         mInput.AddFrame().Hold(engine::KeyCode::Mouse0);
+        if (command.kind == Kind::Drag)
+        {
+            const engine::Vector2 to = point(command.to);
+            for (int i = 1; i <= DRAG_FRAMES; ++i)
+            {
+                mInput.AddFrame().MouseAt(
+                    engine::Vector2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(DRAG_FRAMES)));
+            }
+        }
         mInput.AddFrame().Release(engine::KeyCode::Mouse0);
         mQueued = true;
         return false;

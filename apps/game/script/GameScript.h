@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Result.h"
 #include "engine/input/KeyCode.h"
+#include "engine/math/Vector2.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -37,6 +38,13 @@ namespace korveld::gamescript
 ///     wait-text PATH TEXT [FRAMES]
 ///                                waits until a shown text at or below PATH contains TEXT
 ///     click PATH [FRAMES]        waits for the object to take clicks, then a left click at its centre
+///     click-at PATH FX FY [FRAMES]
+///                                the same click at a point of the object's rect given as fractions of its width
+///                                from the left and of its height from the top (0 0 the top-left corner, 1 1 the
+///                                bottom-right one, as read off a picture): a point on a map or a view
+///     drag PATH FX1 FY1 FX2 FY2 [FRAMES]
+///                                waits like click, then the left button pressed at the first point, the pointer
+///                                moved to the second over DRAG_FRAMES frames, and let go there
 ///     key KEY                    a key pressed and released ("Return", "Escape", "UpArrow", "A")
 ///     hold KEY FRAMES            a key held for FRAMES frames
 ///     type TEXT                  typed text
@@ -59,6 +67,8 @@ struct Command
         WaitLog,
         WaitText,
         Click,
+        ClickAt,
+        Drag,
         Key,
         Hold,
         Type,
@@ -74,6 +84,10 @@ struct Command
     /// The text `wait-text` looks for.
     std::string expected;
     engine::KeyCode key = engine::KeyCode::None;
+    /// Where `click`, `click-at` and `drag` press, and where `drag` lets go: fractions of the element's rect from
+    /// its top-left corner.
+    engine::Vector2 at = engine::Vector2(0.5f, 0.5f);
+    engine::Vector2 to = engine::Vector2(0.5f, 0.5f);
     /// Frames to let pass, to hold, or to wait at most.
     int frames = 0;
     /// Line in the script (1-based), for messages.
@@ -123,6 +137,9 @@ private:
 
 /// Frames a wait lasts at most when the script names none.
 inline constexpr int DEFAULT_TIMEOUT_FRAMES = 1800;
+/// Frames a `drag` moves the pointer over, the press and the release not counted: at the scripted 40 ms a frame
+/// the gesture lasts longer than a tap may.
+inline constexpr int DRAG_FRAMES = 12;
 
 /// Reads a script. A malformed line fails the whole script with its line number, so nothing half-runs.
 engine::Result<std::vector<Command>> ParseScript(std::string_view text);

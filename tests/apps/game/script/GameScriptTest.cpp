@@ -59,6 +59,42 @@ TEST(GameScriptTest, ReadsEveryCommandWithItsArgumentsAndDefaults)
     EXPECT_EQ(c[8].kind, K::Quit);
 }
 
+TEST(GameScriptTest, ReadsThePointsOfClicksAndDragsAsFractionsOfTheElement)
+{
+    const struct
+    {
+        const char* text;
+        Command::Kind kind;
+        engine::Vector2 at;
+        engine::Vector2 to;
+        int frames;
+    } cases[] = {
+        {"click Canvas/Map", Command::Kind::Click, {0.5f, 0.5f}, {0.5f, 0.5f}, DEFAULT_TIMEOUT_FRAMES},
+        {"click-at Canvas/Map 0.25 0.75",
+         Command::Kind::ClickAt,
+         {0.25f, 0.75f},
+         {0.25f, 0.75f},
+         DEFAULT_TIMEOUT_FRAMES},
+        {"click-at \"Canvas/The Map\" 0 1 90", Command::Kind::ClickAt, {0.0f, 1.0f}, {0.0f, 1.0f}, 90},
+        {"drag Canvas/Map 0.5 0.4 .5 1", Command::Kind::Drag, {0.5f, 0.4f}, {0.5f, 1.0f}, DEFAULT_TIMEOUT_FRAMES},
+        {"drag Canvas/Map 1 0 0 1 30", Command::Kind::Drag, {1.0f, 0.0f}, {0.0f, 1.0f}, 30},
+    };
+    for (const auto& c : cases)
+    {
+        auto parsed = ParseScript(c.text);
+        ASSERT_TRUE(parsed) << c.text << ": " << parsed.Error();
+        ASSERT_EQ(parsed.Value().size(), 1u);
+        const Command& command = parsed.Value()[0];
+        EXPECT_EQ(command.kind, c.kind) << c.text;
+        EXPECT_EQ(command.text.rfind("Canvas/", 0), 0u) << c.text;
+        EXPECT_EQ(command.at.x, c.at.x) << c.text;
+        EXPECT_EQ(command.at.y, c.at.y) << c.text;
+        EXPECT_EQ(command.to.x, c.to.x) << c.text;
+        EXPECT_EQ(command.to.y, c.to.y) << c.text;
+        EXPECT_EQ(command.frames, c.frames) << c.text;
+    }
+}
+
 TEST(GameScriptTest, AMalformedLineFailsTheWholeScriptNamingTheLine)
 {
     const struct
@@ -85,6 +121,17 @@ TEST(GameScriptTest, AMalformedLineFailsTheWholeScriptNamingTheLine)
         {"wait-text Canvas/Ranking Anna soon", "not a number of frames"},
         {"ski forever", "not a number of frames"},
         {"power-start soon", "not a number of frames"},
+        {"click-at Canvas/Map 0.5", "\"click-at\" takes 3 to 4 arguments"},
+        {"click-at Canvas/Map 0.5 1.5", "\"1.5\" is not a fraction from 0 to 1"},
+        {"click-at Canvas/Map -0.1 0.5", "\"-0.1\" is not a fraction from 0 to 1"},
+        {"click-at Canvas/Map half 0.5", "\"half\" is not a fraction"},
+        {"click-at Canvas/Map 0.5 0.5x", "\"0.5x\" is not a fraction"},
+        {"click-at Canvas/Map nan 0.5", "\"nan\" is not a fraction"},
+        {"click-at Canvas/Map 0.5 0.5 soon", "not a number of frames"},
+        {"click-at \"\" 0.5 0.5", "needs a text"},
+        {"drag Canvas/Map 0.1 0.2 0.3", "\"drag\" takes 5 to 6 arguments"},
+        {"drag Canvas/Map 0.1 0.2 0.3 2", "\"2\" is not a fraction from 0 to 1"},
+        {"drag Canvas/Map 0.1 0.2 0.3 0.4 -5", "not a number of frames"},
     };
     for (const auto& c : cases)
     {
@@ -212,6 +259,59 @@ TEST(GameScriptTest, AWaitThatTimesOutOrAPictureNotWrittenEndsTheGameWithAFailur
         EXPECT_EQ(w.quitCode, 1) << c.script;
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.why)) << c.script;
     }
+}
+
+TEST(GameScriptTest, ClickAtAndDragPressWhereTheFractionsOfTheElementPoint)
+{
+    ScriptWorld w;
+    w.host.Frame();
+    const auto corners = w.panel.GetWorldCorners();
+    const float left = corners[0].x, bottom = corners[0].y;
+    const float width = corners[2].x - left, height = corners[2].y - bottom;
+    ASSERT_GT(width, 0.0f);
+    ASSERT_GT(height, 0.0f);
+    auto runner = w.Start("click-at Canvas/Panel 0.25 0.1\ndrag Canvas/Panel 0.9 0.8 0.1 0.2\nquit\n");
+    struct Seen
+    {
+        engine::Vector2 mouse;
+        bool down, held, up;
+    };
+    std::vector<Seen> seen;
+    for (int frame = 0; frame < 40 && !runner->Finished(); ++frame)
+    {
+        w.host.Frame();
+        seen.push_back({engine::Input::MousePosition(), engine::Input::GetMouseButtonDown(0),
+                        engine::Input::GetMouseButton(0), engine::Input::GetMouseButtonUp(0)});
+    }
+    EXPECT_TRUE(runner->Finished());
+    EXPECT_EQ(w.quitCode, 0);
+    std::vector<engine::Vector2> presses, releases;
+    int heldMoves = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+    {
+        if (seen[i].down)
+            presses.push_back(seen[i].mouse);
+        if (seen[i].up)
+            releases.push_back(seen[i].mouse);
+        if (i > 0 && seen[i].held && !seen[i].down && (seen[i].mouse - seen[i - 1].mouse).Magnitude() > 0.0f)
+            ++heldMoves;
+    }
+    // Fractions count from the top-left corner; the screen's origin is at the bottom left.
+    const std::vector<engine::Vector2> expectedPresses = {{left + 0.25f * width, bottom + 0.9f * height},
+                                                          {left + 0.9f * width, bottom + 0.2f * height}};
+    const std::vector<engine::Vector2> expectedReleases = {expectedPresses[0],
+                                                           {left + 0.1f * width, bottom + 0.8f * height}};
+    ASSERT_EQ(presses.size(), 2u);
+    ASSERT_EQ(releases.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(presses[i].x, expectedPresses[i].x, 0.01f) << i;
+        EXPECT_NEAR(presses[i].y, expectedPresses[i].y, 0.01f) << i;
+        EXPECT_NEAR(releases[i].x, expectedReleases[i].x, 0.01f) << i;
+        EXPECT_NEAR(releases[i].y, expectedReleases[i].y, 0.01f) << i;
+    }
+    EXPECT_EQ(heldMoves, DRAG_FRAMES) << "the drag moves with the button held, a step each frame";
+    EXPECT_EQ(w.clicks, 0) << "neither lands on the button";
 }
 
 TEST(GameScriptTest, KeysAndTextReachTheInputAndTheScriptEndsAfterItsLastCommand)
