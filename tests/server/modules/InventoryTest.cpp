@@ -78,7 +78,7 @@ TEST_F(InventoryTest, ItemCodes)
     const Player first = Client().Register("redeemer1");
     const Player second = Client().Register("redeemer2");
     // Codes are compared ignoring case and surrounding blanks.
-    RpcAnswer redeemed = Client().CallText(first, "code_redeem", R"({ "code": " welcome "})");
+    RpcAnswer redeemed = Client().CallText(first, "code_redeem", R"({ "code": " welcomepoint "})");
     ASSERT_TRUE(redeemed.Ok()) << redeemed.Message;
     EXPECT_EQ(redeemed.Json["itemid"], "23");
     EXPECT_EQ(redeemed.Json["itemcount"], "2");
@@ -95,7 +95,7 @@ TEST_F(InventoryTest, ItemCodes)
         std::string Message;
     };
     const Case refusals[] = {
-        {&first, "WELCOME", "code already redeemed"},
+        {&first, "WELCOMEPOINT", "code already redeemed"},
         {&first, "NOSUCHCODE", "invalid code"},
         {&first, "", "invalid code"},
     };
@@ -106,11 +106,11 @@ TEST_F(InventoryTest, ItemCodes)
         EXPECT_EQ(answer.Message, c.Message) << c.Code;
     }
     // A multi-use code works once for every player; a single-use code once at all.
-    EXPECT_TRUE(Client().Call(second, "code_redeem", {{"code", "WELCOME"}}).Ok());
-    EXPECT_TRUE(Client().Call(first, "code_redeem", {{"code", "GOLDRUSH"}}).Ok());
-    EXPECT_EQ(Client().Call(second, "code_redeem", {{"code", "GOLDRUSH"}}).Message, "code already used");
+    EXPECT_TRUE(Client().Call(second, "code_redeem", {{"code", "WELCOMEPOINT"}}).Ok());
+    EXPECT_TRUE(Client().Call(first, "code_redeem", {{"code", "GOLDRUSHSUIT"}}).Ok());
+    EXPECT_EQ(Client().Call(second, "code_redeem", {{"code", "GOLDRUSHSUIT"}}).Message, "code already used");
     EXPECT_EQ(Client().Inventory(first)[4], 1);
-    EXPECT_EQ(Client().Call(Client().Guest(), "code_redeem", {{"code", "POWDERDAY"}}).Status, 403);
+    EXPECT_EQ(Client().Call(Client().Guest(), "code_redeem", {{"code", "POWDERDAY005"}}).Status, 403);
 }
 
 TEST_F(InventoryTest, AppConfig)

@@ -494,11 +494,11 @@ TEST_F(OnlineControllersServerTest, ACodeIsRedeemedOnce)
 {
     Register("hanna@example.com", "hanna");
     const std::int32_t before = mPlayers->Creationpoints();
-    const ResultRecorder first = Answer([&](auto callback) { mScreen->RedeemCode("WELCOME", callback); });
+    const ResultRecorder first = Answer([&](auto callback) { mScreen->RedeemCode("WELCOMEPOINT", callback); });
     ASSERT_TRUE(first.calls[0].first) << first.calls[0].second;
     ASSERT_TRUE(mRig.RunToEnd(mPlayers->UpdatePlayerInventory({}), 600));
     EXPECT_EQ(mPlayers->Creationpoints(), before + 2);
-    const ResultRecorder second = Answer([&](auto callback) { mScreen->RedeemCode("WELCOME", callback); });
+    const ResultRecorder second = Answer([&](auto callback) { mScreen->RedeemCode("WELCOMEPOINT", callback); });
     EXPECT_FALSE(second.calls[0].first);
     EXPECT_NE(second.calls[0].second.find("already"), std::string::npos) << second.calls[0].second;
     const ResultRecorder unknown = Answer([&](auto callback) { mScreen->RedeemCode("NOSUCHCODE", callback); });
