@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/controllers/RaceCamera.h"
@@ -193,9 +194,30 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
         ASSERT_NE(dress, nullptr);
         EXPECT_EQ(dress->GetColor("_SecondaryColor"), player.Settings.PlayerOutfit.SecondaryColor);
     }
+    // The quality refresh hands the settings' post-processing to the camera, and the views focus the depth of field:
+    // the start view at its fixed distance, the chase view on the skier at least 5 m away.
+    auto profile = std::make_shared<engine::PostProcessProfile>();
+    profile->depthOfField.enabled = true;
+    {
+        camera->GetGameObject()->AddComponent<engine::PostProcessVolume>();
+        auto* layer = camera->GetGameObject()->AddComponent<engine::PostProcessLayer>();
+        layer->SetEnabled(false);
+        camera->SetPostProcessProfile(profile);
+        StateService::Get().ConfigState.EnablePostprocessing = true;
+        mController.RefreshQualitySettings();
+        for (int i = 0; i < 3; ++i)
+            mApp.Frame();
+        EXPECT_TRUE(layer->IsEnabled());
+        EXPECT_EQ(layer->GetAntialiasingMode(), engine::AntialiasingMode::FastApproximateAntialiasing);
+        mController.SetCameraMode(CameraMode::StartPosition);
+        mApp.Frame();
+        EXPECT_FLOAT_EQ(profile->depthOfField.focusDistance, 3.0f);
+        EXPECT_FLOAT_EQ(profile->depthOfField.focalLength, 22.0f);
+    }
     mController.SetCameraMode(CameraMode::PlayerFocused);
     EXPECT_EQ(mController.GetCameraMode(), CameraMode::PlayerFocused);
     const DrivenRace live = Race(sample.waypoints, sample.style);
+    EXPECT_GE(profile->depthOfField.focusDistance, 5.0f);
     ASSERT_TRUE(live.Ended) << live.Describe() << " started " << mController.GamePlay()->RaceStarted();
     EXPECT_EQ(live.Reason, RaceEndReason::Finished);
     const PlayerStats& stats = StateService::Get().PlayerState.UnsavedStats;
