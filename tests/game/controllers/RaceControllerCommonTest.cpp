@@ -11,10 +11,12 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "game/controllers/RaceArea.h"
 #include "game/controllers/RaceCamera.h"
 #include "game/core/CoreSceneSetup.h"
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
+#include "game/course/FlagPair.h"
 #include "game/course/TrackRenderer.h"
 #include "game/model/TrackData.h"
 #include "game/model/TrackPlayerSettings.h"
@@ -169,6 +171,36 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
         EXPECT_EQ(factory->GetSkierPrefab(TrackRaceType::Downhill, SkierFactory::LIVE_VERSION, false)->PhysicsVersion,
                   5)
             << "the live racer gets the newest";
+    }
+    if (ranked)
+    {
+        // Every gate between start and finish stands on the course with its poles (made from the area's renderer
+        // template; a slalom's start and finish have none).
+        const std::vector<FlagPair>* gates = mController.Renderer()->GetFlagPairs();
+        ASSERT_TRUE(gates != nullptr && gates->size() > 2);
+        for (std::size_t i = 1; i + 1 < gates->size(); ++i)
+        {
+            const FlagPair& gate = (*gates)[i];
+            EXPECT_TRUE(gate.LeftFlag() != nullptr || gate.RightFlag() != nullptr) << "gate " << i << " has no pole";
+        }
+    }
+    if (sample.type == TrackRaceType::Free)
+    {
+        // The race area over the loaded world: the free-ride start's segment, whose snow edge (its line on the
+        // snow) stops a free-ride skier, and the main finish.
+        CoreSceneSetup* core = game.CoreSceneSetup.Get();
+        RaceArea area(core->SegmentManager, core->TerrainManager);
+        EXPECT_EQ(area.GetSegmentId(engine::Vector2(1200.0f, 1950.0f), -1), 2);
+        EXPECT_EQ(area.GetSegmentId(engine::Vector2(1200.0f, 1950.0f), 5), 2) << "a wrong hint is corrected";
+        EXPECT_EQ(area.GetSegmentId(engine::Vector2(-50.0f, 1950.0f), -1), -1);
+        const auto edges = area.GetEdgePolylines(2);
+        ASSERT_EQ(edges.size(), 1u);
+        ASSERT_GE(edges[0].size(), 2u);
+        EXPECT_NEAR(edges[0].front().x, 1360.0f, 1.0f);
+        EXPECT_NEAR(edges[0].front().y, 1400.0f, 1.0f);
+        EXPECT_NEAR(edges[0].back().y, 1900.0f, 1.0f);
+        EXPECT_EQ(area.GetFinishAreaId(5), 1);
+        EXPECT_EQ(area.GetFinishAreaId(2), -1) << "no finish in the upper right";
     }
     // The race is heard through the camera, not the menu.
     CameraManager* camera = game.CoreSceneSetup.Get()->CameraManager;
