@@ -1,9 +1,12 @@
 // The race controller on area 0 of the built content, headless: the time from asking for the area and the sample
 // downhill to the race start (scene switch, weather, terrain, trees, segments, course, driver, racer models), and
-// the game camera's race views per frame with the live racer on the course (chase, first person, tower, fly-through).
+// the game camera's race views per frame with the live racer on the course (chase, first person, tower, fly-through,
+// free), each focusing the depth of field of a weather that has it.
 // Targets: 1 s to the race start, 20 us per camera update.
 
 #include "engine/core/Log.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/scene/GameObject.h"
 #include "game/controllers/RaceCamera.h"
 #include "game/controllers/RaceControllerNakamaV1.h"
 #include "game/core/ConfigData.h"
@@ -119,11 +122,18 @@ void BM_CameraUpdate(benchmark::State& state)
         return;
     }
     StateService::Get().ConfigState.CameraDistance = distance;
+    StateService::Get().ConfigState.EnablePostprocessing = true;
+    RaceCamera* camera = controller.Camera();
+    engine::GameObject* cameraObject = camera->GetGameObject();
+    cameraObject->AddComponent<engine::PostProcessVolume>();
+    cameraObject->AddComponent<engine::PostProcessLayer>();
+    auto profile = std::make_shared<engine::PostProcessProfile>();
+    profile->depthOfField.enabled = true;
+    cameraObject->GetComponent<CameraManager>()->SetPostProcessProfile(profile);
     controller.SetCameraMode(mode);
     // Some race time, so the follow view has left its start framing and the racer moves.
     for (int i = 0; i < 150; ++i)
         app.Frame();
-    RaceCamera* camera = controller.Camera();
     for (auto _ : state)
     {
         camera->LateUpdate();
@@ -139,6 +149,7 @@ BENCHMARK(BM_CameraUpdate)
     ->Args({static_cast<int>(CameraMode::PlayerFocused), 1})
     ->Args({static_cast<int>(CameraMode::FinishArea), 5})
     ->Args({static_cast<int>(CameraMode::TrackSpline), 5})
+    ->Args({static_cast<int>(CameraMode::Free), 5})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

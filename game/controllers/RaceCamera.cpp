@@ -4,11 +4,13 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/core/ConfigData.h"
 #include "game/course/TrackRenderer.h"
+#include "game/model/WeatherSetting.h"
 #include "game/physics/ISkierBalancer.h"
 #include "game/physics/ISkierVisuals.h"
 #include "game/physics/SkierPhysicsBase.h"
@@ -17,6 +19,8 @@
 #include "game/world/CameraTower.h"
 #include "game/world/ISegmentManager.h"
 #include "game/world/Sequence.h"
+
+#include <algorithm>
 
 namespace korveld
 {
@@ -52,6 +56,29 @@ constexpr float TOWER_FOV_RATE = 1.0f;
 constexpr float TOWER_FOV_RATE_FINISHED = 0.05f;
 /// The default camera distance when no settings are known.
 constexpr float DEFAULT_CAMERA_DISTANCE = 0.5f;
+/// Depth of field: the start view's focus and focal length, the fly-through's focus, the first-person and the
+/// follow views' focus before the race blend, the chase view's nearest focus, the tower distances over which the
+/// focal length runs from the weather's replay minimum to its maximum, and the free views' focal lengths over
+/// their focus range.
+constexpr float START_FOCUS = 3.0f;
+constexpr float START_FOCAL_LENGTH = 22.0f;
+constexpr float SPLINE_FOCUS = 20.0f;
+constexpr float FIRST_PERSON_FOCUS = 7.0f;
+constexpr float FOLLOW_START_FOCUS = 3.0f;
+constexpr float CHASE_MIN_FOCUS = 5.0f;
+constexpr float TOWER_FOCAL_NEAR = 20.0f;
+constexpr float TOWER_FOCAL_FAR = 80.0f;
+constexpr float FREE_FOCUS_NEAR = 2.0f;
+constexpr float FREE_FOCUS_FAR = 60.0f;
+constexpr float FREE_FOCAL_NEAR = 50.0f;
+constexpr float FREE_FOCAL_FAR = 190.0f;
+
+/// The weather's focal lengths, or all 0 without a weather.
+const WeatherSetting& Lenses(const CameraManager& manager)
+{
+    static const WeatherSetting none;
+    return manager.GetWeatherSettings() != nullptr ? *manager.GetWeatherSettings() : none;
+}
 } // namespace
 
 CameraManager* RaceCamera::Manager()
@@ -268,6 +295,7 @@ void RaceCamera::UpdateStartView()
     transform->SetPosition(camera);
     transform->LookAt(camera + direction * 2.0f - Vector3::Up());
     mTrackRenderer->UpdateVisibility(camera, transform->Forward());
+    Focus(START_FOCUS, START_FOCAL_LENGTH);
 }
 
 void RaceCamera::UpdateSplineView(float smoothDeltaTime)
@@ -290,6 +318,7 @@ void RaceCamera::UpdateSplineView(float smoothDeltaTime)
     transform->LookAt(ahead + Vector3::Up() * SPLINE_HEIGHT);
     SetFieldOfView(FOV_STANDARD);
     mTrackRenderer->UpdateVisibility(ahead, transform->Forward());
+    Focus(SPLINE_FOCUS, Lenses(*Manager()).CamFlSpline);
 }
 
 void RaceCamera::UpdateFollowView(float deltaTime, float unscaledDeltaTime)
@@ -319,6 +348,9 @@ void RaceCamera::UpdateFollowView(float deltaTime, float unscaledDeltaTime)
     const float distance = setting > FIRST_PERSON_DISTANCE ? setting : 0.0f;
     const float framing = Mathf::Lerp(FOLLOW_START_DISTANCE, distance, blend);
     engine::Transform* transform = GetTransform();
+    const WeatherSetting& lenses = Lenses(*Manager());
+    float focusEnd = 0.0f;
+    float focalEnd = 0.0f;
     if (distance == 0.0f)
     {
         const Vector3 held = target - mDirection * FIRST_PERSON_BEHIND + Vector3::Up() * FIRST_PERSON_ABOVE;
@@ -336,6 +368,8 @@ void RaceCamera::UpdateFollowView(float deltaTime, float unscaledDeltaTime)
         const Quaternion look = Quaternion::LookRotation((target + Vector3::Up() - held).Normalized());
         transform->SetPosition(Vector3::Lerp(physics->GetEyePosition(), held, 5.0f * framing));
         transform->SetRotation(Quaternion::Lerp(body, look, 5.0f * framing));
+        focusEnd = FIRST_PERSON_FOCUS;
+        focalEnd = lenses.CamFlFpv;
     }
     else
     {
@@ -344,7 +378,10 @@ void RaceCamera::UpdateFollowView(float deltaTime, float unscaledDeltaTime)
                                  Vector3::Up() * Mathf::Lerp(CHASE_ABOVE_NEAR, CHASE_ABOVE_FAR, s);
         transform->SetPosition(position);
         transform->SetRotation(Quaternion::LookRotation((target + Vector3::Up() * distance - position).Normalized()));
+        focusEnd = std::max(CHASE_MIN_FOCUS, (target - position).Magnitude());
+        focalEnd = Mathf::Lerp(lenses.CamFlNear, lenses.CamFlFar, s);
     }
+    Focus(Mathf::Lerp(FOLLOW_START_FOCUS, focusEnd, blend), Mathf::Lerp(lenses.CamFlStart, focalEnd, blend));
     SetFieldOfView(FOV_STANDARD);
     mTrackRenderer->UpdateVisibility(target, transform->Forward());
 }
@@ -389,6 +426,9 @@ void RaceCamera::UpdateTowerView(float unscaledDeltaTime)
                               : Mathf::Lerp(mCurrentFov, fov,
                                             unscaledDeltaTime * (finished ? TOWER_FOV_RATE_FINISHED : TOWER_FOV_RATE));
         SetFieldOfView(mCurrentFov);
+        const WeatherSetting& lenses = Lenses(*Manager());
+        Focus(distance, Mathf::Lerp(lenses.CamFlReplayMin, lenses.CamFlReplayMax,
+                                    Mathf::InverseLerp(TOWER_FOCAL_NEAR, TOWER_FOCAL_FAR, distance)));
     }
     else
     {
@@ -405,6 +445,7 @@ void RaceCamera::UpdateFreeView()
         engine::Transform* transform = GetTransform();
         mTrackRenderer->UpdateVisibility(transform->GetPosition(), transform->Forward());
     }
+    FocusAlongView(std::nullopt);
 }
 
 void RaceCamera::UpdateSequenceView(float unscaledDeltaTime)
@@ -426,6 +467,7 @@ void RaceCamera::UpdateSequenceView(float unscaledDeltaTime)
         }
     }
     SetFieldOfView(FOV_STANDARD);
+    FocusAlongView(FOCUS_RAY_LENGTH);
     const float duration = mCurrentSequence->Duration();
     const float before = mSequenceTimer;
     mSequenceTimer += unscaledDeltaTime;
@@ -436,6 +478,37 @@ void RaceCamera::UpdateSequenceView(float unscaledDeltaTime)
         mOnSequenceEnded = nullptr;
         ended();
     }
+}
+
+void RaceCamera::Focus(float distance, float focalLength)
+{
+    if (CameraManager* manager = Manager())
+    {
+        manager->UpdateDofEffect(distance, focalLength);
+    }
+}
+
+void RaceCamera::FocusAlongView(std::optional<float> fallback)
+{
+    CameraManager* manager = Manager();
+    if (manager == nullptr || !manager->DepthOfFieldActive())
+    {
+        // Nothing would be focused: the ray is not cast.
+        return;
+    }
+    const engine::Transform* transform = GetTransform();
+    // A query of the physics world that changes nothing in it, so a replay watched this way stays exact.
+    const std::optional<engine::RaycastHit> hit =
+        engine::Physics::Raycast(transform->GetPosition(), transform->Forward(), FOCUS_RAY_LENGTH);
+    if (!hit && !fallback)
+    {
+        return;
+    }
+    const float distance = hit ? hit->distance : *fallback;
+    const float focal = Mathf::Lerp(FREE_FOCAL_NEAR, FREE_FOCAL_FAR,
+                                    Mathf::InverseLerp(FREE_FOCUS_NEAR, FREE_FOCUS_FAR, distance)) +
+                        manager->FreeFocusLengthModifier;
+    manager->UpdateDofEffect(distance, focal);
 }
 
 } // namespace korveld

@@ -7,6 +7,7 @@
 #include "game/world/CameraManager.h"
 
 #include <functional>
+#include <optional>
 
 namespace korveld
 {
@@ -49,6 +50,8 @@ public:
     static constexpr float FREE_ROTATE_SPEED = 30.0f;
     /// Camera distance setting at or below which the follow view is first person.
     static constexpr float FIRST_PERSON_DISTANCE = 0.2f;
+    /// How far the free and sequence views look for what to focus on, metres.
+    static constexpr float FOCUS_RAY_LENGTH = 500.0f;
 
     /// Speed of the course fly-through, m/s.
     float TrackSplineMoveSpeed = 15.0f;
@@ -103,6 +106,11 @@ private:
     void UpdateSequenceView(float unscaledDeltaTime);
     void SetFieldOfView(float degrees);
     void ReleaseTower();
+    /// The depth of field's focus (metres) and focal length (millimetres), when it is in effect.
+    void Focus(float distance, float focalLength);
+    /// Free and sequence views: focus on what the camera looks at within FOCUS_RAY_LENGTH (`fallback` metres
+    /// when nothing is hit; none: the focus is left as it is).
+    void FocusAlongView(std::optional<float> fallback);
 
     CameraManager* mManager = nullptr;
     TrackRenderer* mTrackRenderer = nullptr;

@@ -791,8 +791,8 @@ engine::Task<void> RaceControllerCommon::SceneUnloadAsync(DoneCallback callback)
 
 void RaceControllerCommon::RefreshCoreQuality()
 {
-    // The camera's quality-dependent settings (post-processing, dynamic resolution) come with the renderer's
-    // quality work; the race views themselves have none.
+    if (Core() != nullptr && Core()->CameraManager != nullptr)
+        Core()->CameraManager->RefreshQualitySettings();
 }
 
 void RaceControllerCommon::RefreshRaceQuality()

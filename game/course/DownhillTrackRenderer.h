@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/scene/CloneContext.h"
+#include "game/course/Flag.h"
 #include "game/course/SpeedTrackRenderer.h"
 
 namespace korveld
 {
-
-class Flag;
 
 /// Course renderer of downhill races: the speed-course machine with one pole template for every gate, no special
 /// segments (the ice strip keeps its width up to start and finish), marks across the whole width and border rays
@@ -24,6 +24,13 @@ public:
     const Flag* FlagPrefab = nullptr;
 
     DownhillTrackRenderer() = default;
+
+    /// A copy's pole template is the copy of the template's pole (its own child), not the original's.
+    void RemapReferences(const engine::CloneContext& context) override
+    {
+        SpeedTrackRenderer::RemapReferences(context);
+        context.Remap(FlagPrefab);
+    }
 
 protected:
     DownhillTrackRenderer(const DownhillTrackRenderer& other) = default;

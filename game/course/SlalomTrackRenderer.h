@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/CloneContext.h"
 #include "game/course/CourseSurfaceLook.h"
 #include "game/course/CourseSurfaceSegment.h"
 #include "game/course/RaceSurfaceBuilder.h"
@@ -67,6 +68,14 @@ public:
 
     SlalomTrackRenderer() = default;
     ~SlalomTrackRenderer() override;
+
+    /// A copy's pole templates are the copies of the template's poles (its own children), not the original's.
+    void RemapReferences(const engine::CloneContext& context) override
+    {
+        SlalomBaseRenderer::RemapReferences(context);
+        context.Remap(FlagPrefabRed);
+        context.Remap(FlagPrefabBlue);
+    }
 
     /// Copies of the weather's materials, then the slalom initialisation (which awaits Refresh).
     engine::Task<engine::Result<void>> Initialize(TrackDefinition* trackDefinition,

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/scene/CloneContext.h"
+#include "game/course/Flag.h"
 #include "game/course/SpeedTrackRenderer.h"
 
 namespace korveld
 {
-
-class Flag;
 
 /// Course renderer of super-G races: the speed-course machine with red and blue gates alternating in course order,
 /// special segments at both ends of the course (the whole width counts as ice strip there), marks on the race
@@ -25,6 +25,14 @@ public:
     const Flag* FlagPrefabBlue = nullptr;
 
     SuperGTrackRenderer() = default;
+
+    /// A copy's pole templates are the copies of the template's poles (its own children), not the original's.
+    void RemapReferences(const engine::CloneContext& context) override
+    {
+        SpeedTrackRenderer::RemapReferences(context);
+        context.Remap(FlagPrefabRed);
+        context.Remap(FlagPrefabBlue);
+    }
 
 protected:
     SuperGTrackRenderer(const SuperGTrackRenderer& other) = default;

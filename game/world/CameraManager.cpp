@@ -4,10 +4,13 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "game/core/DynaRes.h"
+#include "game/core/StateService.h"
 #include "game/model/WeatherSetting.h"
 
 #include <algorithm>
@@ -25,6 +28,14 @@ constexpr float ZOOM_RATE = 10.0f;
 constexpr float POSITION_RATE = 5.0f;
 /// Zoom fraction the Preview mode starts at.
 constexpr float PREVIEW_START_ZOOM = 0.5f;
+/// Share of the screen size dynamic resolution draws at.
+constexpr float DYNA_RES_SCALE = 0.5f;
+
+engine::AntialiasingMode Antialiasing(const ConfigData& config)
+{
+    return config.EnablePostprocessing ? engine::AntialiasingMode::FastApproximateAntialiasing
+                                       : engine::AntialiasingMode::None;
+}
 
 /// `value` clamped to lo..hi; the middle of the two when the range is empty (a view larger than the bounds is
 /// centred on them instead of being pushed against one side).
@@ -62,6 +73,8 @@ void CameraManager::SetMode(Mode mode)
         return;
     }
     camera->SetTargetTexture(mode == Mode::Preview ? PreviewTexture() : nullptr);
+    const ConfigData& config = StateService::Get().ConfigState;
+    MovingParticleSystem* particles = mParticleSystem.Get();
     switch (mode)
     {
     case Mode::Preview:
@@ -84,7 +97,30 @@ void CameraManager::SetMode(Mode mode)
         camera->SetOrthographic(false);
         camera->ResetAspect();
         camera->SetFieldOfView(FOV_STANDARD);
-        break;
+        ApplyQuality(config);
+        if (particles != nullptr)
+        {
+            particles->GetGameObject()->SetActive(true);
+        }
+        return;
+    }
+    if (mode == Mode::Off)
+    {
+        return;
+    }
+    // The editor and the map previews are drawn plain: no effects, and the full resolution of the texture.
+    SetEnablePostProcessing(false);
+    if (auto* layer = GetComponent<engine::PostProcessLayer>())
+    {
+        layer->SetAntialiasingMode(Antialiasing(config));
+    }
+    if (mode == Mode::Preview)
+    {
+        SetDynaResParams(ConfigData::EResolution::High, config.TargetFrameRate);
+        if (particles != nullptr)
+        {
+            particles->GetGameObject()->SetActive(false);
+        }
     }
 }
 
@@ -269,6 +305,89 @@ void CameraManager::SetWeatherSettings(const WeatherSetting* setting)
 {
     mWeatherSetting = setting;
     SetParticleSystem(setting != nullptr ? setting->ParticlePrefab : nullptr);
+    SetPostProcessProfile(setting != nullptr ? setting->PostProcessingProfile : nullptr);
+}
+
+void CameraManager::SetPostProcessProfile(std::shared_ptr<engine::PostProcessProfile> profile)
+{
+    mProfile = std::move(profile);
+    if (auto* volume = GetComponent<engine::PostProcessVolume>())
+    {
+        volume->SetProfile(mProfile);
+    }
+}
+
+void CameraManager::SetEnablePostProcessing(bool enable)
+{
+    if (auto* volume = GetComponent<engine::PostProcessVolume>())
+    {
+        volume->SetEnabled(enable);
+    }
+    if (auto* layer = GetComponent<engine::PostProcessLayer>())
+    {
+        layer->SetEnabled(enable);
+    }
+}
+
+bool CameraManager::GetEnablePostProcessing() const
+{
+    const auto* volume = GetComponent<engine::PostProcessVolume>();
+    return volume != nullptr && volume->IsEnabled();
+}
+
+void CameraManager::RefreshQualitySettings()
+{
+    // The state holder is built on first use, so there are always settings to apply.
+    ApplyQuality(StateService::Get().ConfigState);
+}
+
+void CameraManager::ApplyQuality(const ConfigData& config)
+{
+    if (auto* layer = GetComponent<engine::PostProcessLayer>())
+    {
+        layer->SetAntialiasingMode(Antialiasing(config));
+    }
+    SetEnablePostProcessing(config.EnablePostprocessing);
+    SetDynaResParams(config.MobileResolution, config.TargetFrameRate);
+}
+
+void CameraManager::SetDynaResParams(ConfigData::EResolution mobileResolution,
+                                     ConfigData::ETargetFrameRate /*targetFrameRate*/)
+{
+    DynaRes* dynaRes = GetComponent<DynaRes>();
+    if (dynaRes == nullptr)
+    {
+        return;
+    }
+    const ConfigData& config = StateService::Get().ConfigState;
+    const bool custom = !config.IsDesktop && config.QualityLevel == ConfigData::EQualityLevel::Custom;
+    if (!custom)
+    {
+        dynaRes->SetEnabled(false);
+        return;
+    }
+    dynaRes->SetEnabled(mobileResolution != ConfigData::EResolution::High);
+    dynaRes->Dynamic = mobileResolution == ConfigData::EResolution::Auto;
+    if (DynaResConfig* scale = dynaRes->Config())
+    {
+        scale->Scale(DYNA_RES_SCALE);
+    }
+    dynaRes->SetTargetFps(static_cast<float>(config.TargetFrameRateAsInt()));
+}
+
+void CameraManager::UpdateDofEffect(float focusDistance, float focalLength)
+{
+    if (!DepthOfFieldActive())
+    {
+        return;
+    }
+    mProfile->depthOfField.focusDistance = focusDistance;
+    mProfile->depthOfField.focalLength = focalLength;
+}
+
+bool CameraManager::DepthOfFieldActive() const
+{
+    return mProfile != nullptr && mProfile->depthOfField.enabled && GetEnablePostProcessing();
 }
 
 void CameraManager::SetParticleSystem(const MovingParticleSystem* particleTemplate)

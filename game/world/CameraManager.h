@@ -4,6 +4,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/core/ConfigData.h"
 #include "game/world/MovingParticleSystem.h"
 
 #include <cstdint>
@@ -12,7 +13,10 @@
 namespace korveld::engine
 {
 class Camera;
+class PostProcessLayer;
+class PostProcessVolume;
 class RenderTexture;
+struct PostProcessProfile;
 } // namespace korveld::engine
 
 namespace korveld
@@ -70,6 +74,8 @@ public:
     engine::Vector3 CameraEditor3dRotation{60.0f, 0.0f, 0.0f};
     /// Layers of the ground (picking in the editor).
     std::uint32_t GroundLayerMask = ~0u;
+    /// Added to the focal length of the free and sequence views, millimetres.
+    float FreeFocusLengthModifier = 0.0f;
 
     /// The camera's world position.
     engine::Vector3 GetPosition() const;
@@ -136,11 +142,36 @@ public:
     MovingParticleSystem* ParticleSystem() const { return mParticleSystem.Get(); }
     const WeatherSetting* GetWeatherSettings() const { return mWeatherSetting; }
 
+    // ---- Post-processing and render scale ----
+    //
+    // The camera object's PostProcessVolume holds the weather's profile, its PostProcessLayer the anti-aliasing and
+    // its DynaRes the render scale; each may be absent, and what it would carry is then skipped.
+
+    /// Puts `profile` on the volume (none: no effects) and keeps its depth of field for UpdateDofEffect.
+    void SetPostProcessProfile(std::shared_ptr<engine::PostProcessProfile> profile);
+    /// Switches the volume and the layer together; reads whether the volume runs.
+    void SetEnablePostProcessing(bool enable);
+    bool GetEnablePostProcessing() const;
+    /// Re-applies the user settings: fast approximate anti-aliasing with post-processing (none without),
+    /// post-processing as set, and the render scale. Every switch to a perspective view does the same.
+    void RefreshQualitySettings();
+    /// The render scale of the settings: dynamic resolution runs only on a mobile device at the custom quality
+    /// level with the resolution Auto (dynamic) or Low (fixed half scale), at the settings' target frame rate;
+    /// everywhere else it is off. The frame rate argument is not read: the settings decide it.
+    void SetDynaResParams(ConfigData::EResolution mobileResolution, ConfigData::ETargetFrameRate targetFrameRate);
+    /// With post-processing running and a profile whose depth of field is on: its focus distance (metres) and
+    /// focal length (millimetres) become these; the profile's other values stay.
+    void UpdateDofEffect(float focusDistance, float focalLength);
+    /// Whether UpdateDofEffect would change anything.
+    bool DepthOfFieldActive() const;
+
     /// Per-frame update of the current mode's view (the Preview glide), after every per-frame update.
     void LateUpdate() override;
 
 private:
     void EnterPreview();
+    /// The quality part of RefreshQualitySettings for the given settings.
+    void ApplyQuality(const ConfigData& config);
     void OnDestroy() override;
     /// Keeps an orthographic view of half width `halfWidth` and half height `halfHeight` inside the bounds: x and z
     /// clamped so the view's edges stay within them (centred when the view is larger than the bounds).
@@ -150,6 +181,8 @@ private:
     Mode mMode = Mode::StartPosition;
     const WeatherSetting* mWeatherSetting = nullptr;
     engine::Handle<MovingParticleSystem> mParticleSystem;
+    /// The profile on the volume; its depth of field is what UpdateDofEffect changes.
+    std::shared_ptr<engine::PostProcessProfile> mProfile;
     float mEditorZoomFactor = 0.0f;
     float mEditorZoomTarget = 0.0f;
     float mEditorZoomMin = EDITOR_DEFAULT_ZOOM_MIN;

@@ -133,7 +133,9 @@ TEST_F(AreaZeroWorldTest, SevenSegmentsWithTheirLinksGroupsAndTowers)
     EXPECT_EQ(manager->GetSegment(0)->AttachedSegments.size(), 2u);
     for (const SegmentObjectGroup* group : groups->SegmentObjectGroups)
     {
-        EXPECT_EQ(group->CameraTowers().size(), 1u) << group->GetName();
+        ASSERT_EQ(group->CameraTowers().size(), 1u) << group->GetName();
+        // Every tower's view zooms in on a racer far from it.
+        EXPECT_GT(group->CameraTowers()[0]->ZoomMax, 1.0f) << group->GetName();
     }
     EXPECT_NE(groups->GetStartAreaByStartId(3), nullptr);
     EXPECT_EQ(manager->GetSegmentId({1000, 2450}, -1), 0);

@@ -8,12 +8,15 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "game/controllers/RaceArea.h"
 #include "game/controllers/RaceCamera.h"
 #include "game/core/CoreSceneSetup.h"
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
+#include "game/course/FlagPair.h"
 #include "game/course/TrackRenderer.h"
 #include "game/model/TrackData.h"
 #include "game/model/TrackPlayerSettings.h"
@@ -169,6 +172,36 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
                   5)
             << "the live racer gets the newest";
     }
+    if (ranked)
+    {
+        // Every gate between start and finish stands on the course with its poles (made from the area's renderer
+        // template; a slalom's start and finish have none).
+        const std::vector<FlagPair>* gates = mController.Renderer()->GetFlagPairs();
+        ASSERT_TRUE(gates != nullptr && gates->size() > 2);
+        for (std::size_t i = 1; i + 1 < gates->size(); ++i)
+        {
+            const FlagPair& gate = (*gates)[i];
+            EXPECT_TRUE(gate.LeftFlag() != nullptr || gate.RightFlag() != nullptr) << "gate " << i << " has no pole";
+        }
+    }
+    if (sample.type == TrackRaceType::Free)
+    {
+        // The race area over the loaded world: the free-ride start's segment, whose snow edge (its line on the
+        // snow) stops a free-ride skier, and the main finish.
+        CoreSceneSetup* core = game.CoreSceneSetup.Get();
+        RaceArea area(core->SegmentManager, core->TerrainManager);
+        EXPECT_EQ(area.GetSegmentId(engine::Vector2(1200.0f, 1950.0f), -1), 2);
+        EXPECT_EQ(area.GetSegmentId(engine::Vector2(1200.0f, 1950.0f), 5), 2) << "a wrong hint is corrected";
+        EXPECT_EQ(area.GetSegmentId(engine::Vector2(-50.0f, 1950.0f), -1), -1);
+        const auto edges = area.GetEdgePolylines(2);
+        ASSERT_EQ(edges.size(), 1u);
+        ASSERT_GE(edges[0].size(), 2u);
+        EXPECT_NEAR(edges[0].front().x, 1360.0f, 1.0f);
+        EXPECT_NEAR(edges[0].front().y, 1400.0f, 1.0f);
+        EXPECT_NEAR(edges[0].back().y, 1900.0f, 1.0f);
+        EXPECT_EQ(area.GetFinishAreaId(5), 1);
+        EXPECT_EQ(area.GetFinishAreaId(2), -1) << "no finish in the upper right";
+    }
     // The race is heard through the camera, not the menu.
     CameraManager* camera = game.CoreSceneSetup.Get()->CameraManager;
     ASSERT_NE(camera, nullptr);
@@ -193,9 +226,30 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
         ASSERT_NE(dress, nullptr);
         EXPECT_EQ(dress->GetColor("_SecondaryColor"), player.Settings.PlayerOutfit.SecondaryColor);
     }
+    // The quality refresh hands the settings' post-processing to the camera, and the views focus the depth of field:
+    // the start view at its fixed distance, the chase view on the skier at least 5 m away.
+    auto profile = std::make_shared<engine::PostProcessProfile>();
+    profile->depthOfField.enabled = true;
+    {
+        camera->GetGameObject()->AddComponent<engine::PostProcessVolume>();
+        auto* layer = camera->GetGameObject()->AddComponent<engine::PostProcessLayer>();
+        layer->SetEnabled(false);
+        camera->SetPostProcessProfile(profile);
+        StateService::Get().ConfigState.EnablePostprocessing = true;
+        mController.RefreshQualitySettings();
+        for (int i = 0; i < 3; ++i)
+            mApp.Frame();
+        EXPECT_TRUE(layer->IsEnabled());
+        EXPECT_EQ(layer->GetAntialiasingMode(), engine::AntialiasingMode::FastApproximateAntialiasing);
+        mController.SetCameraMode(CameraMode::StartPosition);
+        mApp.Frame();
+        EXPECT_FLOAT_EQ(profile->depthOfField.focusDistance, 3.0f);
+        EXPECT_FLOAT_EQ(profile->depthOfField.focalLength, 22.0f);
+    }
     mController.SetCameraMode(CameraMode::PlayerFocused);
     EXPECT_EQ(mController.GetCameraMode(), CameraMode::PlayerFocused);
     const DrivenRace live = Race(sample.waypoints, sample.style);
+    EXPECT_GE(profile->depthOfField.focusDistance, 5.0f);
     ASSERT_TRUE(live.Ended) << live.Describe() << " started " << mController.GamePlay()->RaceStarted();
     EXPECT_EQ(live.Reason, RaceEndReason::Finished);
     const PlayerStats& stats = StateService::Get().PlayerState.UnsavedStats;

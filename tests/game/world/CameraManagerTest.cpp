@@ -1,13 +1,17 @@
 // The game camera's preview view: entering it, zoom and position inside the editor bounds, the per-frame glide and
-// the orthographic sizes the course list sets; the weather particles that travel with the camera.
+// the orthographic sizes the course list sets; the weather particles that travel with the camera; post-processing,
+// depth of field and render scale as the user settings ask.
 #include "game/world/CameraManager.h"
 
 #include "engine/null/HeadlessHost.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/core/DynaRes.h"
+#include "game/core/StateService.h"
 #include "game/model/WeatherSetting.h"
 #include "game/world/MovingParticleSystem.h"
 
@@ -135,6 +139,121 @@ TEST_F(CameraManagerTest, TheWeatherParticlesFollowTheCameraAndAreReplacedWithTh
     mManager->SetWeatherSettings(nullptr);
     EXPECT_EQ(mManager->ParticleSystem(), nullptr);
     EXPECT_EQ(mManager->GetWeatherSettings(), nullptr);
+}
+
+/// The camera object as the race sees it: post-processing volume and layer, dynamic resolution, and a weather whose
+/// profile has depth of field. The user settings are the state holder's, restored after each test.
+class CameraQualityTest : public CameraManagerTest
+{
+protected:
+    CameraQualityTest() : mSaved(StateService::Get().ConfigState)
+    {
+        engine::GameObject* object = mManager->GetGameObject();
+        mVolume = object->AddComponent<engine::PostProcessVolume>();
+        mLayer = object->AddComponent<engine::PostProcessLayer>();
+        mDynaRes = object->AddComponent<DynaRes>();
+        mProfile = std::make_shared<engine::PostProcessProfile>();
+        mProfile->depthOfField.enabled = true;
+        mProfile->depthOfField.aperture = 4.0f;
+        mWeather.PostProcessingProfile = mProfile;
+        mManager->SetWeatherSettings(&mWeather);
+        mHost.Step(0.02);
+    }
+    ~CameraQualityTest() override { StateService::Get().ConfigState = mSaved; }
+
+    static ConfigData& Config() { return StateService::Get().ConfigState; }
+
+    ConfigData mSaved;
+    engine::PostProcessVolume* mVolume = nullptr;
+    engine::PostProcessLayer* mLayer = nullptr;
+    DynaRes* mDynaRes = nullptr;
+    std::shared_ptr<engine::PostProcessProfile> mProfile;
+    WeatherSetting mWeather;
+};
+
+TEST_F(CameraQualityTest, TheSettingsSwitchPostProcessingAndDepthOfFieldFollowsOnlyWhileItRuns)
+{
+    EXPECT_EQ(mVolume->GetProfile(), mProfile) << "the weather's profile is put on the volume";
+    Config().EnablePostprocessing = true;
+    mManager->RefreshQualitySettings();
+    EXPECT_TRUE(mManager->GetEnablePostProcessing());
+    EXPECT_TRUE(mLayer->IsEnabled());
+    EXPECT_EQ(mLayer->GetAntialiasingMode(), engine::AntialiasingMode::FastApproximateAntialiasing);
+    mManager->UpdateDofEffect(12.0f, 80.0f);
+    EXPECT_FLOAT_EQ(mProfile->depthOfField.focusDistance, 12.0f);
+    EXPECT_FLOAT_EQ(mProfile->depthOfField.focalLength, 80.0f);
+    EXPECT_FLOAT_EQ(mProfile->depthOfField.aperture, 4.0f) << "the profile's other values stay";
+
+    // Switched off in the settings: no effects, no anti-aliasing, and the focus is left alone.
+    Config().EnablePostprocessing = false;
+    mManager->RefreshQualitySettings();
+    EXPECT_FALSE(mManager->GetEnablePostProcessing());
+    EXPECT_FALSE(mLayer->IsEnabled());
+    EXPECT_EQ(mLayer->GetAntialiasingMode(), engine::AntialiasingMode::None);
+    mManager->UpdateDofEffect(3.0f, 22.0f);
+    EXPECT_FLOAT_EQ(mProfile->depthOfField.focusDistance, 12.0f);
+
+    // A race view entered applies the settings again; the map preview is drawn without effects, at full
+    // resolution and without the weather's particles.
+    engine::Scene templates("templates");
+    WeatherSetting snow = mWeather;
+    snow.ParticlePrefab = templates.CreateGameObject("Snowfall")->AddComponent<MovingParticleSystem>();
+    mManager->SetWeatherSettings(&snow);
+    Config().EnablePostprocessing = true;
+    mManager->SetMode(Mode::FollowPlayer);
+    EXPECT_TRUE(mManager->GetEnablePostProcessing());
+    mManager->SetMode(Mode::Preview);
+    EXPECT_FALSE(mManager->GetEnablePostProcessing());
+    EXPECT_FALSE(mDynaRes->IsEnabled());
+    ASSERT_NE(mManager->ParticleSystem(), nullptr);
+    EXPECT_FALSE(mManager->ParticleSystem()->GetGameObject()->IsActiveSelf());
+    mManager->SetMode(Mode::StartPosition);
+    EXPECT_TRUE(mManager->GetEnablePostProcessing());
+    EXPECT_TRUE(mManager->ParticleSystem()->GetGameObject()->IsActiveSelf());
+
+    // Without depth of field in the profile nothing is focused.
+    mProfile->depthOfField.enabled = false;
+    mManager->UpdateDofEffect(40.0f, 150.0f);
+    EXPECT_FLOAT_EQ(mProfile->depthOfField.focusDistance, 12.0f);
+}
+
+TEST_F(CameraQualityTest, DynamicResolutionRunsOnlyOnACustomMobileSettingOtherThanHigh)
+{
+    struct Case
+    {
+        bool desktop;
+        ConfigData::EQualityLevel level;
+        ConfigData::EResolution resolution;
+        bool enabled;
+        bool dynamic;
+    };
+    using Q = ConfigData::EQualityLevel;
+    using R = ConfigData::EResolution;
+    const Case cases[] = {
+        {true, Q::Custom, R::Auto, false, false},  {false, Q::High, R::Auto, false, false},
+        {false, Q::Custom, R::Auto, true, true},   {false, Q::Custom, R::Low, true, false},
+        {false, Q::Custom, R::High, false, false},
+    };
+    Config().TargetFrameRate = ConfigData::ETargetFrameRate::Target30;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "desktop " << c.desktop << " level " << static_cast<int>(c.level)
+                                          << " resolution " << static_cast<int>(c.resolution));
+        Config().IsDesktop = c.desktop;
+        Config().QualityLevel = c.level;
+        Config().MobileResolution = c.resolution;
+        mDynaRes->SetEnabled(!c.enabled);
+        mDynaRes->Dynamic = !c.dynamic;
+        mManager->RefreshQualitySettings();
+        EXPECT_EQ(mDynaRes->IsEnabled(), c.enabled);
+        if (c.enabled)
+        {
+            EXPECT_EQ(mDynaRes->Dynamic, c.dynamic);
+            ASSERT_NE(mDynaRes->Config(), nullptr);
+            EXPECT_FLOAT_EQ(mDynaRes->Config()->GetScale(), 0.5f);
+            EXPECT_FLOAT_EQ(mDynaRes->TargetFrameTime(), 1000.0f / 30.0f) << "the settings' frame rate";
+        }
+    }
 }
 
 } // namespace

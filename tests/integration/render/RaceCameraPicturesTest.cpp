@@ -12,6 +12,7 @@
 #include "game/controllers/RaceCamera.h"
 #include "game/controllers/RaceControllerNakamaV1.h"
 #include "game/core/StateService.h"
+#include "game/course/FlagPair.h"
 #include "game/course/TrackRenderer.h"
 #include "game/model/TrackData.h"
 #include "game/model/TrackPlayerSettings.h"
@@ -95,10 +96,27 @@ TEST(RaceCameraPicturesTest, EveryRaceViewOfARaceInProgressIsWritten)
         CameraMode mode;
         float distance;
         int frames;
+        /// Race on until the next gate stands 25 to 60 m ahead of the racer.
+        bool gateAhead;
     } views[] = {
-        {"start", CameraMode::StartPosition, 0.5f, 4},         {"chase", CameraMode::PlayerFocused, 0.5f, 500},
-        {"first_person", CameraMode::PlayerFocused, 0.1f, 30}, {"tower", CameraMode::FinishArea, 0.5f, 30},
-        {"flythrough", CameraMode::TrackSpline, 0.5f, 200},
+        {"start", CameraMode::StartPosition, 0.5f, 4, false},
+        {"chase", CameraMode::PlayerFocused, 0.5f, 500, true},
+        {"first_person", CameraMode::PlayerFocused, 0.1f, 30, false},
+        {"tower", CameraMode::FinishArea, 0.5f, 30, false},
+        {"flythrough", CameraMode::TrackSpline, 0.5f, 200, false},
+    };
+    auto nextGateInView = [&controller]
+    {
+        const PlayerLogicBase* racer = controller.GetFocusedPlayer();
+        const std::vector<FlagPair>* gates = controller.Renderer()->GetFlagPairs();
+        const SkierPhysicsBase* physics = racer != nullptr ? racer->Physics() : nullptr;
+        const auto next = racer != nullptr ? static_cast<std::size_t>(racer->NextFlagPairIndex()) : 0u;
+        if (physics == nullptr || gates == nullptr || next >= gates->size())
+            return true;
+        const FlagPair& gate = (*gates)[next];
+        const float distance =
+            ((gate.PositionLeft() + gate.PositionRight()) * 0.5f - physics->GetPosition()).Magnitude();
+        return distance > 25.0f && distance < 60.0f;
     };
     // In the game the race page stands in for the menu's pages; here the menu's canvases would cover the view.
     engine::SceneManager& scenes = app.Host().GetScenes();
@@ -117,6 +135,8 @@ TEST(RaceCameraPicturesTest, EveryRaceViewOfARaceInProgressIsWritten)
         settings.CameraDistance = view.distance;
         controller.SetCameraMode(view.mode);
         raceFrames(view.frames);
+        for (int i = 0; view.gateAhead && i < 1500 && !nextGateInView(); ++i)
+            raceFrames(1);
         const std::vector<engine::Color> pixels = window.Value()->Renderer()->ReadPixels(nullptr, 0, 0, WIDTH, HEIGHT);
         EXPECT_EQ(engine::gltest::WritePng(folder / (std::string(view.name) + ".png"), pixels, WIDTH, HEIGHT), "");
     }
