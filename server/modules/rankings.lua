@@ -69,14 +69,18 @@ local function getentry(context, payload)
     " AND user_id = $5", {key.track, key.challenge, key.weather, key.season, player}))
 end
 
--- "ranking_getbyrank": the run at a place of the ranking, 0 the fastest.
+-- "ranking_getbyrank": the run at a place of the ranking, counted as the lists count them: 1 the fastest (the
+-- leader). Place 0 holds no run.
 local function getbyrank(context, payload)
   U.user(context)
   local p = U.payload(payload)
   local key = key_of(p)
   local rank = U.int(p, "rank", {min = 0, max = 1000000})
+  if rank < 1 then
+    return nil
+  end
   return replay_reply(U.one("SELECT " .. REPLAY_COLUMNS .. " FROM korveld_ranking WHERE " .. KEY .. " " .. ORDER ..
-    " LIMIT 1 OFFSET $5", {key.track, key.challenge, key.weather, key.season, rank}))
+    " LIMIT 1 OFFSET $5", {key.track, key.challenge, key.weather, key.season, rank - 1}))
 end
 
 -- "ranking_getnextbest": the run placed just before the player's; the slowest run for a player without one;

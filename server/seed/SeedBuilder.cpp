@@ -4,6 +4,7 @@
 #include "game/race/input/InputStream.h"
 #include "server/store/TextUtil.h"
 
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
@@ -130,6 +131,19 @@ engine::Result<SeedDocument> SeedBuilder::Build(const std::filesystem::path& sou
                                   {"data", found->second.Text}});
     }
 
+    std::int32_t openSeason = 1;
+    for (const Json& entry : game["config"])
+    {
+        if (entry.value("key", "") == "CurrentSeason")
+        {
+            const std::string value = entry.value("value", "");
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), openSeason);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || openSeason <= 0)
+            {
+                return R::Fail("seed config CurrentSeason is not a season: " + value);
+            }
+        }
+    }
     std::map<std::string, std::int32_t> trainerTimes;
     game["rankings"] = Json::array();
     for (const Json& run : seed.value("trainer_runs", Json::array()))
@@ -152,14 +166,19 @@ engine::Result<SeedDocument> SeedBuilder::Build(const std::filesystem::path& sou
             return R::Fail("trainer run has no finish time: " + run.value("replay", std::string()));
         }
         trainerTimes[name] = finish;
-        game["rankings"].push_back({{"trackid", trackIds[name]},
-                                    {"userid", trainerId},
-                                    {"username", trainerName},
-                                    {"time", finish},
-                                    {"replay", text},
-                                    {"weather", run.value("weather", 0)},
-                                    {"season", 0},
-                                    {"country", doc.Trainer.value("country", "")}});
+        // Season 0 holds the trainer's ghost for collections and tutorials; the open ranking of the current
+        // season lists the same run, so a new player races it and finds it beside their own time.
+        for (const std::int32_t season : {0, openSeason})
+        {
+            game["rankings"].push_back({{"trackid", trackIds[name]},
+                                        {"userid", trainerId},
+                                        {"username", trainerName},
+                                        {"time", finish},
+                                        {"replay", text},
+                                        {"weather", run.value("weather", 0)},
+                                        {"season", season},
+                                        {"country", doc.Trainer.value("country", "")}});
+        }
     }
 
     std::map<std::string, std::string> challengeIds;

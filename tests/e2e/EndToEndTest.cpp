@@ -66,7 +66,7 @@ public:
     const fs::path& Root() const { return mRoot; }
 
     /// Runs the game off screen with `script`; answers its exit code (-1 when it hung or could not start) and
-    /// leaves its output in `log`.
+    /// leaves its output in `log` and in the artifact folder.
     int Play(const std::string& script, std::string& log) const
     {
         const fs::path scriptFile = fs::path(KORVELD_SOURCE_DIR) / "tests/e2e/scripts" / script;
@@ -122,6 +122,8 @@ public:
         std::stringstream text;
         text << in.rdbuf();
         log = text.str();
+        // The game's output stays beside its pictures, for a look after the test.
+        std::ofstream(ArtifactFolder() / (script + ".log")) << log;
         return code;
     }
 

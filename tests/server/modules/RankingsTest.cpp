@@ -97,7 +97,10 @@ TEST_F(RankingsTest, UploadsKeepTheBestRunAndRankByTime)
     EXPECT_EQ(entry.Json[0]["playerid"], slow.Id);
     EXPECT_EQ(entry.Json[0]["username"], "slowskier");
     EXPECT_EQ(entry.Json[0]["season"], "1");
-    EXPECT_EQ(Client().Call(slow, "ranking_getbyrank", Key(track, 1, {{"rank", "0"}})).Json[0]["playerid"], fast.Id);
+    // Places count as the lists show them: the leader is place 1.
+    EXPECT_EQ(Client().Call(slow, "ranking_getbyrank", Key(track, 1, {{"rank", "1"}})).Json[0]["playerid"], fast.Id);
+    EXPECT_EQ(Client().Call(slow, "ranking_getbyrank", Key(track, 1, {{"rank", "2"}})).Json[0]["playerid"], slow.Id);
+    EXPECT_EQ(Client().Call(slow, "ranking_getbyrank", Key(track, 1, {{"rank", "0"}})).Payload, "");
     EXPECT_EQ(Client().Call(slow, "ranking_getbyrank", Key(track, 1, {{"rank", "5"}})).Payload, "");
     EXPECT_EQ(Client().Call(slow, "ranking_getnextbest", Key(track, 1, {{"playerid", slow.Id}})).Json[0]["playerid"],
               fast.Id);
@@ -108,7 +111,7 @@ TEST_F(RankingsTest, UploadsKeepTheBestRunAndRankByTime)
     EXPECT_EQ(Client().Call(owner, "ranking_getentry", Key(track, 1, {{"playerid", owner.Id}})).Payload, "");
 }
 
-TEST_F(RankingsTest, TrainerRunsAreSeasonZeroGhosts)
+TEST_F(RankingsTest, TrainerRunsAreSeasonZeroGhostsAndRankInTheOpenSeason)
 {
     const Player player = Client().Register("trainee");
     const std::string trainer = Client().TrainerId();
@@ -119,6 +122,15 @@ TEST_F(RankingsTest, TrainerRunsAreSeasonZeroGhosts)
         EXPECT_EQ(ghost.Json[0]["username"], "Trainer");
         EXPECT_GT(std::stoi(ghost.Json[0]["time"].get<std::string>()), 10000);
         EXPECT_GT(ghost.Json[0]["replay"].get<std::string>().size(), 1000u);
+
+        // The same run in the open ranking ("CurrentSeason" is 1): listed, and the next best for a new player.
+        RpcAnswer open = Client().Call(player, "ranking_getentry", Key(track, 1, {{"playerid", trainer}}));
+        ASSERT_EQ(open.Json.size(), 1u) << track;
+        EXPECT_EQ(open.Json[0]["time"], ghost.Json[0]["time"]);
+        EXPECT_EQ(open.Json[0]["replay"], ghost.Json[0]["replay"]);
+        RpcAnswer next = Client().Call(player, "ranking_getnextbest", Key(track, 1, {{"playerid", player.Id}}));
+        ASSERT_EQ(next.Json.size(), 1u) << track;
+        EXPECT_EQ(next.Json[0]["playerid"], trainer);
     }
 }
 

@@ -235,18 +235,24 @@ TEST_F(RaceControllerServerTest, ARunIsUploadedRankedDownloadedRacedAsAGhostScor
     EXPECT_FALSE(refused->Success());
     ASSERT_NE(game.RaceState.PlayerReplay, nullptr);
     EXPECT_EQ(game.RaceState.PlayerReplay->FinishTimeMsec, run.FinishTimeMsec);
-    EXPECT_TRUE(Ranking(mAnna).empty()) << "nothing is ranked after the refused upload";
+    // The open ranking starts with the trainer's run; the refused upload added nothing.
+    const Json before = Ranking(mAnna);
+    ASSERT_EQ(before.size(), 1u) << before.dump();
+    EXPECT_EQ(before[0].value("playerid", ""), mClient.TrainerId());
 
     auto sent = Run(mController->SaveLivePlayerReplay());
     ASSERT_TRUE(sent && sent->Success()) << (sent ? sent->Message() : "did not end");
     const Json stored = Json::parse(sent->Message(), nullptr, false);
     ASSERT_TRUE(stored.is_object()) << sent->Message();
-    EXPECT_EQ(stored.value("rank", ""), "1");
     EXPECT_EQ(stored.value("time", ""), std::to_string(run.FinishTimeMsec));
     const Json ranking = Ranking(mAnna);
-    ASSERT_EQ(ranking.size(), 1u) << ranking.dump();
-    EXPECT_EQ(ranking[0].value("playerid", ""), mAnna.Id);
-    EXPECT_EQ(ranking[0].value("time", ""), std::to_string(run.FinishTimeMsec));
+    ASSERT_EQ(ranking.size(), 2u) << ranking.dump();
+    // The trainer's run leads; Anna's is second and the slowest, so it is also the next best for a new player.
+    const int place = 2;
+    EXPECT_EQ(stored.value("rank", ""), std::to_string(place));
+    EXPECT_EQ(ranking[0].value("playerid", ""), mClient.TrainerId());
+    EXPECT_EQ(ranking[1].value("playerid", ""), mAnna.Id);
+    EXPECT_EQ(ranking[1].value("time", ""), std::to_string(run.FinishTimeMsec));
 
     // Another player finds the run every way the race start page asks for a ghost.
     LogIn(mBert);
@@ -255,7 +261,7 @@ TEST_F(RaceControllerServerTest, ARunIsUploadedRankedDownloadedRacedAsAGhostScor
                                     { mController->LoadReplay(mAnna.Id, course, "", WeatherType::Sun, OPEN_SEASON,
                                                               std::move(done)); });
     const Download byRank = Await([&](auto done)
-                                  { mController->LoadReplay(0, course, "", WeatherType::Sun, OPEN_SEASON,
+                                  { mController->LoadReplay(place, course, "", WeatherType::Sun, OPEN_SEASON,
                                                             std::move(done)); });
     const Download nextBest = Await([&](auto done)
                                     { mController->LoadNextBestReplay(mBert.Id, course, "", WeatherType::Sun,
@@ -273,7 +279,7 @@ TEST_F(RaceControllerServerTest, ARunIsUploadedRankedDownloadedRacedAsAGhostScor
     }
     // The trainer's runs are kept in season 0; a player without a run there gets none of its own.
     const Download trainer = Await([&](auto done)
-                                   { mController->LoadReplay(0, course, "", WeatherType::Sun, 0, std::move(done)); });
+                                   { mController->LoadReplay(1, course, "", WeatherType::Sun, 0, std::move(done)); });
     ASSERT_TRUE(trainer.first.has_value()) << trainer.second;
     EXPECT_EQ(trainer.first->PlayerId, mClient.TrainerId());
     const Download none = Await([&](auto done)
@@ -299,9 +305,10 @@ TEST_F(RaceControllerServerTest, ARunIsUploadedRankedDownloadedRacedAsAGhostScor
     EXPECT_EQ(scores[0].second.value("score", ""), "1");
     EXPECT_EQ(scores[0].second.value("season", ""), std::to_string(OPEN_SEASON));
     const Json scored = Ranking(mBert);
-    ASSERT_EQ(scored.size(), 1u);
-    EXPECT_EQ(scored[0].value("drift", ""), "1") << "one report of score 1: " << scored.dump();
-    EXPECT_EQ(scored[0].value("status", ""), "0");
+    ASSERT_EQ(scored.size(), 2u);
+    EXPECT_EQ(scored[1].value("playerid", ""), mAnna.Id);
+    EXPECT_EQ(scored[1].value("drift", ""), "1") << "one report of score 1: " << scored.dump();
+    EXPECT_EQ(scored[1].value("status", ""), "0");
 
     // The rating is sent in the background and clamped to 5.
     mController->RateTrack(7);
