@@ -123,6 +123,7 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
         {"ski", Command::Kind::Ski, 0, 1},
         {"quit", Command::Kind::Quit, 0, 0},
         {"power-start", Command::Kind::PowerStart, 0, 1},
+        {"mark", Command::Kind::Mark, 1, 1},
     };
 
     std::vector<Command> commands;
@@ -251,7 +252,8 @@ Result<std::vector<Command>> ParseScript(std::string_view text)
         }
         if (command.text.empty() && (form->kind == Command::Kind::WaitFor || form->kind == Command::Kind::Click ||
                                      form->kind == Command::Kind::ClickAt || form->kind == Command::Kind::Drag ||
-                                     form->kind == Command::Kind::WaitLog || form->kind == Command::Kind::WaitText))
+                                     form->kind == Command::Kind::WaitLog || form->kind == Command::Kind::WaitText ||
+                                     form->kind == Command::Kind::Mark))
         {
             return R::Fail(where + "\"" + w[0] + "\" needs a text");
         }
@@ -582,6 +584,9 @@ bool Runner::Run(const Command& command)
         }
         return !mSkiing && waitedTooLong("no race started");
     }
+    case Kind::Mark:
+        engine::Log::Info("script mark: " + command.text);
+        return true;
     case Kind::Screenshot:
     {
         std::error_code ec;

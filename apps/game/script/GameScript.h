@@ -54,6 +54,8 @@ namespace korveld::gamescript
 ///                                have passed (a later `ski` goes on): each frame the keys a driver picks from the
 ///                                racer and the course; fails when no race starts within FRAMES frames
 ///     screenshot NAME.png        a picture of the last frame into the output folder
+///     mark TEXT                  writes the log line "script mark: TEXT" (tools that read the game's output as
+///                                it comes time the road's steps by these lines)
 ///     quit                       ends the game (exit code 0)
 ///
 /// A wait that times out (FRAMES, DEFAULT_TIMEOUT_FRAMES when none is given) ends the game with exit code 1 and a
@@ -75,11 +77,12 @@ struct Command
         PowerStart,
         Ski,
         Screenshot,
+        Mark,
         Quit,
     };
 
     Kind kind = Kind::Frames;
-    /// Path, log text, typed text or picture name.
+    /// Path, log text, typed text, picture name or mark.
     std::string text;
     /// The text `wait-text` looks for.
     std::string expected;

@@ -37,10 +37,11 @@ TEST(GameScriptTest, ReadsEveryCommandWithItsArgumentsAndDefaults)
                               "hold UpArrow 90\n"
                               "type \"Zoë Ødegård\"\n"
                               "screenshot start_page.png\n"
+                              "mark \"start page\"\n"
                               "quit\n");
     ASSERT_TRUE(parsed) << parsed.Error();
     const auto& c = parsed.Value();
-    ASSERT_EQ(c.size(), 9u);
+    ASSERT_EQ(c.size(), 10u);
     using K = Command::Kind;
     EXPECT_EQ(c[0].kind, K::Frames);
     EXPECT_EQ(c[0].frames, 3);
@@ -56,7 +57,9 @@ TEST(GameScriptTest, ReadsEveryCommandWithItsArgumentsAndDefaults)
     EXPECT_EQ(c[5].frames, 90);
     EXPECT_EQ(c[6].text, "Zoë Ødegård");
     EXPECT_EQ(c[7].text, "start_page.png");
-    EXPECT_EQ(c[8].kind, K::Quit);
+    EXPECT_EQ(c[8].kind, K::Mark);
+    EXPECT_EQ(c[8].text, "start page");
+    EXPECT_EQ(c[9].kind, K::Quit);
 }
 
 TEST(GameScriptTest, ReadsThePointsOfClicksAndDragsAsFractionsOfTheElement)
@@ -107,6 +110,7 @@ TEST(GameScriptTest, AMalformedLineFailsTheWholeScriptNamingTheLine)
         {"wait-for a 1 2", "line 1: \"wait-for\" takes 1 to 2 arguments"},
         {"frames -1", "not a number of frames"},
         {"frames 2x", "not a number of frames"},
+        {"mark \"\"", "\"mark\" needs a text"},
         {"hold UpArrow many", "not a number of frames"},
         {"key Enterr", "\"Enterr\" names no key"},
         {"key None", "names no key"},
@@ -203,6 +207,7 @@ TEST(GameScriptTest, PlaysAPlayersStepsAimedAtInterfaceElements)
                           "click \"Canvas/Panel/Go Button\" 100\n"
                           "wait-log \"player went\" 10\n"
                           "screenshot went.png\n"
+                          "mark \"went on\"\n"
                           "quit\n"
                           "frames 1000\n");
     for (int frame = 0; frame < 40 && !runner->Finished(); ++frame)
@@ -228,6 +233,7 @@ TEST(GameScriptTest, PlaysAPlayersStepsAimedAtInterfaceElements)
     ASSERT_EQ(w.pictures.size(), 1u);
     EXPECT_EQ(w.pictures[0].filename(), "went.png");
     EXPECT_EQ(w.pictures[0].parent_path().filename(), "korveld-script-test");
+    EXPECT_TRUE(log.Contains("script mark: went on"));
 }
 
 TEST(GameScriptTest, AWaitThatTimesOutOrAPictureNotWrittenEndsTheGameWithAFailure)
