@@ -65,9 +65,14 @@ TrackEditorControllerCommon::TrackEditorControllerCommon() = default;
 
 TrackEditorControllerCommon::~TrackEditorControllerCommon()
 {
-    if (mTrackRenderer != nullptr && engine::SceneManager::Current() != nullptr)
+    // What the scenes destroyed before the controller (the game quitting in the editor) is left alone.
+    if (mTrackRendererLife.IsAlive() && engine::SceneManager::Current() != nullptr)
     {
         engine::Destroy(mTrackRenderer->GetGameObject());
+    }
+    if (!mTrackEditorToolLife.IsAlive())
+    {
+        mTrackEditorTool = nullptr;
     }
     DestroyTool();
 }
@@ -159,6 +164,7 @@ Task<ResourceService::LoadingResult> TrackEditorControllerCommon::SceneLoad(int 
     {
         mTrackEditorTool = core->GetGameObject()->CreateChild("TrackEditorTool")->AddComponent<TrackEditorTool>();
     }
+    mTrackEditorToolLife = mTrackEditorTool;
     if (EditorSceneSetup* editor = Game().EditorSceneSetup.Get())
     {
         editor->ApplyWeatherSetting(&core->WeatherSetting);
@@ -210,6 +216,7 @@ void TrackEditorControllerCommon::DestroyTool()
         }
     }
     mTrackEditorTool = nullptr;
+    mTrackEditorToolLife.Reset();
     mOwnsTool = false;
 }
 
@@ -241,6 +248,7 @@ bool TrackEditorControllerCommon::CreateRenderer(TrackRaceType type)
         engine::DestroyImmediate(object);
         return false;
     }
+    mTrackRendererLife = mTrackRenderer;
     // The editor course drapes over the same layers as the area's course previews.
     if (const engine::GameObject* prefab = core->GetPreviewRendererPrefab(type))
     {
@@ -377,6 +385,7 @@ void TrackEditorControllerCommon::UnloadTrack()
     {
         engine::DestroyImmediate(mTrackRenderer->GetGameObject());
         mTrackRenderer = nullptr;
+        mTrackRendererLife.Reset();
     }
     mDefinition.reset();
     mStarthutSelectionMode = false;

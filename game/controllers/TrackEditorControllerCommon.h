@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Handle.h"
 #include "game/editor/ITrackEditorController.h"
 
 #include <memory>
@@ -97,6 +98,10 @@ private:
     TrackEditorTool* mTrackEditorTool = nullptr;
     /// The tool was made here (the editor scene has none) and goes with the area.
     bool mOwnsTool = false;
+    /// Whether the renderer and the tool still exist: the controllers outlive the scenes when the game quits with
+    /// the editor open, and the scenes have destroyed both by then.
+    engine::Handle<TrackRenderer> mTrackRendererLife;
+    engine::Handle<TrackEditorTool> mTrackEditorToolLife;
 };
 
 } // namespace korveld
