@@ -13,6 +13,8 @@ using engine::Log;
 
 namespace
 {
+/// Ranking places count as the lists show them: the leader's run is place 1.
+constexpr int LEADER_RANK = 1;
 constexpr TrackFilter FILTERS[] = {TrackFilter::Popularity, TrackFilter::Rating, TrackFilter::Date,
                                    TrackFilter::Own,        TrackFilter::Favourites, TrackFilter::Search,
                                    TrackFilter::Challenge};
@@ -403,15 +405,18 @@ void LoadTestUser::RunCommand(EAction action, const std::string& paramString, in
         mCalls->SaveTrack(TrackName, DefaultResultCallback());
         return;
     case EAction::LoadReplay:
-        mCalls->LoadReplay(paramString, "", 0, [this, id](std::shared_ptr<ReplayData> replay, const std::string&) {
-            EndAction(id);
-            mState->GameStateData->RaceState.PlayerReplay.reset();
-            if (replay && replay->PlayerId == mCalls->PlayerId())
-            {
-                Log::Info("setting own replay from server time = " + std::to_string(replay->FinishTimeMsec));
-                mState->GameStateData->RaceState.PlayerReplay = replay;
-            }
-        });
+        mCalls->LoadReplay(paramString, "", LEADER_RANK,
+                           [this, id](std::shared_ptr<ReplayData> replay, const std::string&)
+                           {
+                               EndAction(id);
+                               mState->GameStateData->RaceState.PlayerReplay.reset();
+                               if (replay && replay->PlayerId == mCalls->PlayerId())
+                               {
+                                   Log::Info("setting own replay from server time = " +
+                                             std::to_string(replay->FinishTimeMsec));
+                                   mState->GameStateData->RaceState.PlayerReplay = replay;
+                               }
+                           });
         return;
     case EAction::RateTrack:
         mCalls->RateTrack(paramString, paramInt);
