@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs every test.
-# Usage: scripts/test.sh [preset...]   (default: debug release asan clang-release)
+# Usage: scripts/test.sh [preset...]   (default: release asan clang-release)
 # Both compilers build and run every test, the golden replays included, so determinism is checked with each.
+# The plain debug build is left out by default: asan is the same debug build with the sanitizers on, so it runs
+# every test a debug build would, with the checks on top (`scripts/test.sh debug` still runs it).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/setup.sh"
@@ -9,7 +11,7 @@ cd "$here/.."
 
 if [ "${CI:-}" = "true" ]; then export KORVELD_WERROR=ON; fi
 presets=("$@")
-if [ ${#presets[@]} -eq 0 ]; then presets=(debug release asan clang-release); fi
+if [ ${#presets[@]} -eq 0 ]; then presets=(release asan clang-release); fi
 
 korveld_install_missing
 for preset in "${presets[@]}"; do
