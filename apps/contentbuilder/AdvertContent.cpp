@@ -1,6 +1,7 @@
 #include "apps/contentbuilder/AdvertContent.h"
 
 #include "apps/contentbuilder/ProceduralMesh.h"
+#include "engine/prefs/AtomicFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/core/RaceSceneSetup.h"
+#include "game/model/AdDefinitionDB.h"
 #include "game/model/TextureRenderer.h"
 #include "game/world/AdSceneManager.h"
 #include "game/world/LocalAdController.h"
@@ -329,6 +331,31 @@ Result<void> AddAdvertBoards(const AreaTerrainSettings& settings, engine::Scene&
                             Vector3(1000.0f - 13.9f * sign, y1, z), Vector3(1000.0f - 13.9f * sign, y0, z));
     }
     MeshObject(*root, "Finish arch banner", banner.Build("finish arch banner"), arch);
+    return Result<void>::Ok();
+}
+
+Result<void> AddAdvertPlacements(const std::filesystem::path& builtin, AdDefinitionDB& table)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(builtin / "adverts", ec);
+    if (ec)
+        return Result<void>::Fail("cannot create " + (builtin / "adverts").string() + ": " + ec.message());
+    for (const Advert& advert : ADVERTS)
+    {
+        const std::string resource = "adverts/slot" + std::to_string(advert.slot);
+        auto png = Picture(advert)->EncodeToPNG();
+        if (!png)
+            return Result<void>::Fail("advert picture " + resource + ": " + png.Error());
+        const std::vector<std::uint8_t>& bytes = png.Value();
+        auto written =
+            engine::AtomicFile::Write(builtin / (resource + ".png"), std::string(bytes.begin(), bytes.end()), 0644);
+        if (!written)
+            return Result<void>::Fail(written.Error());
+        AdDefinitionDB::AdDefinitionItem item;
+        item.SlotId = advert.slot;
+        item.FileUrl = resource;
+        table.Defaults.push_back(std::move(item));
+    }
     return Result<void>::Ok();
 }
 

@@ -3,6 +3,8 @@
 #include "apps/contentbuilder/AreaTerrain.h"
 #include "engine/core/Result.h"
 
+#include <filesystem>
+
 namespace korveld::engine
 {
 class Scene;
@@ -10,8 +12,9 @@ class Scene;
 
 namespace korveld
 {
+class AdDefinitionDB;
 class RaceSceneSetup;
-}
+} // namespace korveld
 
 namespace korveld::content
 {
@@ -21,5 +24,10 @@ namespace korveld::content
 /// manager that composes them (its canvas with camera, its image cell and the two layouts), referenced by the race
 /// scene setup. Heights come from the area's terrain function.
 engine::Result<void> AddAdvertBoards(const AreaTerrainSettings& settings, engine::Scene& scene, RaceSceneSetup& setup);
+
+/// The advert placement table's defaults: the same local pictures, written as built-in pictures under
+/// `builtin`/adverts, one entry per slot (any course, competition, area and country) naming its picture's resource
+/// path. The server's placements come on top of these at login.
+engine::Result<void> AddAdvertPlacements(const std::filesystem::path& builtin, AdDefinitionDB& table);
 
 } // namespace korveld::content

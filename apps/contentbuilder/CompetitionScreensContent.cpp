@@ -58,13 +58,20 @@ CountBadge& Badge(UiLayout& ui, RectTransform& parent, const std::string& name)
     return *badge;
 }
 
-/// A badge laid over the top right corner of a tab or button.
-CountBadge& CornerBadge(UiLayout& ui, RectTransform& parent, const std::string& name)
+/// A badge at the right end of a tab or button, whose label gives way to it.
+CountBadge& EndBadge(UiLayout& ui, RectTransform& parent, Text* label, const std::string& name)
 {
+    constexpr float BADGE_SIZE = 30.0f;
+    constexpr float BADGE_MARGIN = 10.0f;
     CountBadge& badge = Badge(ui, parent, name);
     auto* rt = badge.GetGameObject()->GetComponent<RectTransform>();
-    UiLayout::Place(*rt, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(-4.0f, -4.0f),
-                    Vector2(30.0f, 30.0f));
+    UiLayout::Place(*rt, Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f), Vector2(-BADGE_MARGIN, 0.0f),
+                    Vector2(BADGE_SIZE, BADGE_SIZE));
+    if (label != nullptr)
+    {
+        RectTransform* labelRect = label->GetRectTransform();
+        labelRect->SetOffsetMax(Vector2(-(BADGE_SIZE + 2.0f * BADGE_MARGIN), labelRect->GetOffsetMax().y));
+    }
     return badge;
 }
 
@@ -87,8 +94,8 @@ void ViewSwitch(UiLayout& ui, RectTransform& area, Button*& button, Text*& capti
 
 GameObject* NotAvailable(UiLayout& ui, RectTransform& area)
 {
-    Text& text = ui.Label(area, "NotAvailable", "No competitions available", "body", "text.secondary",
-                          TextAnchor::MiddleCenter);
+    Text& text =
+        ui.Label(area, "NotAvailable", "No competitions available", "body", "text.secondary", TextAnchor::MiddleCenter);
     UiLayout::Fill(*text.GetRectTransform(), 60.0f);
     text.GetGameObject()->SetActive(false);
     return text.GetGameObject();
@@ -132,7 +139,8 @@ ChallengePanelElementOfficial& OfficialPanel(UiLayout& ui, RectTransform& parent
                     Vector2(-24.0f, -76.0f));
     panel->CurrentView = current.GetGameObject();
     RectTransform& cup = UiLayout::Rect(current, "Cup");
-    UiLayout::Place(cup, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(), Vector2(290.0f, 150.0f));
+    UiLayout::Place(cup, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(),
+                    Vector2(290.0f, 150.0f));
     panel->CupRoot = &cup;
     RectTransform& regular = UiLayout::Rect(current, "Regular");
     UiLayout::Place(regular, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.5f), Vector2(),
@@ -169,7 +177,7 @@ Challenges& BuildChallengesPage(UiLayout& ui, RectTransform& pages)
     ButtonParts create = ui.Button(*frame.bar, "Create", "Create", ButtonStyle::Primary, "ui/icons/plus");
     UiLayout::Size(*create.button->GetRectTransform(), 200.0f, 48.0f);
     page->ButtonCreate = create.button;
-    page->CreateCounter = &CornerBadge(ui, *create.button->GetRectTransform(), "BuildPoints");
+    page->CreateCounter = &EndBadge(ui, *create.button->GetRectTransform(), create.label, "BuildPoints");
     page->CreateCounter->HideWhenZero = false;
 
     constexpr float TABS_HEIGHT = 56.0f;
@@ -180,12 +188,15 @@ Challenges& BuildChallengesPage(UiLayout& ui, RectTransform& pages)
     page->OfficalButton = tabs.tabs[0].toggle;
     page->FeaturedButton = tabs.tabs[1].toggle;
     page->CommunityButton = tabs.tabs[2].toggle;
-    page->CounterOfficial = &CornerBadge(ui, *tabs.tabs[0].toggle->GetGameObject()->GetComponent<RectTransform>(), "Count");
-    page->CounterFeatured = &CornerBadge(ui, *tabs.tabs[1].toggle->GetGameObject()->GetComponent<RectTransform>(), "Count");
-    page->CounterCommunity =
-        &CornerBadge(ui, *tabs.tabs[2].toggle->GetGameObject()->GetComponent<RectTransform>(), "Count");
+    CountBadge** counters[] = {&page->CounterOfficial, &page->CounterFeatured, &page->CounterCommunity};
+    for (std::size_t i = 0; i < tabs.tabs.size(); ++i)
+    {
+        const ToggleParts& tab = tabs.tabs[i];
+        *counters[i] = &EndBadge(ui, *tab.toggle->GetGameObject()->GetComponent<RectTransform>(), tab.label, "Count");
+    }
+    // The public/private pair keeps its width; the three kinds share the rest of the band.
     TabParts visibility = ui.Tabs(top, "Visibility", {"Public", "Private"});
-    UiLayout::Size(*visibility.group->GetGameObject()->GetComponent<RectTransform>(), 300.0f, 56.0f);
+    UiLayout::Size(*visibility.group->GetGameObject()->GetComponent<RectTransform>(), 300.0f, 56.0f, 0.0f);
     page->PublicButton = visibility.tabs[0].toggle;
     page->PrivateButton = visibility.tabs[1].toggle;
 
@@ -231,7 +242,8 @@ GameObject& EntryRow(UiLayout& ui, RectTransform& parent, bool twoRaces)
     RectTransform& standing = ui.Column(line, "Standing", 2.0f, TextAnchor::MiddleRight);
     UiLayout::Size(standing, 140.0f, -1.0f);
     element->RankText = &TextLine(ui, standing, "Rank", "", 24.0f, "small", "text.primary", TextAnchor::MiddleRight);
-    element->ScoreText = &TextLine(ui, standing, "Score", "", 22.0f, "small", "text.secondary", TextAnchor::MiddleRight);
+    element->ScoreText =
+        &TextLine(ui, standing, "Score", "", 22.0f, "small", "text.secondary", TextAnchor::MiddleRight);
     row.GetGameObject()->SetActive(false);
     return *row.GetGameObject();
 }
@@ -269,7 +281,8 @@ ChallengeDetails& BuildDetailsPage(UiLayout& ui, RectTransform& pages)
     page->RaceListRoot = &ScrollColumn(ui, listHolder, "Scroll", 6.0f);
 
     RectTransform& right = UiLayout::Rect(*frame.body, "Side");
-    UiLayout::Place(right, Vector2(1.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.5f), Vector2(), Vector2(400.0f, 0.0f));
+    UiLayout::Place(right, Vector2(1.0f, 0.0f), Vector2(1.0f, 1.0f), Vector2(1.0f, 0.5f), Vector2(),
+                    Vector2(400.0f, 0.0f));
     page->RightPanelRoot = &ScrollColumn(ui, right, "Scroll", 10.0f);
 
     RectTransform& shelf = TemplateShelf(*frame.root);
@@ -298,10 +311,10 @@ ChallengeDetails& BuildDetailsPage(UiLayout& ui, RectTransform& pages)
     RectTransform& rankingColumn = ui.Column(ranking, "Column", 4.0f, TextAnchor::MiddleCenter);
     UiLayout::Fill(rankingColumn, 10.0f);
     TextLine(ui, rankingColumn, "Caption", "Your rank", 24.0f, "small", "text.secondary", TextAnchor::MiddleCenter);
-    rankingElement->TextRank = &TextLine(ui, rankingColumn, "Rank", "-", 36.0f, "heading", "text.accent",
-                                         TextAnchor::MiddleCenter);
-    rankingElement->TextScore = &TextLine(ui, rankingColumn, "Score", "", 24.0f, "small", "text.primary",
-                                          TextAnchor::MiddleCenter);
+    rankingElement->TextRank =
+        &TextLine(ui, rankingColumn, "Rank", "-", 36.0f, "heading", "text.accent", TextAnchor::MiddleCenter);
+    rankingElement->TextScore =
+        &TextLine(ui, rankingColumn, "Score", "", 24.0f, "small", "text.primary", TextAnchor::MiddleCenter);
     ranking.GetGameObject()->SetActive(false);
     page->RankingInfoTemplate = ranking.GetGameObject();
 
@@ -330,8 +343,10 @@ StartRacePopupElement& RacePanel(UiLayout& ui, RectTransform& parent, const std:
     RectTransform& buttons = ui.Row(column, "Buttons", 10.0f);
     UiLayout::Size(buttons, -1.0f, 48.0f, 1.0f, -1.0f);
     element->Content = buttons.GetGameObject();
-    element->ButtonScoreboard = ui.Button(buttons, "Scoreboard", "Scoreboard", ButtonStyle::Secondary, "ui/icons/trophy").button;
-    element->ButtonTraining = ui.Button(buttons, "Training", "Training", ButtonStyle::Secondary, "ui/icons/clock").button;
+    element->ButtonScoreboard =
+        ui.Button(buttons, "Scoreboard", "Scoreboard", ButtonStyle::Secondary, "ui/icons/trophy").button;
+    element->ButtonTraining =
+        ui.Button(buttons, "Training", "Training", ButtonStyle::Secondary, "ui/icons/clock").button;
     element->ButtonRace = ui.Button(buttons, "Race", "Race", ButtonStyle::Primary, "ui/icons/play").button;
     return *element;
 }

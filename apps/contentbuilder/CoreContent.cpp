@@ -1,8 +1,11 @@
 #include "apps/contentbuilder/CoreContent.h"
 
+#include "apps/contentbuilder/AdvertContent.h"
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "apps/contentbuilder/MenuContent.h"
 #include "apps/contentbuilder/SkierContent.h"
 #include "apps/contentbuilder/SourceJson.h"
+#include "engine/assets/Resources.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/PerlinNoise.h"
@@ -16,29 +19,28 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/SpriteLibrary.h"
+#include "engine/ui/Theme.h"
+#include "game/app/GameComponents.h"
 #include "game/backend/NakamaV2Service.h"
 #include "game/core/AreaDB.h"
 #include "game/core/AudioService.h"
-#include "game/app/GameComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/core/FrameTimer.h"
 #include "game/core/HelpDB.h"
 #include "game/core/MenuManager.h"
-#include "apps/contentbuilder/MenuContent.h"
-#include "engine/assets/Resources.h"
-#include "engine/ui/SpriteLibrary.h"
-#include "engine/ui/Theme.h"
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include "game/core/MenuSceneManager.h"
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
+#include "game/model/AdDefinitionDB.h"
 #include "game/model/OfflineraceDB.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
 #include "game/model/StoreDB.h"
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -210,7 +212,8 @@ Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& b
             if (color.size() != 3 || !engine::JsonFields::As(color[0], c[0]) ||
                 !engine::JsonFields::As(color[1], c[1]) || !engine::JsonFields::As(color[2], c[2]))
                 return R::Fail("item catalogue: item " + item.Name + " needs a colour");
-            auto material = SkierItemMaterial(item.OutfitPart, engine::Color(c[0], c[1], c[2], 1.0f), item.IconFilename());
+            auto material =
+                SkierItemMaterial(item.OutfitPart, engine::Color(c[0], c[1], c[2], 1.0f), item.IconFilename());
             item.BundleName = bundleName;
             item.AssetName = item.IconFilename();
             item.AssetPath = builder.AddMaterial(item.AssetName, material);
@@ -256,8 +259,8 @@ Result<std::vector<StoreItem>> BuildStoreCatalogue(const json& source, const std
         }
         if (read.HasMistakes())
             return R::Fail(read.Check().Error());
-        const auto* known = std::find_if(std::begin(KINDS), std::end(KINDS),
-                                         [&](const auto& k) { return kind == k.first; });
+        const auto* known =
+            std::find_if(std::begin(KINDS), std::end(KINDS), [&](const auto& k) { return kind == k.first; });
         if (entry.Id.empty())
             return R::Fail("shop catalogue: an entry has no id");
         if (known == std::end(KINDS))
@@ -401,6 +404,11 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
         scene.CreateGameObject("ServerDB")->AddComponent<ServerDB>();
         scene.CreateGameObject("PlayerItemDB")->AddComponent<PlayerItemDB>()->Items = std::move(items).Value();
         scene.CreateGameObject("StoreDB")->AddComponent<StoreDB>()->Items = std::move(store).Value();
+        // The advert placement table: the login fills in the server's placements, the boards of every area read it.
+        if (auto adverts =
+                AddAdvertPlacements(builtin, *scene.CreateGameObject("AdDefinitionDB")->AddComponent<AdDefinitionDB>());
+            !adverts)
+            return adverts;
         scene.CreateGameObject("AudioService")->AddComponent<AudioService>();
         auto* helpDb = scene.CreateGameObject("HelpDB")->AddComponent<HelpDB>();
         SourceJson& h = helpSource;

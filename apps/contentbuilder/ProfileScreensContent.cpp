@@ -5,8 +5,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
@@ -99,7 +99,14 @@ Player& BuildPlayerPage(UiLayout& ui, RectTransform& pages)
     page->ButtonStartnumberUp = ui.Button(number, "Up", "", ButtonStyle::Secondary, "ui/icons/plus").button;
     UiLayout::Size(*page->ButtonStartnumberUp->GetRectTransform(), 56.0f, 44.0f);
     TabParts sex = ui.Tabs(right, "Sex", {"Male", "Female"});
-    UiLayout::Size(*sex.group->GetGameObject()->GetComponent<RectTransform>(), -1.0f, 44.0f, 1.0f, -1.0f);
+    // A pair of whole buttons of one height (not tabs on a band: the column would stretch them and cut them
+    // off at the bottom edge of the tab shape).
+    UiLayout::Size(*sex.group->GetGameObject()->GetComponent<RectTransform>(), -1.0f, 48.0f, 1.0f, 0.0f);
+    for (const ToggleParts& tab : sex.tabs)
+    {
+        tab.background->SetSpritePath("ui/widgets/button");
+        tab.graphic->SetSpritePath("ui/widgets/button");
+    }
     page->ToggleGroupSex = sex.group->GetGameObject();
     page->ToggleMale = sex.tabs[0].toggle;
     page->ToggleFemale = sex.tabs[1].toggle;

@@ -22,6 +22,7 @@
 #include "game/core/ResourceService.h"
 #include "game/core/Startup.h"
 #include "game/core/TranslationDB.h"
+#include "game/model/AdDefinitionDB.h"
 #include "game/model/OfflineraceDB.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/RtDressLogo.h"
@@ -141,6 +142,21 @@ struct PlayerItemRecord
         a.Field("BundleName", v.BundleName);
         a.Field("AssetName", v.AssetName);
         a.Field("AssetPath", v.AssetPath);
+    }
+};
+
+/// One authored advert placement; its count of set criteria is worked out when the table starts.
+struct AdDefinitionRecord
+{
+    AdDefinitionDB::AdDefinitionItem v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("SlotId", v.SlotId);
+        a.Field("TrackId", v.TrackId);
+        a.Field("ChallengeId", v.ChallengeId);
+        a.Field("AreaId", v.AreaId);
+        a.Field("CountryCode", v.CountryCode);
+        a.Field("FileUrl", v.FileUrl);
     }
 };
 
@@ -319,8 +335,10 @@ void RegisterCoreComponents()
                                      });
     registry.Register<PlayerItemDB>("PlayerItemDB", [](PlayerItemDB& c, SceneArchive& a)
                                     { ListField<PlayerItemRecord>(a, "Items", c.Items); });
-    registry.Register<StoreDB>("StoreDB", [](StoreDB& c, SceneArchive& a)
-                               { ListField<StoreItemRecord>(a, "Items", c.Items); });
+    registry.Register<AdDefinitionDB>("AdDefinitionDB", [](AdDefinitionDB& c, SceneArchive& a)
+                                      { ListField<AdDefinitionRecord>(a, "Defaults", c.Defaults); });
+    registry.Register<StoreDB>("StoreDB",
+                               [](StoreDB& c, SceneArchive& a) { ListField<StoreItemRecord>(a, "Items", c.Items); });
     registry.Register<HelpDB>("HelpDB", [](HelpDB& c, SceneArchive& a)
                               { ListField<HelpCategoryRecord>(a, "Categories", c.Categories); });
     // Server entries come from the installation settings, never from scene data.

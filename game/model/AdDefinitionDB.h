@@ -39,6 +39,7 @@ public:
 
     AdDefinitionDB() = default;
     KV_COMPONENT_CLONE(AdDefinitionDB)
+    std::string TypeName() const override { return "AdDefinitionDB"; }
 
     /// The component of the loaded scenes, initialised when first found; logs "could not find AdDefinitionDB" and
     /// answers null when there is none.

@@ -7,6 +7,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Transform.h"
 #include "game/core/SceneService.h"
+#include "engine/render/Texture2D.h"
+#include "game/model/AdDefinitionDB.h"
 #include "game/model/PlayerItemDB.h"
 #include "game/model/PlayerOutfitDefinition.h"
 
@@ -125,6 +127,27 @@ TEST_F(BuiltContentTest, TheSceneStateDecidesWhichCameraOwnsTheScreen)
     }
     ASSERT_NE(engine::Camera::GetMain(), nullptr);
     EXPECT_EQ(engine::Camera::GetMain()->GetGameObject()->GetScene()->GetName(), "Small_core");
+}
+
+TEST_F(BuiltContentTest, EveryAdvertSlotOfTheBoardsHasABuiltInPicture)
+{
+    engine::LogCapture log;
+    ASSERT_TRUE(StartFromFirstScene());
+    const AdDefinitionDB* adverts = AdDefinitionDB::Get();
+    ASSERT_NE(adverts, nullptr);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "could not find AdDefinitionDB"));
+    ResourceService* resources = ResourceService::Instance();
+    // The slots the banner and finish-arch layouts of the sample area compose, in any situation.
+    for (std::int32_t slot = 1; slot <= 6; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const std::string address = adverts->GetMatch(slot, "", "", 0, "AT");
+        ASSERT_FALSE(address.empty());
+        auto* picture = resources->LoadInstanceFromResource<engine::Texture2D>(address);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GT(picture->GetWidth(), 0);
+        resources->ReleaseResourceInstance(address);
+    }
 }
 
 TEST_F(BuiltContentTest, ItemCatalogueIsThereWhenStartUpLooksForIt)

@@ -193,6 +193,23 @@ TEST_F(PlayerTest, StartNumberStaysBetweenOneAndNinetyNine)
     EXPECT_EQ(page->StartnumberInputField->GetText(), "1");
 }
 
+TEST_F(PlayerTest, SwatchesShowTheStoredColourAndItsLightness)
+{
+    // Reopened on a coloured outfit: the hue swatch shows the colour itself, the lightness swatch its grey.
+    Click(page->ButtonBack);
+    const engine::Color blue(0.1f, 0.3f, 0.9f, 1.0f);
+    Outfit().SecondaryColor = blue;
+    menu.Menu().TransitionTo(typeid(Player));
+    menu.Flush();
+    ASSERT_TRUE(page->IsOpen());
+    const float lightness = ColorTool::LightnessFromRGB(blue);
+    EXPECT_NEAR(page->BrightnessSlider->GetValue(), lightness, 1e-6);
+    EXPECT_NEAR(page->HueSlider->GetValue(), ColorTool::HueFromRGB(blue), 1e-6);
+    EXPECT_EQ(page->HueColorImage->GetColor(), blue);
+    EXPECT_EQ(page->BrightnessColorImage->GetColor(), engine::Color(lightness, lightness, lightness, 1.0f));
+    menu.Snapshot("profile_page_coloured");
+}
+
 TEST_F(PlayerTest, SlidersStoreAFullySaturatedColourAndSexTogglesTheModel)
 {
     page->BrightnessSlider->SetValue(0.25f);
