@@ -9,6 +9,7 @@
 #include "engine/platform/AppFolders.h"
 #include "server/core/ServerApp.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -77,16 +78,25 @@ int main(int argc, char** argv)
         return 1;
     }
     std::unique_ptr<server::ServerApp> app = std::move(started).Value();
+    // The waiter is joined before the server goes: a signal's Stop must not run into the destruction of what it
+    // stops. When the server ends by itself, the waiter is woken with a signal of its own and does nothing.
+    std::atomic<bool> ended{false};
     std::thread waiter(
-        [&app, signals]
+        [&app, &ended, signals]
         {
             int received = 0;
             sigwait(&signals, &received);
+            if (ended.load())
+            {
+                return;
+            }
             engine::Log::Info("korveld-server stopping");
             app->Stop();
         });
-    waiter.detach();
     std::cout << "korveld-server listening on " << app->PublicUrl() << std::endl;
     app->Run();
+    ended.store(true);
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
     return 0;
 }
