@@ -1,5 +1,6 @@
 #include "apps/contentbuilder/RaceScreensContent.h"
 
+#include "engine/math/Color.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -12,6 +13,9 @@
 #include "game/core/MenuManager.h"
 #include "game/core/UiTransitionScale.h"
 #include "game/menu/race/FinishPanels.h"
+#include "game/menu/race/RaceInputMotion.h"
+#include "game/menu/race/RaceInputTouch.h"
+#include "game/menu/race/RaceInputTouchClassic.h"
 #include "game/menu/race/RaceMenuFinish.h"
 #include "game/menu/race/RaceMenuPreRace.h"
 #include "game/menu/race/RaceMenuRace.h"
@@ -19,6 +23,11 @@
 #include "game/menu/race/RaceScreenComponents.h"
 #include "game/menu/race/ScoreboardElement.h"
 #include "game/menu/race/ScoreboardPopup.h"
+#include "game/menu/race/SteeringPanelElement.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace korveld::content
 {
@@ -262,6 +271,245 @@ RacePlayerElement& BuildPlayerRow(UiLayout& ui, RectTransform& list)
     return *element;
 }
 
+// ---- On-screen race controls ----
+
+constexpr const char* TOUCH_SPRITE = "ui/widgets/button";
+constexpr const char* ICON_HOCKE = "ui/icons/chevron-down";
+constexpr const char* ICON_UPRIGHT = "ui/icons/chevron-up";
+constexpr const char* ICON_NEUTRAL = "ui/icons/minus";
+constexpr const char* ICON_PRESSJUMP = "ui/icons/skier";
+const engine::Color TOUCH_PRESSED(1.0f, 0.78f, 0.25f, 0.9f);
+const engine::Color TOUCH_RELEASED(0.22f, 0.34f, 0.52f, 0.55f);
+
+/// A control set's root: fills the screen, hidden until the race page shows it.
+RectTransform& InputRoot(RectTransform& hud, const std::string& name)
+{
+    RectTransform& root = UiLayout::Rect(hud, name);
+    UiLayout::Fill(root);
+    root.GetGameObject()->SetActive(false);
+    return root;
+}
+
+/// A touch area: a translucent rounded background (the area itself) with an icon and a caption.
+Image& TouchButton(UiLayout& ui, RectTransform& parent, const std::string& name, const Vector2& anchor,
+                   const Vector2& position, const Vector2& size, const std::string& icon, const std::string& caption,
+                   Image** iconOut = nullptr)
+{
+    RectTransform& cell = UiLayout::Rect(parent, name);
+    UiLayout::Place(cell, anchor, anchor, anchor, position, size);
+    Image& background = ui.Background(cell, "Background", TOUCH_SPRITE, "background.panel");
+    background.SetColor(TOUCH_RELEASED);
+    background.SetRaycastTarget(false);
+    Image& picture = ui.Icon(*background.GetRectTransform(), "Icon", icon, std::min(size.x, size.y) * 0.42f);
+    picture.GetRectTransform()->SetAnchoredPosition(Vector2(0.0f, caption.empty() ? 0.0f : 8.0f));
+    if (!caption.empty())
+    {
+        Text& label = ui.Label(*background.GetRectTransform(), "Caption", caption, "small", "text.primary",
+                               TextAnchor::LowerCenter);
+        UiLayout::Fill(*label.GetRectTransform(), 6.0f);
+        label.SetRaycastTarget(false);
+    }
+    if (iconOut != nullptr)
+    {
+        *iconOut = &picture;
+    }
+    return background;
+}
+
+/// The lower restart button of a control set, at the bottom centre.
+Button* LowerRestart(UiLayout& ui, RectTransform& root)
+{
+    Button* button = SizedButton(ui, root, "Restart", "Restart", 150.0f);
+    UiLayout::Place(*button->GetRectTransform(), Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f),
+                    Vector2(0.0f, 16.0f), Vector2(150.0f, ui.GetTheme().GetSize("button.height")));
+    button->GetGameObject()->SetActive(false);
+    return button;
+}
+
+void TouchColors(RaceInputElement& element)
+{
+    element.ColorButtonPressed = TOUCH_PRESSED;
+    element.ColorButtonReleased = TOUCH_RELEASED;
+}
+
+/// One side's classic panel: the steering strip in the half on the steering side, the buttons in the other.
+SteeringPanelElement& BuildSteeringPanel(UiLayout& ui, RectTransform& root, const std::string& name, bool rightHand)
+{
+    RectTransform& panelRoot = UiLayout::Rect(root, name);
+    UiLayout::Fill(panelRoot);
+    auto* panel = panelRoot.GetGameObject()->AddComponent<SteeringPanelElement>();
+    panel->RightHandSide = rightHand;
+    panel->ColorButtonPressed = TOUCH_PRESSED;
+    panel->ColorButtonReleased = TOUCH_RELEASED;
+    RectTransform& left = UiLayout::Rect(panelRoot, "LeftSide");
+    UiLayout::Place(left, Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), Vector2(), Vector2(420.0f, 250.0f));
+    RectTransform& right = UiLayout::Rect(panelRoot, "RightSide");
+    UiLayout::Place(right, Vector2(1.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(), Vector2(420.0f, 250.0f));
+    panel->LeftSide = &left;
+    panel->RightSide = &right;
+
+    RectTransform& stripSide = rightHand ? right : left;
+    RectTransform& buttonSide = rightHand ? left : right;
+    const Vector2 stripCorner = rightHand ? Vector2(1.0f, 0.0f) : Vector2(0.0f, 0.0f);
+    RectTransform& strip = UiLayout::Rect(stripSide, "SteeringRect");
+    UiLayout::Place(strip, stripCorner, stripCorner, stripCorner, Vector2(), Vector2(420.0f, 120.0f));
+    Image& stripBackground = ui.Background(strip, "Background", TOUCH_SPRITE, "background.panel");
+    stripBackground.SetColor(TOUCH_RELEASED);
+    stripBackground.SetRaycastTarget(false);
+    Image& leftArrow = ui.Icon(strip, "Left", "ui/icons/chevron-left", 40.0f, "text.secondary");
+    UiLayout::Place(*leftArrow.GetRectTransform(), Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f),
+                    Vector2(12.0f, 0.0f), Vector2(40.0f, 40.0f));
+    Image& rightArrow = ui.Icon(strip, "Right", "ui/icons/chevron-right", 40.0f, "text.secondary");
+    UiLayout::Place(*rightArrow.GetRectTransform(), Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f),
+                    Vector2(-12.0f, 0.0f), Vector2(40.0f, 40.0f));
+    SliderParts indicator = ui.Slider(strip, "SteeringSlider", 0.0f, 1.0f, 0.5f);
+    UiLayout::Place(*indicator.slider->GetRectTransform(), Vector2(0.0f, 0.5f), Vector2(1.0f, 0.5f),
+                    Vector2(0.5f, 0.5f), Vector2(), Vector2(-120.0f, 24.0f));
+    indicator.slider->SetInteractable(false);
+    if (indicator.fill != nullptr)
+    {
+        indicator.fill->SetColor(engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+    indicator.slider->GetGameObject()->SetActive(false);
+    panel->SteeringSlider = indicator.slider;
+    panel->SteeringRect = &strip;
+
+    // The buttons, from the steering side outwards: upright above the tuck (or neutral), press-jump at the edge.
+    const float outer = rightHand ? 1.0f : -1.0f;
+    const Vector2 corner = rightHand ? Vector2(0.0f, 0.0f) : Vector2(1.0f, 0.0f);
+    const Vector2 poseAt(outer * 160.0f, 0.0f);
+    panel->ButtonHocke = &TouchButton(ui, buttonSide, "ButtonHocke", corner, poseAt, Vector2(140.0f, 110.0f),
+                                      ICON_HOCKE, "Tuck");
+    panel->ButtonNeutral = &TouchButton(ui, buttonSide, "ButtonNeutral", corner, poseAt, Vector2(140.0f, 110.0f),
+                                        ICON_NEUTRAL, "Neutral");
+    panel->ButtonUpright = &TouchButton(ui, buttonSide, "ButtonUpright", corner, poseAt + Vector2(0.0f, 124.0f),
+                                        Vector2(140.0f, 110.0f), ICON_UPRIGHT, "Upright");
+    panel->ButtonPressJump = &TouchButton(ui, buttonSide, "ButtonPressJump", corner, Vector2(), Vector2(150.0f, 234.0f),
+                                          ICON_PRESSJUMP, "Jump");
+    panel->ButtonNeutral->GetGameObject()->SetActive(false);
+    return *panel;
+}
+
+RaceInputTouchClassic& BuildClassicControls(UiLayout& ui, RectTransform& hud)
+{
+    RectTransform& root = InputRoot(hud, "InputTouchClassic");
+    auto* set = root.GetGameObject()->AddComponent<RaceInputTouchClassic>();
+    TouchColors(*set);
+    set->SteeringLeftElement = &BuildSteeringPanel(ui, root, "SteeringLeft", false);
+    set->SteeringRightElement = &BuildSteeringPanel(ui, root, "SteeringRight", true);
+    set->SteeringRightElement->GetGameObject()->SetActive(false);
+    set->ButtonObjRestart = LowerRestart(ui, root);
+    return *set;
+}
+
+RaceInputTouch& BuildContinuousControls(UiLayout& ui, RectTransform& hud)
+{
+    RectTransform& root = InputRoot(hud, "InputTouch");
+    auto* set = root.GetGameObject()->AddComponent<RaceInputTouch>();
+    TouchColors(*set);
+    auto bar = [&](const std::string& name, bool rightHand) -> RectTransform&
+    {
+        const Vector2 corner = rightHand ? Vector2(1.0f, 0.0f) : Vector2(0.0f, 0.0f);
+        RectTransform& rt = UiLayout::Rect(root, name);
+        UiLayout::Place(rt, corner, corner, corner, Vector2(), Vector2(420.0f, 150.0f));
+        Image& background = ui.Background(rt, "Background", TOUCH_SPRITE, "background.panel");
+        background.SetColor(TOUCH_RELEASED);
+        background.SetRaycastTarget(false);
+        // Thirds: steering inside, then the pose rising towards the outer edge.
+        for (int third = 1; third <= 2; ++third)
+        {
+            RectTransform& mark = UiLayout::Rect(rt, "Third" + std::to_string(third));
+            const float x = rightHand ? third / 3.0f : 1.0f - third / 3.0f;
+            UiLayout::Place(mark, Vector2(x, 0.0f), Vector2(x, 1.0f), Vector2(0.5f, 0.5f), Vector2(0.0f, 4.0f),
+                            Vector2(2.0f, -72.0f));
+            ui.Background(mark, "Line", WHITE, "text.secondary").SetRaycastTarget(false);
+        }
+        Text& hint = ui.Label(rt, "Hint", rightHand ? "Steer right" : "Steer left", "small", "text.secondary",
+                              TextAnchor::UpperCenter);
+        UiLayout::Fill(*hint.GetRectTransform(), 8.0f);
+        hint.SetRaycastTarget(false);
+        SliderParts indicator = ui.Bar(rt, "Indicator", 0.0f);
+        UiLayout::Place(*indicator.slider->GetRectTransform(), Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f),
+                        Vector2(0.5f, 0.0f), Vector2(0.0f, 14.0f), Vector2(-28.0f, 12.0f));
+        indicator.slider->SetDirection(rightHand ? engine::BarDirection::LeftToRight : engine::BarDirection::RightToLeft);
+        indicator.slider->GetGameObject()->SetActive(false);
+        (rightHand ? set->SliderRight : set->SliderLeft) = indicator.slider;
+        return rt;
+    };
+    set->TouchBarLeft = &bar("TouchBarLeft", false);
+    set->TouchBarRight = &bar("TouchBarRight", true);
+    // Two press-jump areas just above the bars' inner ends.
+    const Vector2 size(130.0f, 100.0f);
+    const std::array<std::pair<Vector2, Vector2>, 2> jumps{
+        std::pair{Vector2(0.0f, 0.0f), Vector2(290.0f, 164.0f)},
+        std::pair{Vector2(1.0f, 0.0f), Vector2(-290.0f, 164.0f)},
+    };
+    for (std::size_t i = 0; i < jumps.size(); ++i)
+    {
+        Image& button = TouchButton(ui, root, "Jump" + std::to_string(i), jumps[i].first, jumps[i].second, size,
+                                    ICON_PRESSJUMP, "Jump");
+        set->ButtonObjects.push_back(button.GetRectTransform()->GetParentRect()->GetGameObject());
+        set->Backgrounds.push_back(&button);
+    }
+    // The lower restart button is also the restart touch area.
+    set->ButtonObjRestart = LowerRestart(ui, root);
+    // (It keeps its own look: only the press-jump areas light up.)
+    set->ButtonObjects.push_back(set->ButtonObjRestart->GetGameObject());
+    return *set;
+}
+
+RaceInputMotion& BuildMotionControls(UiLayout& ui, RectTransform& hud)
+{
+    RectTransform& root = InputRoot(hud, "InputMotion");
+    auto* set = root.GetGameObject()->AddComponent<RaceInputMotion>();
+    TouchColors(*set);
+    set->ImageHocke = ICON_HOCKE;
+    set->ImageUpright = ICON_UPRIGHT;
+    set->ImagePressJump = ICON_PRESSJUMP;
+    set->ImageNeutral = ICON_NEUTRAL;
+    // The first side is the left: small 0 above 1, large 4; the second the right: small 2 above 3, large 5.
+    const Vector2 smallSize(170.0f, 110.0f);
+    const Vector2 largeSize(170.0f, 234.0f);
+    struct Place
+    {
+        Vector2 anchor;
+        Vector2 position;
+        Vector2 size;
+    };
+    const std::array<Place, RaceInputMotion::BUTTON_COUNT> places{{
+        {Vector2(0.0f, 0.0f), Vector2(24.0f, 148.0f), smallSize},
+        {Vector2(0.0f, 0.0f), Vector2(24.0f, 24.0f), smallSize},
+        {Vector2(1.0f, 0.0f), Vector2(-24.0f, 148.0f), smallSize},
+        {Vector2(1.0f, 0.0f), Vector2(-24.0f, 24.0f), smallSize},
+        {Vector2(0.0f, 0.0f), Vector2(24.0f, 24.0f), largeSize},
+        {Vector2(1.0f, 0.0f), Vector2(-24.0f, 24.0f), largeSize},
+    }};
+    for (std::size_t i = 0; i < places.size(); ++i)
+    {
+        Image* icon = nullptr;
+        Image& background = TouchButton(ui, root, "Button" + std::to_string(i), places[i].anchor, places[i].position,
+                                        places[i].size, ICON_PRESSJUMP, "", &icon);
+        set->ButtonObjects.push_back(background.GetRectTransform()->GetParentRect()->GetGameObject());
+        set->ButtonImages.push_back(icon);
+        set->BackgroundImages.push_back(&background);
+    }
+    // The tilt, one bar per side growing outwards from the centre.
+    RectTransform& tilt = UiLayout::Rect(root, "Tilt");
+    UiLayout::Place(tilt, Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.0f, 90.0f),
+                    Vector2(440.0f, 14.0f));
+    SliderParts left = ui.Bar(tilt, "SteeringLeft", 0.0f);
+    UiLayout::Place(*left.slider->GetRectTransform(), Vector2(0.0f, 0.0f), Vector2(0.5f, 1.0f), Vector2(0.5f, 0.5f),
+                    Vector2(-2.0f, 0.0f), Vector2(-4.0f, 0.0f));
+    left.slider->SetDirection(engine::BarDirection::RightToLeft);
+    SliderParts right = ui.Bar(tilt, "SteeringRight", 0.0f);
+    UiLayout::Place(*right.slider->GetRectTransform(), Vector2(0.5f, 0.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 0.5f),
+                    Vector2(2.0f, 0.0f), Vector2(-4.0f, 0.0f));
+    set->SliderSteeringLeft = left.slider;
+    set->SliderSteeringRight = right.slider;
+    set->ButtonObjRestart = LowerRestart(ui, root);
+    return *set;
+}
+
 RaceMenuRace& BuildRacePage(UiLayout& ui, RectTransform& pages)
 {
     RectTransform& root = PageRoot(pages, "RaceMenuRace");
@@ -269,6 +517,10 @@ RaceMenuRace& BuildRacePage(UiLayout& ui, RectTransform& pages)
     RectTransform& hud = UiLayout::Rect(root, "UiRoot");
     UiLayout::Fill(hud);
     page->UiRootObj = hud.GetGameObject();
+    // The control sets first: the read-outs and buttons draw over them.
+    page->InputMotion = &BuildMotionControls(ui, hud);
+    page->InputTouch = &BuildContinuousControls(ui, hud);
+    page->InputTouchClassic = &BuildClassicControls(ui, hud);
 
     // Clock and speed, top left.
     RectTransform& clock = ui.Panel(hud, "ClockPanel");

@@ -19,6 +19,10 @@
 #include "game/core/PopupTemplates.h"
 #include "game/core/StateService.h"
 #include "game/menu/race/RaceMenuFinish.h"
+#include "game/menu/race/RaceInputElement.h"
+#include "game/menu/race/RaceInputMotion.h"
+#include "game/menu/race/RaceInputTouch.h"
+#include "game/menu/race/RaceInputTouchClassic.h"
 #include "game/menu/race/RaceMenuPreRace.h"
 #include "game/menu/race/RaceMenuStart.h"
 #include "game/menu/race/RacePageFlow.h"
@@ -26,6 +30,7 @@
 #include "game/race/KeyboardSteeringV2.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -37,13 +42,7 @@ namespace
 using engine::Input;
 using engine::KeyCode;
 
-void SetShown(engine::GameObject* object, bool shown)
-{
-    if (object != nullptr && object->IsActiveSelf() != shown)
-    {
-        object->SetActive(shown);
-    }
-}
+using raceinput::SetShown;
 
 void SetShown(engine::Component* component, bool shown)
 {
@@ -223,6 +222,7 @@ engine::Task<ResourceService::LoadingResult> RaceMenuRace::Open(bool back, std::
     }
     mRaceStartTime = Now();
     mLastInput = {};
+    SetupInputElements(false);
     if (mRaceController == nullptr)
     {
         co_return ResourceService::LoadingResult("no race controller");
@@ -230,6 +230,7 @@ engine::Task<ResourceService::LoadingResult> RaceMenuRace::Open(bool back, std::
     if (mRaceController->HasLivePlayer())
     {
         AnalyticsService::Get().Track_CountStart();
+        SetupInputElements(true);
         mKeyboardSteering = std::make_shared<KeyboardSteeringV2>(config);
         mKeyboardSteeringStart = engine::Time::Current().FrameRealtime();
         SetShown(PlayerListRoot, false);
@@ -264,6 +265,48 @@ engine::Task<ResourceService::LoadingResult> RaceMenuRace::Open(bool back, std::
         mRaceController->StartRace(std::move(callbacks), mStartFactor);
     }
     co_return result;
+}
+
+RaceInputElement* RaceMenuRace::InputElementFor(const ConfigData& config) const
+{
+    switch (config.InputType)
+    {
+    case ConfigData::EInputType::Accelerometer: return InputMotion;
+    case ConfigData::EInputType::TouchKeys:
+        if (config.TouchMode == ConfigData::ETouchMode::Continuous)
+        {
+            return InputTouch;
+        }
+        return InputTouchClassic;
+    case ConfigData::EInputType::Keyboard:
+    case ConfigData::EInputType::Gamepad: break;
+    }
+    return nullptr;
+}
+
+void RaceMenuRace::SetupInputElements(bool live)
+{
+    const std::array<RaceInputElement*, 3> elements{InputMotion, InputTouch, InputTouchClassic};
+    if (!live)
+    {
+        for (RaceInputElement* element : elements)
+        {
+            if (element != nullptr)
+            {
+                element->SetActive(false);
+            }
+        }
+        return;
+    }
+    const ConfigData& config = StateService::Get().ConfigState;
+    RaceInputElement* chosen = InputElementFor(config);
+    if (chosen == nullptr)
+    {
+        return;
+    }
+    // Setup first: the activation uses the stored settings.
+    chosen->Setup(config, [this] { OnRestartClick(); });
+    chosen->SetActive(true);
 }
 
 void RaceMenuRace::SetupPlayerList()
@@ -371,7 +414,14 @@ void RaceMenuRace::FeedInputs()
             jump = held;
         }
     };
-    if (config.InputType == ConfigData::EInputType::Gamepad)
+    if (RaceInputElement* element = InputElementFor(config); element != nullptr && element->IsActive())
+    {
+        const RaceControlInput input = element->InputUpdate();
+        steering = input.Steering;
+        pose = input.Forward;
+        jump = input.PressJump;
+    }
+    else if (config.InputType == ConfigData::EInputType::Gamepad)
     {
         pose = Input::GetAxis(config.GamepadAxis[0]);
         steering = Input::GetAxis(config.GamepadAxis[1]);
@@ -392,7 +442,6 @@ void RaceMenuRace::FeedInputs()
     }
     else
     {
-        // The desktop reads the keyboard for every other input type: the touch and tilt sets need a touch screen.
         if (Input::GetKey(Key(config.KeyboardKeys[0])))
         {
             pose = 1.0f;
@@ -851,6 +900,8 @@ void RaceMenuRace::OnHideUiClick()
 engine::Task<void> RaceMenuRace::Close()
 {
     Pause(false);
+    // Hiding the control sets releases the tilt reader, which switches the gyroscope off.
+    SetupInputElements(false);
     co_await MenuPage::Close();
     const double seconds = std::floor(Now() - mRaceStartTime);
     if (seconds >= 1.0 && seconds < 600.0)
@@ -890,6 +941,9 @@ void RaceMenuRace::RemapReferences(const engine::CloneContext& context)
     context.Remap(SplittimeDisplay);
     context.Remap(JumpdistPopup);
     context.Remap(TextJumpdist);
+    context.Remap(InputMotion);
+    context.Remap(InputTouch);
+    context.Remap(InputTouchClassic);
 }
 
 } // namespace korveld

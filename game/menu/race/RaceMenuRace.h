@@ -19,7 +19,12 @@ class RectTransform;
 class Text;
 } // namespace engine
 
+class ConfigData;
 class KeyboardSteeringV2;
+class RaceInputElement;
+class RaceInputMotion;
+class RaceInputTouch;
+class RaceInputTouchClassic;
 
 /// One row of the split-time list: the checkpoint number and the difference to the opponent.
 class SplittimeElement : public engine::Component
@@ -63,8 +68,8 @@ private:
     std::function<void(int)> mCallback;
 };
 
-/// The page shown while a race runs: a live run fed from the keyboard or a gamepad, or replays with the viewer's
-/// controls. It starts the race, shows the clock, speed, progress, checkpoints, split times and pop-ups, and
+/// The page shown while a race runs: a live run fed from the on-screen controls, the keyboard or a gamepad, or
+/// replays with the viewer's controls. It starts the race, shows the clock, speed, progress, checkpoints, split times and pop-ups, and
 /// turns the race's end into the finish page, a restart or a return to the race start page.
 class RaceMenuRace : public MenuPage
 {
@@ -105,6 +110,10 @@ public:
     engine::Text* SplittimeDisplay = nullptr;
     engine::GameObject* JumpdistPopup = nullptr;
     engine::Text* TextJumpdist = nullptr;
+    /// The on-screen control sets; a live run shows the one the settings choose (none for keyboard and gamepad).
+    RaceInputMotion* InputMotion = nullptr;
+    RaceInputTouch* InputTouch = nullptr;
+    RaceInputTouchClassic* InputTouchClassic = nullptr;
 
     void Setup(MenuManager* menuManager) override;
     engine::Task<ResourceService::LoadingResult> Open(bool back, std::shared_ptr<IParameters> parameters) override;
@@ -138,6 +147,9 @@ public:
     void UpdateDisplays();
 
     bool IsUpperRestartEnabled() const;
+    /// The control set for these settings: tilt for `Accelerometer`, the continuous or classic touch set for
+    /// `TouchKeys`; none for the keyboard and gamepads.
+    RaceInputElement* InputElementFor(const ConfigData& config) const;
     const std::vector<SplittimeElement*>& SplittimeElements() const { return mSplittimeElements; }
     const std::vector<engine::Image*>& CheckpointMarkers() const { return mCheckpointMarkers; }
     float SplittimeFadeTimer() const { return mSplittimeFadeTimer; }
@@ -164,6 +176,7 @@ private:
     void LeaveRace(RaceEndReason reason, std::int32_t raceTimeMsec);
     void LeaveReplay();
     void FeedInputs();
+    void SetupInputElements(bool live);
     void HandleReplayKeys();
     void UpdatePopupTimers();
     void HidePopups();

@@ -12,12 +12,16 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/MenuManager.h"
 #include "game/menu/race/FinishPanels.h"
+#include "game/menu/race/RaceInputMotion.h"
+#include "game/menu/race/RaceInputTouch.h"
+#include "game/menu/race/RaceInputTouchClassic.h"
 #include "game/menu/race/RaceMenuFinish.h"
 #include "game/menu/race/RaceMenuPreRace.h"
 #include "game/menu/race/RaceMenuRace.h"
 #include "game/menu/race/RaceMenuStart.h"
 #include "game/menu/race/ScoreboardElement.h"
 #include "game/menu/race/ScoreboardPopup.h"
+#include "game/menu/race/SteeringPanelElement.h"
 
 namespace korveld
 {
@@ -31,6 +35,13 @@ void PageFields(MenuPage& page, SceneArchive& a)
     a.Field("AlwaysVisible", page.AlwaysVisible);
     a.Field("SceneLocation", page.SceneLocation);
     a.Field("PageId", page.PageId);
+}
+
+void InputElementFields(RaceInputElement& element, SceneArchive& a)
+{
+    a.Ref("ButtonObjRestart", element.ButtonObjRestart);
+    a.Field("ColorButtonPressed", element.ColorButtonPressed);
+    a.Field("ColorButtonReleased", element.ColorButtonReleased);
 }
 
 void ResultLineFields(FinishResultLine& line, SceneArchive& a)
@@ -141,7 +152,57 @@ void RegisterRaceScreenComponents()
                                         a.Ref("SplittimeDisplay", c.SplittimeDisplay);
                                         a.Ref("JumpdistPopup", c.JumpdistPopup);
                                         a.Ref("TextJumpdist", c.TextJumpdist);
+                                        a.Ref("InputMotion", c.InputMotion);
+                                        a.Ref("InputTouch", c.InputTouch);
+                                        a.Ref("InputTouchClassic", c.InputTouchClassic);
                                     });
+    registry.Register<SteeringPanelElement>("SteeringPanelElement",
+                                            [](SteeringPanelElement& c, SceneArchive& a)
+                                            {
+                                                a.Ref("LeftSide", c.LeftSide);
+                                                a.Ref("RightSide", c.RightSide);
+                                                a.Ref("SteeringRect", c.SteeringRect);
+                                                a.Ref("SteeringSlider", c.SteeringSlider);
+                                                a.Ref("ButtonHocke", c.ButtonHocke);
+                                                a.Ref("ButtonNeutral", c.ButtonNeutral);
+                                                a.Ref("ButtonUpright", c.ButtonUpright);
+                                                a.Ref("ButtonPressJump", c.ButtonPressJump);
+                                                a.Field("ColorButtonPressed", c.ColorButtonPressed);
+                                                a.Field("ColorButtonReleased", c.ColorButtonReleased);
+                                                a.Field("RightHandSide", c.RightHandSide);
+                                            });
+    registry.Register<RaceInputTouchClassic>("RaceInputTouchClassic",
+                                             [](RaceInputTouchClassic& c, SceneArchive& a)
+                                             {
+                                                 InputElementFields(c, a);
+                                                 a.Ref("SteeringLeftElement", c.SteeringLeftElement);
+                                                 a.Ref("SteeringRightElement", c.SteeringRightElement);
+                                             });
+    registry.Register<RaceInputTouch>("RaceInputTouch",
+                                      [](RaceInputTouch& c, SceneArchive& a)
+                                      {
+                                          InputElementFields(c, a);
+                                          a.Ref("TouchBarLeft", c.TouchBarLeft);
+                                          a.Ref("TouchBarRight", c.TouchBarRight);
+                                          a.Refs("ButtonObjects", c.ButtonObjects);
+                                          a.Refs("Backgrounds", c.Backgrounds);
+                                          a.Ref("SliderLeft", c.SliderLeft);
+                                          a.Ref("SliderRight", c.SliderRight);
+                                      });
+    registry.Register<RaceInputMotion>("RaceInputMotion",
+                                       [](RaceInputMotion& c, SceneArchive& a)
+                                       {
+                                           InputElementFields(c, a);
+                                           a.Refs("ButtonObjects", c.ButtonObjects);
+                                           a.Refs("ButtonImages", c.ButtonImages);
+                                           a.Refs("BackgroundImages", c.BackgroundImages);
+                                           a.Field("ImageHocke", c.ImageHocke);
+                                           a.Field("ImageUpright", c.ImageUpright);
+                                           a.Field("ImagePressJump", c.ImagePressJump);
+                                           a.Field("ImageNeutral", c.ImageNeutral);
+                                           a.Ref("SliderSteeringLeft", c.SliderSteeringLeft);
+                                           a.Ref("SliderSteeringRight", c.SliderSteeringRight);
+                                       });
     registry.Register<ScoreListElement>("ScoreListElement",
                                         [](ScoreListElement& c, SceneArchive& a)
                                         {

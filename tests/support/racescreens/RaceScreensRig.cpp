@@ -2,9 +2,13 @@
 
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/StateService.h"
 #include "game/menu/race/IRaceScreenController.h"
+#include "game/menu/race/RaceMenuPreRace.h"
+#include "game/menu/race/RaceMenuRace.h"
+#include "game/menu/race/RaceMenuStart.h"
 #include "game/model/GameStateData.h"
 #include "game/model/TrackData.h"
 
@@ -134,6 +138,22 @@ void RaceScreensRig::Frames(int count)
     {
         mMenu.Host().Frame();
     }
+}
+
+void RaceScreensRig::OpenStart()
+{
+    mRace.ReplaysByKey["next:" + std::string(PLAYER_ID)] = MakeReplay("ghost-1", "Anna", 83456);
+    Manager().TransitionTo(StartParameters());
+    ASSERT_TRUE(OpenWithin<RaceMenuStart>());
+}
+
+void RaceScreensRig::StartLiveRun()
+{
+    OpenStart();
+    Click(Page<RaceMenuStart>()->StartButton);
+    ASSERT_TRUE(OpenWithin<RaceMenuPreRace>());
+    Press(engine::KeyCode::DownArrow);
+    ASSERT_TRUE(OpenWithin<RaceMenuRace>());
 }
 
 void RaceScreensRig::Click(engine::Component* widget)

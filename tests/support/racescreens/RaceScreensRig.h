@@ -81,6 +81,10 @@ public:
         return mMenu.RunUntil([this] { return IsOpen<T>() && !Manager().IsInTransition(); }, frames);
     }
     void Frames(int count);
+    /// Opens the race start page as the course browser does, with a next-best ghost waiting.
+    void OpenStart();
+    /// Start page -> power start -> race page for a live run.
+    void StartLiveRun();
     void Click(engine::Component* widget);
     /// Holds the keys for `frames` frames, then releases them.
     void Hold(const std::vector<engine::KeyCode>& keys, int frames);

@@ -44,23 +44,8 @@ protected:
 
     std::string Text(const engine::Text* text) { return text != nullptr ? text->GetText() : "<none>"; }
 
-    /// Opens the race start page as the course browser does, with a next-best ghost waiting.
-    void OpenStart()
-    {
-        race.ReplaysByKey["next:" + std::string(RaceScreensRig::PLAYER_ID)] = MakeReplay("ghost-1", "Anna", 83456);
-        rig.Manager().TransitionTo(rig.StartParameters());
-        ASSERT_TRUE(rig.OpenWithin<RaceMenuStart>());
-    }
-
-    /// Start page -> power start -> race page for a live run.
-    void StartLiveRun()
-    {
-        OpenStart();
-        rig.Click(rig.Page<RaceMenuStart>()->StartButton);
-        ASSERT_TRUE(rig.OpenWithin<RaceMenuPreRace>());
-        rig.Press(KeyCode::DownArrow);
-        ASSERT_TRUE(rig.OpenWithin<RaceMenuRace>());
-    }
+    void OpenStart() { rig.OpenStart(); }
+    void StartLiveRun() { rig.StartLiveRun(); }
 
     void Finish(RaceEndReason reason, std::int32_t timeMsec)
     {
