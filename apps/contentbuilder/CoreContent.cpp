@@ -2,6 +2,7 @@
 
 #include "apps/contentbuilder/AdvertContent.h"
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "apps/contentbuilder/ItemIconContent.h"
 #include "apps/contentbuilder/MenuContent.h"
 #include "apps/contentbuilder/SkierContent.h"
 #include "apps/contentbuilder/SourceJson.h"
@@ -40,6 +41,7 @@
 #include "game/model/StoreDB.h"
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -186,7 +188,8 @@ bool ItemType(const std::string& name, EPlayerItemType& type)
 /// The item catalogue of the menu scene, and the bundle of the outfit items' materials (one skier part material
 /// per outfit item, named after the item's icon name). Ids must run from 0 to the count minus 1 in order.
 Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& bundles,
-                                           std::vector<std::string>& bundleNames, SourceJson& read)
+                                           std::vector<std::string>& bundleNames, SourceJson& read,
+                                           std::map<std::int32_t, std::shared_ptr<engine::Material>>& materials)
 {
     using R = Result<std::vector<PlayerItem>>;
     const std::string bundleName = read.Value(source, "bundle", std::string());
@@ -217,6 +220,7 @@ Result<std::vector<PlayerItem>> BuildItems(const json& source, const fs::path& b
             item.BundleName = bundleName;
             item.AssetName = item.IconFilename();
             item.AssetPath = builder.AddMaterial(item.AssetName, material);
+            materials[item.Id] = material;
         }
         items.push_back(std::move(item));
     }
@@ -340,9 +344,12 @@ Result<void> BuildCoreContent(const fs::path& source, const fs::path& bundles, c
     SourceJson phraseSource((source / "translations.json").string());
     SourceJson helpSource((source / "help.json").string());
     SourceJson itemsSource((source / "items.json").string());
-    auto items = BuildItems(itemSource.Value(), bundles, bundleNames, itemsSource);
+    std::map<std::int32_t, std::shared_ptr<engine::Material>> itemMaterials;
+    auto items = BuildItems(itemSource.Value(), bundles, bundleNames, itemsSource, itemMaterials);
     if (!items)
         return Result<void>::Fail(items.Error());
+    if (auto icons = BuildItemIcons(items.Value(), itemMaterials, builtin); !icons)
+        return icons;
     auto store = ReadStoreCatalogue(source / "store.json", items.Value());
     if (!store)
         return Result<void>::Fail(store.Error());

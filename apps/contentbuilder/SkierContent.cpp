@@ -525,14 +525,11 @@ std::shared_ptr<engine::Material> SkierItemMaterial(EPlayerItemType part, const 
     return MakePartMaterial(part, name, colour, Color::White());
 }
 
-SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplates)
+SkierAppearence* AddSkierModels(GameObject& visual, GameObject& thrownTemplates)
 {
-    // The visuals come first, so every frame they place the model before its animator poses it.
-    auto* visuals = skier.AddComponent<SkierVisuals>();
-    GameObject* visual = skier.CreateChild("Visual");
-    auto* appearence = visual->AddComponent<SkierAppearence>();
-    appearence->Male = BuildModel(*visual, "Male", Build{});
-    appearence->Female = BuildModel(*visual, "Female", Build{0.95f, 0.9f, 1.08f, true});
+    auto* appearence = visual.AddComponent<SkierAppearence>();
+    appearence->Male = BuildModel(visual, "Male", Build{});
+    appearence->Female = BuildModel(visual, "Female", Build{0.95f, 0.9f, 1.08f, true});
     appearence->Female->SetActive(false);
     AddDressLogoTemplates(thrownTemplates, *appearence->Male, *appearence->Female);
     appearence->SetSex(PlayerOutfitDefinition::ESex::Male);
@@ -540,6 +537,14 @@ SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplate
     // watched racer at the start) is written even when the race applies no outfit.
     appearence->Male->SetAlpha(1.0f);
     appearence->Female->SetAlpha(1.0f);
+    return appearence;
+}
+
+SkierVisuals* AddSkierPresentation(GameObject& skier, GameObject& thrownTemplates)
+{
+    // The visuals come first, so every frame they place the model before its animator poses it.
+    auto* visuals = skier.AddComponent<SkierVisuals>();
+    SkierAppearence* appearence = AddSkierModels(*skier.CreateChild("Visual"), thrownTemplates);
 
     visuals->Appearence = appearence;
     visuals->SkiPrefab = ThrownTemplate(thrownTemplates, "Thrown ski", SkiMesh(), EPlayerItemType::Ski);

@@ -14,8 +14,9 @@ struct Color;
 
 namespace korveld
 {
+class SkierAppearence;
 class SkierVisuals;
-}
+} // namespace korveld
 
 namespace korveld::content
 {
@@ -28,6 +29,10 @@ namespace korveld::content
 /// number, name and the built-in flag of the country), are made under `thrownTemplates` (an inactive object
 /// outside the skier).
 SkierVisuals* AddSkierPresentation(engine::GameObject& skier, engine::GameObject& thrownTemplates);
+
+/// The appearance and the two rigged models alone, on `visual` (the male one shown), with the dress logo's
+/// templates under `thrownTemplates`: the skier as the item icons show it.
+SkierAppearence* AddSkierModels(engine::GameObject& visual, engine::GameObject& thrownTemplates);
 
 /// The shared part material of an outfit part type, as the model starts with: the part in one colour ("_Color" and
 /// "_SecondaryColor" alike); nullptr for types that are no outfit part.
