@@ -226,29 +226,22 @@ engine::Task<void> SkierItemCaptureTool::Capture()
     {
         co_return;
     }
-    const auto path = ToolOutput::Resolve(DataFolder, OutputPath + GetFilename() + ".png");
-    if (!path)
-    {
-        Log::Error("icon not saved: " + path.Error());
-        co_return;
-    }
+    const std::string relative = OutputPath + GetFilename() + ".png";
     engine::Texture2D image(IconWidth, IconHeight, engine::TextureFormat::ARGB32, false);
     mActiveCamera->Render();
     image.ReadPixels(engine::Rect(0.0f, 0.0f, static_cast<float>(IconWidth), static_cast<float>(IconHeight)), 0, 0);
     image.Apply();
-    Log::Info("saving to file: " + path.Value().string());
-    auto png = image.EncodeToPNG();
-    if (!png)
+    if (const auto path = ToolOutput::Resolve(DataFolder, relative))
     {
-        Log::Error("icon not encoded: " + png.Error());
+        Log::Info("saving to file: " + path.Value().string());
+    }
+    const auto saved = ToolOutput::SavePng(DataFolder, relative, image);
+    if (!saved)
+    {
+        Log::Error("icon not saved: " + saved.Error());
         co_return;
     }
-    if (auto written = ToolOutput::Write(path.Value(), png.Value()); !written)
-    {
-        Log::Error(written.Error());
-        co_return;
-    }
-    mLastWritten = path.Value();
+    mLastWritten = saved.Value();
 }
 
 } // namespace korveld

@@ -1,5 +1,7 @@
 #include "game/testtools/authoring/ToolOutput.h"
 
+#include "engine/render/Texture2D.h"
+
 #include <fstream>
 #include <system_error>
 
@@ -57,6 +59,28 @@ engine::Result<void> ToolOutput::Write(const std::filesystem::path& path, const 
         return engine::Result<void>::Fail("could not write " + path.string());
     }
     return engine::Result<void>::Ok();
+}
+
+engine::Result<std::filesystem::path> ToolOutput::SavePng(const std::filesystem::path& folder,
+                                                          const std::string& relative,
+                                                          const engine::Texture2D& texture)
+{
+    using R = engine::Result<std::filesystem::path>;
+    auto path = Resolve(folder, relative);
+    if (!path)
+    {
+        return path;
+    }
+    const auto png = texture.EncodeToPNG();
+    if (!png)
+    {
+        return R::Fail(png.Error());
+    }
+    if (auto written = Write(path.Value(), png.Value()); !written)
+    {
+        return R::Fail(written.Error());
+    }
+    return path;
 }
 
 } // namespace korveld

@@ -10,6 +10,11 @@
 namespace korveld
 {
 
+namespace engine
+{
+class Texture2D;
+}
+
 /// Where the authoring tools write their files: a path given to a tool is relative to its output folder and never
 /// leaves it.
 class ToolOutput
@@ -22,6 +27,11 @@ public:
     /// Writes `bytes` to `path`, replacing any file of that name, creating the folders on the way; a failure names
     /// the path.
     static engine::Result<void> Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+    /// The PNG encoding of `texture` written to Resolve(folder, relative); answers the path written, or a failure
+    /// naming what was refused.
+    static engine::Result<std::filesystem::path> SavePng(const std::filesystem::path& folder,
+                                                         const std::string& relative,
+                                                         const engine::Texture2D& texture);
 };
 
 } // namespace korveld
