@@ -194,6 +194,12 @@ RaceMenuStart& BuildRaceStart(UiLayout& ui, RectTransform& pages)
     auto* page = root.GetGameObject()->AddComponent<RaceMenuStart>();
     page->TitleText = &TitleBar(ui, root);
     page->ReplayPanel = &BuildReplayPanel(ui, root);
+    // Development builds: paste a race report under the ghost panel.
+    page->DevInputReplayButton = SizedButton(ui, root, "DevInputReplay", "Paste race report", 240.0f, ButtonStyle::Flat);
+    UiLayout::Place(*page->DevInputReplayButton->GetRectTransform(), Vector2(1.0f, 0.5f), Vector2(1.0f, 0.5f),
+                    Vector2(1.0f, 1.0f), Vector2(-40.0f, -186.0f),
+                    Vector2(240.0f, ui.GetTheme().GetSize("button.height")));
+    page->DevInputReplayButton->GetGameObject()->SetActive(false);
     page->SkiSettingsPanel = &BuildSkiSettingsPanel(ui, root);
     RectTransform& bar = BottomBar(ui, root);
     page->BackButton = SizedButton(ui, bar, "Back", "Back", 160.0f);

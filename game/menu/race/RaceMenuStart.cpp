@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -9,14 +10,16 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/core/AnalyticsService.h"
+#include "game/core/DialogPopup.h"
 #include "game/core/LoadingState.h"
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
+#include "game/menu/backoffice/DevListPopups.h"
 #include "game/menu/race/IRaceScreenController.h"
-#include "game/menu/race/RacePageFlow.h"
 #include "game/menu/race/RaceMenuPreRace.h"
 #include "game/menu/race/RaceMenuRace.h"
+#include "game/menu/race/RacePageFlow.h"
 #include "game/menu/race/RaceTexts.h"
 #include "game/menu/race/ScoreboardPopup.h"
 #include "game/model/GameStateData.h"
@@ -55,11 +58,20 @@ void SetShown(engine::Component* component, bool shown)
     }
 }
 
-GameStateData& GameState() { return *StateService::Get().GameStateData; }
+GameStateData& GameState()
+{
+    return *StateService::Get().GameStateData;
+}
 
-std::string OwnPlayerId() { return StateService::Get().PlayerState.PlayerId.value_or(""); }
+std::string OwnPlayerId()
+{
+    return StateService::Get().PlayerState.PlayerId.value_or("");
+}
 
-std::int32_t CurrentSeason() { return StateService::Get().AppConfig.GetInt("CurrentSeason"); }
+std::int32_t CurrentSeason()
+{
+    return StateService::Get().AppConfig.GetInt("CurrentSeason");
+}
 
 std::string RunText(std::int32_t run)
 {
@@ -79,7 +91,10 @@ constexpr const char* VERSION_TOO_OLD = "Your game version is too old to watch t
 
 // ---- ReplayPanelElement ----
 
-bool ReplayPanelElement::Visible() const { return GetGameObject()->IsActiveSelf(); }
+bool ReplayPanelElement::Visible() const
+{
+    return GetGameObject()->IsActiveSelf();
+}
 
 void ReplayPanelElement::SetVisible(bool visible)
 {
@@ -94,12 +109,18 @@ std::string ReplayPanelElement::GetReplaySelectionText(EReplaySelection selectio
 {
     switch (selection)
     {
-    case EReplaySelection::None: return TranslationDB::Get("None");
-    case EReplaySelection::NextBest: return TranslationDB::Get("Next best");
-    case EReplaySelection::Own: return TranslationDB::Get("Own run");
-    case EReplaySelection::Leader: return TranslationDB::Get("Leader");
-    case EReplaySelection::Custom: return TranslationDB::Get("Custom");
-    case EReplaySelection::Trainer: return TranslationDB::Get("Trainer");
+    case EReplaySelection::None:
+        return TranslationDB::Get("None");
+    case EReplaySelection::NextBest:
+        return TranslationDB::Get("Next best");
+    case EReplaySelection::Own:
+        return TranslationDB::Get("Own run");
+    case EReplaySelection::Leader:
+        return TranslationDB::Get("Leader");
+    case EReplaySelection::Custom:
+        return TranslationDB::Get("Custom");
+    case EReplaySelection::Trainer:
+        return TranslationDB::Get("Trainer");
     }
     return "";
 }
@@ -194,8 +215,14 @@ void SkiSettingsPanelElement::UpdateTexts(const SkiSettings& settings)
     SetText(TextTotal, std::to_string(p.turning + p.edges + p.glide));
 }
 
-void SkiSettingsPanelElement::SetActive(bool active) { GetGameObject()->SetActive(active); }
-bool SkiSettingsPanelElement::IsActive() const { return GetGameObject()->IsActiveSelf(); }
+void SkiSettingsPanelElement::SetActive(bool active)
+{
+    GetGameObject()->SetActive(active);
+}
+bool SkiSettingsPanelElement::IsActive() const
+{
+    return GetGameObject()->IsActiveSelf();
+}
 
 void SkiSettingsPanelElement::EnableExperimental(bool enable)
 {
@@ -233,6 +260,7 @@ void RaceMenuStart::Setup(MenuManager* menuManager)
     Bind(ReplayButton, [this] { OnReplayButtonClick(); });
     Bind(SkiSettingsButton, [this] { OnSkiSettingsClick(); });
     Bind(BackButton, [this] { OnBackClick(); });
+    Bind(DevInputReplayButton, [this] { OnDevInputReplayClick(); });
     if (ReplayPanel != nullptr)
     {
         Bind(ReplayPanel->ButtonPrev, [this] { OnReplaySelectorPrevClick(); });
@@ -273,7 +301,10 @@ void RaceMenuStart::Setup(MenuManager* menuManager)
     }
 }
 
-std::string RaceMenuStart::TrackId() const { return mParameters.TrackData != nullptr ? mParameters.TrackData->Id : ""; }
+std::string RaceMenuStart::TrackId() const
+{
+    return mParameters.TrackData != nullptr ? mParameters.TrackData->Id : "";
+}
 
 void RaceMenuStart::BuildTitle()
 {
@@ -330,6 +361,10 @@ engine::Task<ResourceService::LoadingResult> RaceMenuStart::Open(bool back, std:
     if (SkiSettingsPanel != nullptr)
     {
         SkiSettingsPanel->SetActive(false);
+    }
+    if (DevInputReplayButton != nullptr)
+    {
+        DevInputReplayButton->GetGameObject()->SetActive(engine::Platform::Get().IsDevelopmentBuild());
     }
     UpdateStartButton();
     if (mRaceController == nullptr)
@@ -438,8 +473,8 @@ void RaceMenuStart::OnTrackLoaded(bool success, const std::string& message)
     {
         mRaceController->SetCameraMode(CameraMode::StartPosition);
         const int request = ++mReplayRequest;
-        mRaceController->LoadReplay(mParameters.ReplayPlayerId, TrackId(), mParameters.ChallengeId,
-                                    mParameters.Weather, mParameters.Season,
+        mRaceController->LoadReplay(mParameters.ReplayPlayerId, TrackId(), mParameters.ChallengeId, mParameters.Weather,
+                                    mParameters.Season,
                                     [this, request](std::optional<ReplayData> replay, std::string answer)
                                     {
                                         if (request == mReplayRequest)
@@ -482,7 +517,9 @@ void RaceMenuStart::LoadReplay(EReplaySelection selection)
     const std::string trackId = TrackId();
     switch (selection)
     {
-    case EReplaySelection::None: answer(std::nullopt, ""); break;
+    case EReplaySelection::None:
+        answer(std::nullopt, "");
+        break;
     case EReplaySelection::NextBest:
         mRaceController->LoadNextBestReplay(OwnPlayerId(), trackId, mParameters.ChallengeId, mParameters.Weather,
                                             season, answer);
@@ -650,6 +687,115 @@ void RaceMenuStart::OnReplayButtonClick()
     ReplayPanel->UpdateUi(mLoadedReplays);
 }
 
+namespace
+{
+/// Parts before the first replay: area id, three the report does not use here, weather and course.
+constexpr std::size_t REPORT_FIRST_REPLAY = 6;
+/// The header and at least one replay.
+constexpr std::size_t REPORT_MIN_PARTS = 9;
+
+std::vector<std::string> SplitReport(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t end = text.find(';', start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+        {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+} // namespace
+
+RaceMenuStart::RaceReport RaceMenuStart::ReadRaceReport(const std::string& text, const std::string& trackName,
+                                                        WeatherType weather)
+{
+    RaceReport report;
+    const std::vector<std::string> parts = SplitReport(text);
+    if (parts.size() < REPORT_MIN_PARTS)
+    {
+        report.Error = "Not enough parts in data";
+        return report;
+    }
+    const std::string weatherName = racetext::WeatherName(weather);
+    if (parts[4] != weatherName)
+    {
+        report.Error = "Wrong weather, should be " + weatherName;
+        return report;
+    }
+    if (parts[5] != trackName)
+    {
+        report.Error = "Wrong track, should be " + trackName;
+        return report;
+    }
+    std::string players;
+    for (std::size_t i = REPORT_FIRST_REPLAY; i + 2 < parts.size(); i += 3)
+    {
+        ReplayData replay;
+        replay.PlayerName = parts[i];
+        const std::optional<std::int32_t> time = racetext::ParseInt(parts[i + 1]);
+        if (!time.has_value())
+        {
+            engine::Log::Error("race report: no finish time for " + parts[i] + ", replay skipped");
+            continue;
+        }
+        replay.FinishTimeMsec = *time;
+        // The report carries the replay text with its "+" turned into spaces.
+        replay.InputStreamData = parts[i + 2];
+        std::replace(replay.InputStreamData.begin(), replay.InputStreamData.end(), ' ', '+');
+        replay.Weather = weather;
+        players += "Player: " + replay.PlayerName + ", Time: " + parts[i + 1] + "\n";
+        report.Replays.push_back(std::move(replay));
+    }
+    report.Summary = "Area " + parts[0] + ", Track " + parts[5] + ", Weather " + parts[4] + "\n " +
+                     std::to_string(report.Replays.size()) + " Replays \n" + players;
+    return report;
+}
+
+void RaceMenuStart::OnDevInputReplayClick()
+{
+    if (!IsOpen() || !engine::Platform::Get().IsDevelopmentBuild())
+    {
+        return;
+    }
+    PlayClick();
+    StartTask(WatchPastedReport());
+}
+
+engine::Task<void> RaceMenuStart::WatchPastedReport()
+{
+    std::shared_ptr<Popup::IResult> result = co_await DisplayPopupModal(typeid(DevTextInputPopup));
+    const auto* pasted = dynamic_cast<const DevTextInputPopup::Result*>(result.get());
+    if (pasted == nullptr || pasted->Data.empty() || !IsOpen())
+    {
+        co_return;
+    }
+    const std::string trackName = mParameters.TrackData != nullptr ? mParameters.TrackData->TrackName : "";
+    RaceReport report = ReadRaceReport(pasted->Data, trackName, mParameters.Weather);
+    if (!report.Error.empty())
+    {
+        QueueMessage(report.Error);
+        co_return;
+    }
+    auto summary = std::make_shared<DialogPopup::Parameters>(report.Summary, "Ok", nullptr);
+    co_await DisplayPopupModal(typeid(DialogPopup), summary);
+    // The summary finishes closing before the page changes: a popup still closing when the menu switches pages
+    // would stay on the popup stack and take the race page's input focus.
+    const MenuManager* manager = mMenuManager;
+    std::function<bool()> closed = [manager] { return !manager->IsPopupOpen(typeid(DialogPopup)); };
+    co_await engine::WaitUntil(closed);
+    if (!IsOpen() || report.Replays.empty())
+    {
+        co_return;
+    }
+    mLoadedReplays = std::move(report.Replays);
+    co_await WatchLoadedReplays();
+}
+
 void RaceMenuStart::OnSkiSettingsClick()
 {
     if (!IsOpen() || SkiSettingsPanel == nullptr)
@@ -666,7 +812,10 @@ void RaceMenuStart::OnSkiSettingsClick()
 
 namespace
 {
-int Rounded(float value) { return static_cast<int>(std::lround(value)); }
+int Rounded(float value)
+{
+    return static_cast<int>(std::lround(value));
+}
 } // namespace
 
 void RaceMenuStart::OnAgilityValueChange(float value)
@@ -795,6 +944,7 @@ void RaceMenuStart::RemapReferences(const engine::CloneContext& context)
     context.Remap(BackButton);
     context.Remap(ReplayPanel);
     context.Remap(SkiSettingsPanel);
+    context.Remap(DevInputReplayButton);
 }
 
 } // namespace korveld

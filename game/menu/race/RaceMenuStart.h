@@ -108,6 +108,22 @@ public:
     engine::Button* BackButton = nullptr;
     ReplayPanelElement* ReplayPanel = nullptr;
     SkiSettingsPanelElement* SkiSettingsPanel = nullptr;
+    /// Pastes a race report and watches its replays; shown in development builds only.
+    engine::Button* DevInputReplayButton = nullptr;
+
+    /// A race report as pasted: ";"-separated, part 0 the area id, part 4 the weather's name, part 5 the course's
+    /// name, then triples of player name, finish time (milliseconds) and replay text (with its "+" turned into
+    /// spaces on the way).
+    struct RaceReport
+    {
+        /// Empty when the report fits the loaded race.
+        std::string Error;
+        /// The text shown before watching.
+        std::string Summary;
+        std::vector<ReplayData> Replays;
+    };
+    /// Reads a report and checks it against the loaded course and weather.
+    static RaceReport ReadRaceReport(const std::string& text, const std::string& trackName, WeatherType weather);
 
     void Setup(MenuManager* menuManager) override;
     engine::Task<ResourceService::LoadingResult> Open(bool back, std::shared_ptr<IParameters> parameters) override;
@@ -122,6 +138,7 @@ public:
     void OnReplayFromRankingButtonClick();
     void OnWatchReplayButtonClick();
     void OnReplayButtonClick();
+    void OnDevInputReplayClick();
     void OnSkiSettingsClick();
     void OnAgilityValueChange(float value);
     void OnEdgesValueChanged(float value);
@@ -154,6 +171,7 @@ private:
     engine::Task<void> StartLiveRun();
     engine::Task<void> WatchLoadedReplays();
     engine::Task<void> PickGhostFromRanking();
+    engine::Task<void> WatchPastedReport();
     void StoreSkiSettings();
     std::string TrackId() const;
 

@@ -99,6 +99,7 @@ void RegisterRaceScreenComponents()
                                          a.Ref("BackButton", c.BackButton);
                                          a.Ref("ReplayPanel", c.ReplayPanel);
                                          a.Ref("SkiSettingsPanel", c.SkiSettingsPanel);
+                                         a.Ref("DevInputReplayButton", c.DevInputReplayButton);
                                      });
     registry.Register<RaceMenuPreRace>("RaceMenuPreRace",
                                        [](RaceMenuPreRace& c, SceneArchive& a)

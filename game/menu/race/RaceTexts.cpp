@@ -7,6 +7,7 @@
 #include "game/core/TypeNames.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +47,9 @@ bool IsPageNamedInHistory(const MenuManager& menu, const std::string& shortName)
     for (const std::type_index& page : menu.History())
     {
         const std::string name = FullTypeName(page);
-        if (name == shortName || (name.size() > shortName.size() + 2 &&
-                                  name.compare(name.size() - shortName.size() - 2, std::string::npos,
-                                               "::" + shortName) == 0))
+        if (name == shortName ||
+            (name.size() > shortName.size() + 2 &&
+             name.compare(name.size() - shortName.size() - 2, std::string::npos, "::" + shortName) == 0))
         {
             return true;
         }
@@ -175,6 +176,32 @@ const std::string& IntTextCache::Get(int value) const
 {
     const int index = std::clamp(value - mFirst, 0, static_cast<int>(mTexts.size()) - 1);
     return mTexts[static_cast<std::size_t>(index)];
+}
+
+const char* WeatherName(WeatherType weather)
+{
+    switch (weather)
+    {
+    case WeatherType::Sun:
+        return "Sun";
+    case WeatherType::Snow:
+        return "Snow";
+    case WeatherType::Ice:
+        return "Ice";
+    }
+    return "Unknown";
+}
+
+std::optional<std::int32_t> ParseInt(std::string_view text)
+{
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end)
+    {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace korveld::racetext

@@ -3,9 +3,13 @@
 // Texts and numbers of the race screens that do not depend on a page: time texts, the signed time difference,
 // the split row's parts, the power start's oscillator and start factor, and the finish title.
 
+#include "game/model/ModelEnums.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korveld
@@ -90,5 +94,10 @@ private:
     int mFirst;
     std::vector<std::string> mTexts;
 };
+
+/// The weather's name as race reports write it: "Sun", "Snow", "Ice".
+const char* WeatherName(WeatherType weather);
+/// A whole decimal number (an optional "-" and digits only); none for anything else or out of range.
+std::optional<std::int32_t> ParseInt(std::string_view text);
 
 } // namespace korveld::racetext

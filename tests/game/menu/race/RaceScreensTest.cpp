@@ -15,6 +15,9 @@
 #include "game/core/ErrorMessagePopup.h"
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/InputField.h"
+#include "game/menu/backoffice/DevListPopups.h"
 #include "game/menu/race/FinishPanels.h"
 #include "game/menu/race/RaceMenuFinish.h"
 #include "game/menu/race/RaceMenuPreRace.h"
@@ -512,6 +515,82 @@ TEST_F(RaceScreensTest, GhostChoiceCyclesAndCorrects)
     ASSERT_TRUE(rig.OpenWithin<RaceMenuStart>());
     EXPECT_EQ(config.ReplaySelection, EReplaySelection::Trainer);
     EXPECT_EQ(Text(start->TitleText), "Sample Downhill - 2nd run");
+}
+
+TEST_F(RaceScreensTest, RaceReportsAreCheckedAgainstTheLoadedRace)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string error;
+        std::size_t replays;
+    };
+    const Case cases[] = {
+        {"too few parts", "0;a;b;c;Sun;Sample Downhill;Anna;60000", "Not enough parts in data", 0},
+        {"other weather", "0;a;b;c;Snow;Sample Downhill;Anna;60000;AAAA", "Wrong weather, should be Sun", 0},
+        {"other course", "0;a;b;c;Sun;Slalom;Anna;60000;AAAA", "Wrong track, should be Sample Downhill", 0},
+        {"two replays", "3;a;b;c;Sun;Sample Downhill;Anna;60000;AB CD;Bert;61500;EF", "", 2},
+        {"a replay without a time is skipped", "3;a;b;c;Sun;Sample Downhill;Anna;fast;AB;Bert;61500;EF", "", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const RaceMenuStart::RaceReport report =
+            RaceMenuStart::ReadRaceReport(c.text, "Sample Downhill", WeatherType::Sun);
+        EXPECT_EQ(report.Error, c.error);
+        EXPECT_EQ(report.Replays.size(), c.replays);
+    }
+    const RaceMenuStart::RaceReport report = RaceMenuStart::ReadRaceReport(
+        "3;a;b;c;Sun;Sample Downhill;Anna;60000;AB CD;Bert;61500;EF", "Sample Downhill", WeatherType::Sun);
+    ASSERT_EQ(report.Replays.size(), 2u);
+    EXPECT_EQ(report.Replays[0].PlayerName, "Anna");
+    EXPECT_EQ(report.Replays[0].FinishTimeMsec, 60000);
+    EXPECT_EQ(report.Replays[0].InputStreamData, "AB+CD") << "the report's spaces are the replay's plus signs";
+    EXPECT_EQ(report.Summary, "Area 3, Track Sample Downhill, Weather Sun\n 2 Replays \n"
+                              "Player: Anna, Time: 60000\nPlayer: Bert, Time: 61500\n");
+}
+
+TEST_F(RaceScreensTest, APastedRaceReportIsWatchedInDevelopmentBuilds)
+{
+    OpenStart();
+    RaceMenuStart* start = rig.Page<RaceMenuStart>();
+    EXPECT_FALSE(start->DevInputReplayButton->GetGameObject()->IsActiveSelf()) << "not in a player's build";
+    rig.Manager().TransitionBackTo(typeid(RaceMenuStart));
+    engine::Platform::Get().SetDevelopmentBuild(true);
+    OpenStart();
+    ASSERT_TRUE(start->DevInputReplayButton->GetGameObject()->IsActiveSelf());
+
+    auto paste = [&](const std::string& text)
+    {
+        rig.Click(start->DevInputReplayButton);
+        ASSERT_TRUE(rig.Menu().RunUntil([&] { return rig.Manager().IsPopupOpen(typeid(DevTextInputPopup)); }));
+        auto* popup = rig.Manager().GetPopup<DevTextInputPopup>();
+        popup->DataInput->SetText(text);
+        rig.Click(popup->ButtonOk);
+    };
+    paste("0;a;b;c;Sun;Sample Downhill;Anna;60000;AB;Bert;61500;EF");
+    ASSERT_TRUE(rig.Menu().RunUntil([&] { return rig.Manager().IsPopupOpen(typeid(DialogPopup)); }));
+    EXPECT_EQ(Text(rig.Manager().GetPopup<DialogPopup>()->MessageText).substr(0, 42),
+              "Area 0, Track Sample Downhill, Weather Sun");
+    rig.Menu().Snapshot("race_start_report");
+    rig.Manager().GetPopup<DialogPopup>()->OnOptionClick(0);
+    ASSERT_TRUE(rig.OpenWithin<RaceMenuRace>());
+    EXPECT_TRUE(race.Called("SetReplays 2"));
+    EXPECT_EQ(race.GetRacePlayType(), ERacePlayType::ReplayFromRaceStart);
+
+    // Back on the start page, a report of another course only queues the message.
+    rig.Press(KeyCode::Escape);
+    ASSERT_TRUE(rig.OpenWithin<RaceMenuStart>());
+    const int watched = race.CountCalls("SetReplays");
+    paste("0;a;b;c;Sun;Slalom;Anna;60000;AAAA");
+    rig.Frames(5);
+    const std::vector<std::string> messages = QueuedMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), "Wrong track, should be Sample Downhill");
+    EXPECT_EQ(race.CountCalls("SetReplays"), watched);
+    EXPECT_TRUE(rig.IsOpen<RaceMenuStart>());
+    engine::Platform::Get().SetDevelopmentBuild(false);
 }
 
 TEST_F(RaceScreensTest, ScoreboardReplayWatchedFromTheStartPage)
