@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace korveld::engine
 {
@@ -789,12 +790,23 @@ void GlRenderBackend::IssueDraw(const DrawItem& item, const GlVariant& variant, 
     }
 }
 
+bool GlRenderBackend::Joins(const DrawItem& first, const DrawItem& next, const GlVariant& variant, EPass pass)
+{
+    const GlVariant* nextVariant = pass == EPass::Shadow ? (next.casts ? next.shadowVariant : nullptr) : next.variant;
+    return nextVariant == &variant && next.material == first.material && next.mesh == first.mesh &&
+           next.mode == first.mode && next.instanced == nullptr && next.bones == nullptr &&
+           next.transparent == first.transparent && next.lightmap == first.lightmap &&
+           next.lightmapST == first.lightmapST &&
+           (next.model == first.model ||
+            std::equal(std::begin(next.model->elements), std::end(next.model->elements), first.model->elements));
+}
+
 void GlRenderBackend::DrawItems(EPass pass, LoopState& state)
 {
     const std::vector<uint32_t>& order = pass == EPass::Transparent ? mTransparent : mOpaque;
-    for (uint32_t index : order)
+    for (size_t at = 0; at < order.size(); ++at)
     {
-        const DrawItem& item = mItems[index];
+        const DrawItem& item = mItems[order[at]];
         const GlVariant* variant = pass == EPass::Shadow ? item.shadowVariant : item.variant;
         if (pass == EPass::Shadow && (!item.casts || variant == nullptr))
         {
@@ -833,8 +845,47 @@ void GlRenderBackend::DrawItems(EPass pass, LoopState& state)
             glBindVertexArray(item.mesh->vao);
             state.vao = item.mesh->vao;
         }
-        IssueDraw(item, *variant, pass);
+        // Plain items that follow in the same state (terrain patches, cells of one mesh) go out as one call: the
+        // rasteriser checks its state once for them all.
+        size_t end = at + 1;
+        if (item.instanced == nullptr && item.bones == nullptr)
+        {
+            while (end < order.size() && Joins(item, mItems[order[end]], *variant, pass))
+            {
+                ++end;
+            }
+        }
+        if (end == at + 1)
+        {
+            IssueDraw(item, *variant, pass);
+            continue;
+        }
+        IssueJoined(std::span<const uint32_t>(order).subspan(at, end - at), *variant, pass);
+        at = end - 1;
     }
+}
+
+void GlRenderBackend::IssueJoined(std::span<const uint32_t> run, const GlVariant& variant, EPass pass)
+{
+    mJoinedCounts.clear();
+    mJoinedOffsets.clear();
+    mJoinedBaseVertices.clear();
+    long long triangles = 0;
+    for (uint32_t index : run)
+    {
+        const DrawItem& item = mItems[index];
+        mJoinedCounts.push_back(item.count);
+        mJoinedOffsets.push_back(reinterpret_cast<const void*>(item.offset));
+        mJoinedBaseVertices.push_back(item.baseVertex);
+        triangles += TrianglesOf(item.mode, item.count, 1);
+    }
+    const DrawItem& first = mItems[run.front()];
+    glUniformMatrix4fv(variant.model, 1, GL_FALSE, first.model->elements);
+    glMultiDrawElementsBaseVertex(first.mode, mJoinedCounts.data(), GL_UNSIGNED_INT, mJoinedOffsets.data(),
+                                  static_cast<GLsizei>(run.size()), mJoinedBaseVertices.data());
+    GlDrawStats& stats = mCameraStats;
+    (pass == EPass::Shadow ? stats.shadowDraws : stats.draws) += 1;
+    (pass == EPass::Shadow ? stats.shadowTriangles : stats.triangles) += triangles;
 }
 
 void GlRenderBackend::MakeSkyDome()

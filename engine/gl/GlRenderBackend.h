@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 namespace korveld::engine
@@ -214,6 +215,10 @@ private:
     void BindMaterial(const GlVariant& variant, const MaterialState& material);
     void SetBlending(LoopState& state, bool blend);
     void IssueDraw(const DrawItem& item, const GlVariant& variant, EPass pass);
+    /// Whether `next` can go out in the same call as `first` (drawn with `variant` in `pass`).
+    static bool Joins(const DrawItem& first, const DrawItem& next, const GlVariant& variant, EPass pass);
+    /// Plain items of one state (the run's first item's) drawn by one call.
+    void IssueJoined(std::span<const uint32_t> run, const GlVariant& variant, EPass pass);
 
     std::function<void()> mPresent;
     GlResources mResources;
@@ -244,6 +249,9 @@ private:
     std::vector<DrawItem> mItems;
     std::vector<uint32_t> mOpaque;
     std::vector<uint32_t> mTransparent;
+    std::vector<GLsizei> mJoinedCounts;
+    std::vector<const void*> mJoinedOffsets;
+    std::vector<GLint> mJoinedBaseVertices;
     /// The sun of this render.
     Vector3 mSunDirection = Vector3(0.0f, -1.0f, 0.0f);
     Color mSunColor = Color(0.0f, 0.0f, 0.0f, 1.0f);

@@ -493,6 +493,56 @@ TEST_F(GlRenderBackendTest, DrawsOfAnIndexRangeWithABaseVertexDrawOnlyThatPart)
     }
 }
 
+TEST_F(GlRenderBackendTest, PartsOfOneMeshInOneStateGoOutAsOneCall)
+{
+    // Like terrain patches: index ranges of one mesh with their own base vertices, one material and placement.
+    auto mesh = std::make_shared<Mesh>("three quads");
+    mesh->SetVertices({{-3, -1, 0}, {-3, 1, 0}, {-2, 1, 0}, {-2, -1, 0}, {-0.5f, -1, 0}, {-0.5f, 1, 0}, {0.5f, 1, 0},
+                       {0.5f, -1, 0}, {2, -1, 0}, {2, 1, 0}, {3, 1, 0}, {3, -1, 0}});
+    ASSERT_TRUE(mesh->SetTriangles({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    const Material red = UnlitColor(Color(1, 0, 0, 1));
+    const Material green = UnlitColor(Color(0, 1, 0, 1));
+    struct JoinCase
+    {
+        const char* name;
+        bool otherPlacement; // the last part moved by 10 cm
+        bool otherMaterial;  // the last part green
+        int draws;
+    };
+    const JoinCase cases[] = {
+        {"one state", false, false, 1},
+        {"the last placed apart", true, false, 2},
+        {"the last in another material", false, true, 2},
+    };
+    for (const JoinCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<DrawCall> draws;
+        // The first quad from its own indices, the second from the first quad's indices moved by 4 vertices, the
+        // third from the second quad's indices moved by 4 more.
+        const int starts[] = {0, 0, 6};
+        const int bases[] = {0, 4, 4};
+        for (int i = 0; i < 3; ++i)
+        {
+            const bool last = i == 2;
+            DrawCall draw = MakeDraw(*mesh, last && c.otherMaterial ? green : red,
+                                     Matrix4x4::Translate({0, last && c.otherPlacement ? 0.1f : 0.0f, 0}));
+            draw.indexStart = starts[i];
+            draw.indexCount = 6;
+            draw.baseVertex = bases[i];
+            draws.push_back(draw);
+        }
+        Render(draws);
+        EXPECT_EQ(Gl().LastCameraStats().draws, c.draws);
+        EXPECT_EQ(Gl().LastCameraStats().triangles, 6);
+        const auto pixels = Pixels();
+        ExpectColor(At(pixels, {-2.5f, 0, 0}), Color(1, 0, 0, 1));
+        ExpectColor(At(pixels, {0, 0, 0}), Color(1, 0, 0, 1));
+        ExpectColor(At(pixels, {2.5f, 0, 0}), c.otherMaterial ? Color(0, 1, 0, 1) : Color(1, 0, 0, 1));
+        ExpectColor(At(pixels, {-1.25f, 0, 0}), mCamera.backgroundColor);
+    }
+}
+
 TEST_F(GlRenderBackendTest, GroundDecalsStayInFrontOfTheTerrainsLevelError)
 {
     // A decal 10 cm behind the ground (as a coarse terrain level may lie above the true ground) still shows,
