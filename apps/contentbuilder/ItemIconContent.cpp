@@ -43,9 +43,9 @@ struct PartView
 
 const PartView VIEWS[] = {
     {EPlayerItemType::Dress, {0.9f, 0.1f, 1.9f}, {0.0f, -0.12f, 0.0f}, 40.0f},
-    {EPlayerItemType::Helmet, {0.3f, 0.84f, 0.75f}, {0.0f, 0.75f, 0.0f}, 24.0f},
+    {EPlayerItemType::Helmet, {0.3f, 0.88f, 0.75f}, {0.0f, 0.77f, 0.0f}, 24.0f},
     {EPlayerItemType::Goggles, {0.15f, 0.74f, 0.65f}, {0.0f, 0.71f, 0.0f}, 22.0f},
-    {EPlayerItemType::Gloves, {0.75f, 0.1f, 0.8f}, {0.2f, -0.06f, 0.0f}, 28.0f},
+    {EPlayerItemType::Gloves, {0.75f, 0.05f, 0.7f}, {0.21f, -0.07f, 0.0f}, 16.0f},
     {EPlayerItemType::Boots, {0.7f, -0.6f, 0.9f}, {0.1f, -0.9f, 0.0f}, 32.0f},
     {EPlayerItemType::Ski, {1.5f, -0.1f, 1.0f}, {0.0f, -1.0f, 0.1f}, 40.0f},
     {EPlayerItemType::Sticks, {0.9f, -0.3f, 0.9f}, {0.2f, -0.6f, 0.0f}, 50.0f},

@@ -25,6 +25,8 @@ using menu::Player;
 namespace
 {
 constexpr float SLOT_SIZE = 112.0f;
+/// The item icon fills the slot but for a margin.
+constexpr float SLOT_ICON_SIZE = 100.0f;
 
 /// An outfit slot: a square button whose picture is the worn item's icon.
 Image* Slot(UiLayout& ui, RectTransform& parent, const std::string& name, const std::string& caption)
@@ -32,6 +34,7 @@ Image* Slot(UiLayout& ui, RectTransform& parent, const std::string& name, const 
     RectTransform& cell = ui.Column(parent, name, 4.0f, TextAnchor::UpperCenter);
     ButtonParts button = ui.Button(cell, "Button", "", ButtonStyle::Secondary, "ui/icons/skier");
     UiLayout::Size(*button.button->GetRectTransform(), SLOT_SIZE, SLOT_SIZE);
+    UiLayout::Size(*button.icon->GetRectTransform(), SLOT_ICON_SIZE, SLOT_ICON_SIZE);
     TextLine(ui, cell, "Caption", caption, 24.0f, "small", "text.secondary", TextAnchor::MiddleCenter);
     // The page binds the slot's picture and finds the button around it.
     return button.icon;
