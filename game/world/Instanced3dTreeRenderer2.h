@@ -147,6 +147,9 @@ public:
 
     /// The billboard cells in view of the camera.
     void CollectDraws(const engine::CameraView& view, std::vector<engine::DrawCall>& draws) override;
+    /// Whether the running terrain hides a billboard cell's `box` from `eye`: every line of sight to the top of the
+    /// box (its corners and centre, a little above) passes below the ground before it reaches the box.
+    static bool HiddenByGround(const engine::Vector3& eye, const engine::Bounds& box);
 
     void RemapReferences(const engine::CloneContext& context) override;
 

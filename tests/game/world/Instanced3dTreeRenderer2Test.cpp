@@ -5,6 +5,8 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Transform.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainData.h"
 #include "game/core/ConfigData.h"
 #include "game/world/CameraManager.h"
 #include "game/world/ISegmentManager.h"
@@ -176,6 +178,47 @@ TEST_F(Instanced3dTreeRenderer2Test, BillboardsOutOfViewAreSkippedAndFarOnesAreS
     EXPECT_NEAR(corners[2].y, 10.0f, 1e-4f) << "top corners at the template's height";
     EXPECT_EQ(interior.FacingMaterial->GetShaderName(), "Cutout/Facing");
     EXPECT_EQ(interior.FacingMaterial->GetMainTexture(), interior.Material->GetMainTexture());
+}
+
+TEST_F(Instanced3dTreeRenderer2Test, BillboardsBehindARidgeOfTheTerrainAreSkipped)
+{
+    InitRenderer();
+    // Ground at the trees' feet (100 m) from 900 to 1200 along x and -450 to 150 along z, with a ridge across the
+    // view about 200 m before the far forest (whose tree tops are at 110 m).
+    engine::GameObject* ground = render.MakeObject("Terrain");
+    ground->GetTransform()->SetPosition(Vector3(900.0f, 0.0f, -450.0f));
+    auto data = std::make_shared<engine::TerrainData>(33, Vector3(300.0f, 200.0f, 600.0f));
+    ground->AddComponent<engine::Terrain>()->SetTerrainData(data);
+    const std::map<std::string, long long> farSeen = {{"far billboards facing", 10 * 2},
+                                                      {"far border billboards facing", 4 * 2}};
+    struct RidgeCase
+    {
+        const char* name;
+        float ridge; // metres
+        float eye;   // metres
+        bool seen;
+    };
+    const RidgeCase cases[] = {
+        {"a ridge above the line of sight hides the forest", 120.0f, 112.0f, false},
+        {"a ridge below the line of sight leaves it", 108.0f, 112.0f, true},
+        {"an eye above the ridge sees over it", 120.0f, 160.0f, true},
+        {"an eye under the ground hides nothing", 120.0f, 95.0f, true},
+    };
+    for (const RidgeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> heights(33 * 33, 0.5f);
+        for (int x = 0; x < 33; ++x)
+        {
+            // Rows 13 and 14 lie 206 and 188 m before the forest.
+            heights[static_cast<std::size_t>(13 * 33 + x)] = c.ridge / 200.0f;
+            heights[static_cast<std::size_t>(14 * 33 + x)] = c.ridge / 200.0f;
+        }
+        ASSERT_TRUE(data->SetHeights(heights));
+        const auto seen = BillboardsSeen(Vector3(1050.0f, c.eye, -400.0f), Vector3(1050.0f, 100.0f, 50.0f));
+        const std::map<std::string, long long> none;
+        EXPECT_EQ(seen, c.seen ? farSeen : none);
+    }
 }
 
 TEST_F(Instanced3dTreeRenderer2Test, AStripKeepsItsBillboardsUnlessEveryOneOfItsTreesStandsIn3d)
