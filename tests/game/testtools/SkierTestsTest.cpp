@@ -2,8 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/scene/GameObject.h"
 #include "game/physics/SkierPhysics2.h"
+#include "game/physics/SkierPhysicsSlalom1.h"
 #include "game/testtools/SkierBenchScene.h"
+#include "game/testtools/SkierMotionTest.h"
 #include "tests/support/skier/SkierTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,39 @@ TEST(SkierTests, InactiveSetupsAreSkippedAndTheBenchIdlesAfterTheLast)
         EXPECT_EQ(bench.Built.Bench->TestNr(), -1);
         EXPECT_TRUE(bench.Built.Bench->ReachedHeightLimit());
     }
+}
+
+} // namespace
+} // namespace korveld::test
+
+namespace korveld::test
+{
+namespace
+{
+
+TEST(SkierMotionTest, StartsTheSlalomSkierUnboundAtTheOriginInTheStartPhaseWithItsBodyInitialised)
+{
+    SkierTestWorld world;
+    world.AddGround(0.2f);
+    nlohmann::json slalom = TestSkierTemplate();
+    slalom["implementation"] = "SkierPhysicsSlalom1";
+    slalom["raceType"] = "Slalom";
+    auto* physics = dynamic_cast<SkierPhysicsSlalom1*>(world.MakeSkier(slalom, nullptr, "slalom"));
+    ASSERT_NE(physics, nullptr);
+    physics->SetTo(engine::Vector3(30.0f, 5.0f, 40.0f), engine::Vector3::Right());
+    auto* visuals = physics->GetGameObject()->GetComponent<CountingVisuals>();
+    const int initsBefore = visuals->Inits;
+    auto* motion = world.Scene->CreateGameObject("motion test")->AddComponent<SkierMotionTest>();
+    motion->SkierPhysics = physics;
+    world.Host.StepFrames(1, 0.02);
+
+    EXPECT_EQ(physics->GetSimulationPhase(), SkierPhysicsBase::ESimulationPhase::Starting);
+    // Once by the physics' own Init, once more by the motion test after it chose the body's model.
+    EXPECT_EQ(visuals->Inits, initsBefore + 2);
+    EXPECT_NEAR(physics->GetPosition().x, 0.0f, 0.05f);
+    EXPECT_NEAR(physics->GetPosition().z, 0.0f, 0.05f);
+    EXPECT_GT(physics->ForwardVector().z, 0.99f);
+    EXPECT_EQ(physics->GetPlayerLogic(), nullptr) << "no race binds it";
 }
 
 } // namespace
