@@ -3,6 +3,7 @@
 #include "apps/contentbuilder/AreaTerrain.h"
 #include "apps/contentbuilder/BackdropContent.h"
 #include "apps/contentbuilder/BundleBuilder.h"
+#include "apps/contentbuilder/EditorSceneContent.h"
 #include "apps/contentbuilder/CoreContent.h"
 #include "apps/contentbuilder/CourseContent.h"
 #include "apps/contentbuilder/PreviewContent.h"
@@ -270,6 +271,10 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
 
     if (auto course = BuildCourseContent(source / "course", bundles, built.bundles); !course)
         return Result<BuiltContent>::Fail(course.Error());
+    auto editor = BuildEditorScene(source / "course", bundles);
+    if (!editor)
+        return Result<BuiltContent>::Fail(editor.Error());
+    built.bundles.push_back(editor.Value());
     // The interface first: the menu scene in the core content is laid out with its theme and sprite sheets.
     if (auto ui = BuildUiContent(source / "ui", builtin); !ui)
         return Result<BuiltContent>::Fail(ui.Error());

@@ -14,6 +14,7 @@
 #include "game/editor/PreviewDefaultTrackRenderer.h"
 #include "game/editor/PreviewFreeTrackRenderer.h"
 #include "game/editor/PreviewSlalomTrackRenderer.h"
+#include "game/editor/SegmentRenderer.h"
 #include "game/world/CameraManager.h"
 #include "game/world/area/SegmentManager.h"
 #include "game/world/area/TerrainManager.h"
@@ -46,8 +47,11 @@ constexpr float SPEED_MARKER_RADIUS = 8.0f;
 constexpr float SLALOM_MARKER_RADIUS = 5.0f;
 constexpr float MARKER_HEIGHT = 2.0f;
 constexpr int MARKER_SIDES = 12;
+/// Border band of the editor's slope overlay, metres: wide enough to show on the map of a whole area.
+constexpr float EDITOR_OVERLAY_BORDER = 4.0f;
 /// Side of the symbol pictures, pixels.
 constexpr int SYMBOL_PIXELS = 64;
+} // namespace
 
 std::shared_ptr<Material> MakeMaterial(const std::string& name, const std::string& shader, const Color& color)
 {
@@ -57,7 +61,6 @@ std::shared_ptr<Material> MakeMaterial(const std::string& name, const std::strin
     return material;
 }
 
-/// An object with a mesh filter and a renderer drawing `mesh` with `material`, shadows off.
 void AddMesh(GameObject& object, const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<Material>& material)
 {
     object.AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
@@ -67,21 +70,19 @@ void AddMesh(GameObject& object, const std::shared_ptr<engine::Mesh>& mesh, cons
     renderer->SetReceiveShadows(false);
 }
 
-/// A gate marker template: a flat cone of `radius` in `color`, carrying the pole component.
 Flag* MakeMarker(GameObject& parent, const std::string& name, Flag::EFlagColor flagColor, const Color& color,
-                 float radius)
+                 float radius, float height)
 {
     GameObject* object = parent.CreateChild(name);
     auto* flag = object->AddComponent<Flag>();
     flag->FlagColor = flagColor;
     ProceduralMesh cone(1);
     cone.SetColor(color);
-    cone.Frustum(0, Vector3::Zero(), MARKER_SIDES, 0.0f, radius, MARKER_HEIGHT, 0.0f, true);
+    cone.Frustum(0, Vector3::Zero(), MARKER_SIDES, 0.0f, radius, height, 0.0f, true);
     AddMesh(*object, cone.Build(name), MakeMaterial(name, "Korveld/Unlit", color));
     return flag;
 }
 
-/// The picture of a symbol: `pixel` answers each pixel's colour from its coordinates in -1..1 (y up).
 std::shared_ptr<engine::Texture2D> SymbolPicture(const std::string& name, Color (*pixel)(float, float))
 {
     auto texture = std::make_shared<engine::Texture2D>(SYMBOL_PIXELS, SYMBOL_PIXELS);
@@ -99,8 +100,6 @@ std::shared_ptr<engine::Texture2D> SymbolPicture(const std::string& name, Color 
     return texture;
 }
 
-/// Start: a green disc with a white ring and a white triangle pointing along +v, which the symbol's placement (a
-/// quarter turn about x, half a turn about the vertical) turns down the slope on the map.
 Color StartPixel(float u, float v)
 {
     const float r = std::sqrt(u * u + v * v);
@@ -112,7 +111,6 @@ Color StartPixel(float u, float v)
     return arrow ? Color(1.0f, 1.0f, 1.0f, 1.0f) : Color(0.10f, 0.62f, 0.18f, 1.0f);
 }
 
-/// Finish: a chequered square with a white frame.
 Color FinishPixel(float u, float v)
 {
     if (std::fabs(u) > 0.95f || std::fabs(v) > 0.95f)
@@ -124,19 +122,21 @@ Color FinishPixel(float u, float v)
     return (cx + cy) % 2 == 0 ? Color(0.05f, 0.05f, 0.05f, 1.0f) : Color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-/// A symbol template: a unit quad in the x-y plane (seen from -z), centred, showing its picture.
-GameObject* MakeSymbol(GameObject& parent, const std::string& name, Color (*pixel)(float, float))
+GameObject* MakeSymbol(GameObject& parent, const std::string& name, Color (*pixel)(float, float),
+                       const std::string& shader)
 {
     GameObject* object = parent.CreateChild(name);
     ProceduralMesh quad(1);
     quad.TexturedQuad(0, Vector3(-0.5f, -0.5f, 0.0f), Vector3(-0.5f, 0.5f, 0.0f), Vector3(0.5f, 0.5f, 0.0f),
                       Vector3(0.5f, -0.5f, 0.0f));
-    auto material = MakeMaterial(name, "Korveld/Unlit Transparent", Color::White());
+    auto material = MakeMaterial(name, shader, Color::White());
     material->SetMainTexture(SymbolPicture(name, pixel));
     AddMesh(*object, quad.Build(name), material);
     return object;
 }
 
+namespace
+{
 template <class R> R* AddRenderer(GameObject& parent, const char* name, const PreviewLayers& layers)
 {
     auto* renderer = parent.CreateChild(name)->AddComponent<R>();
@@ -179,22 +179,34 @@ engine::Result<void> AddCoreSceneSetup(Scene& scene, const WeatherSetting& look,
 
     auto* speed = AddRenderer<PreviewDefaultTrackRenderer>(*templates, "PreviewDefaultTrackRenderer", layers);
     SetRibbonLook(*speed, ribbon, COURSE_INNER, COURSE_OUTER);
-    speed->FlagPrefab = MakeMarker(*parts, "PreviewGateRed", Flag::EFlagColor::Red, MARKER_RED, SPEED_MARKER_RADIUS);
+    speed->FlagPrefab = MakeMarker(*parts, "PreviewGateRed", Flag::EFlagColor::Red, MARKER_RED, SPEED_MARKER_RADIUS,
+                                  MARKER_HEIGHT);
     setup->PreviewRendererDefaultPrefab = speed->GetGameObject();
 
     auto* slalom = AddRenderer<PreviewSlalomTrackRenderer>(*templates, "PreviewSlalomTrackRenderer", layers);
     SetRibbonLook(*slalom, ribbon, SLALOM_INNER, SLALOM_OUTER);
     slalom->FlagPrefabRed =
-        MakeMarker(*parts, "PreviewSlalomRed", Flag::EFlagColor::Red, MARKER_RED, SLALOM_MARKER_RADIUS);
+        MakeMarker(*parts, "PreviewSlalomRed", Flag::EFlagColor::Red, MARKER_RED, SLALOM_MARKER_RADIUS, MARKER_HEIGHT);
     slalom->FlagPrefabBlue =
-        MakeMarker(*parts, "PreviewSlalomBlue", Flag::EFlagColor::Blue, MARKER_BLUE, SLALOM_MARKER_RADIUS);
+        MakeMarker(*parts, "PreviewSlalomBlue", Flag::EFlagColor::Blue, MARKER_BLUE, SLALOM_MARKER_RADIUS,
+                   MARKER_HEIGHT);
     setup->PreviewRendererSlalomPrefab = slalom->GetGameObject();
 
     auto* free = AddRenderer<PreviewFreeTrackRenderer>(*templates, "PreviewFreeTrackRenderer", layers);
     free->Look.Material = MakeMaterial("PreviewSegments", "Korveld/Unlit Vertex Transparent Decal", Color::White());
-    free->StartPrefab = MakeSymbol(*parts, "PreviewStart", StartPixel);
-    free->FinishPrefab = MakeSymbol(*parts, "PreviewFinish", FinishPixel);
+    free->StartPrefab = MakeSymbol(*parts, "PreviewStart", StartPixel, "Korveld/Unlit Transparent");
+    free->FinishPrefab = MakeSymbol(*parts, "PreviewFinish", FinishPixel, "Korveld/Unlit Transparent");
     setup->PreviewRendererFreePrefab = free->GetGameObject();
+
+    // The track editor's slope overlay sits beside the segment manager; it draws nothing until the editor opens.
+    if (setup->SegmentManager != nullptr)
+    {
+        auto* overlay = setup->SegmentManager->GetGameObject()->AddComponent<SegmentRenderer>();
+        overlay->SegmentManager = setup->SegmentManager;
+        overlay->Look.Material =
+            MakeMaterial("EditorSegments", "Korveld/Unlit Vertex Transparent Decal Focus", Color::White());
+        overlay->Look.BorderWidth = EDITOR_OVERLAY_BORDER;
+    }
     return engine::Result<void>::Ok();
 }
 

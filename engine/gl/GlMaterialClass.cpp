@@ -79,6 +79,14 @@ uint32_t ClassifyMaterial(const Material& material)
     {
         features |= GL_FEATURE_DECAL;
     }
+    if (Contains(shader, "EditorCourse"))
+    {
+        features |= GL_FEATURE_EDITOR_COURSE;
+    }
+    if (Contains(shader, "Focus"))
+    {
+        features |= GL_FEATURE_FOCUS;
+    }
     if (Contains(shader, "Cutout"))
     {
         features |= GL_FEATURE_CUTOUT;

@@ -31,16 +31,19 @@ enum GlFeature : uint32_t
     GL_FEATURE_TINTED = 1u << 15,         ///< skier parts: vertex alpha picks "_Color" or "_SecondaryColor"
     GL_FEATURE_FACING = 1u << 16,         ///< upright quads turned to the camera about their foot (far impostors)
     GL_FEATURE_TRACK = 1u << 17,          ///< track marks: the vertex colour's alpha is the opacity, its colour unused
+    GL_FEATURE_EDITOR_COURSE = 1u << 18,  ///< the editor's course: vertex channels pick the material's five colours
+    GL_FEATURE_FOCUS = 1u << 19,          ///< a focus ring on the ground from "_FocusPosX/Y", "_Inner/OuterRadius"
 };
 
 /// The bits of a variant key that are features.
-constexpr uint32_t GL_FEATURE_MASK = (1u << 18) - 1u;
+constexpr uint32_t GL_FEATURE_MASK = (1u << 20) - 1u;
 
 /// How the GL backend draws a material. Rules, tested in this order on the shader name:
 /// "Skybox/" → sky; "Unlit" → unlit; "Terrain" or a "_Control" texture → terrain layers;
 /// "Vertex" or "Particles" → vertex colours; "Billboard" → camera-facing; "Facing" → upright quads turned to the
 /// camera about the foot at each vertex's position (uv1: the corner's offset across and up); "Cutout" → alpha test;
-/// "Decal" → a surface lying on the ground (course surfaces);
+/// "Decal" → a surface lying on the ground (course surfaces); "EditorCourse" → the editor's course colours from the
+/// vertex channels; "Focus" → the focus ring of the editor's slope overlay;
 /// "Transparent", "Fade", "Particles" or a render queue of 3000 and above → blended.
 /// Everything else is lit and textured when it has a main texture.
 uint32_t ClassifyMaterial(const Material& material);

@@ -707,6 +707,23 @@ void GlRenderBackend::BindMaterial(const GlVariant& variant, const MaterialState
     const Vector4& st = material.mainTexST;
     glUniform4f(variant.mainTexST, st.x, st.y, st.z, st.w);
     glUniform1f(variant.cutoff, material.cutoff);
+    if (variant.editorColors >= 0)
+    {
+        float colors[20];
+        for (int i = 0; i < 5; ++i)
+        {
+            const Color& c = material.editorColors[i];
+            colors[4 * i] = c.r;
+            colors[4 * i + 1] = c.g;
+            colors[4 * i + 2] = c.b;
+            colors[4 * i + 3] = c.a;
+        }
+        glUniform4fv(variant.editorColors, 5, colors);
+    }
+    if (variant.focus >= 0)
+    {
+        glUniform4f(variant.focus, material.focus.x, material.focus.y, material.focus.z, material.focus.w);
+    }
     const uint32_t features = variant.key & GL_FEATURE_MASK;
     if ((features & GL_FEATURE_TEXTURE) != 0)
     {

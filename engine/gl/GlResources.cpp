@@ -519,6 +519,24 @@ const GlResources::MaterialState& GlResources::MaterialOf(const Material& materi
     const Vector2 offset = material.GetTextureOffset(mainProperty);
     state.mainTexST = Vector4(scale.x, scale.y, offset.x, offset.y);
     state.cutoff = material.HasFloat("_Cutoff") ? material.GetFloat("_Cutoff") : 0.5f;
+    if ((state.features & GL_FEATURE_EDITOR_COURSE) != 0)
+    {
+        const char* names[] = {"_ValidColor", "_InvalidColor", "_MarkerColor", "_SplitColor", "_IceColor"};
+        const Color fallbacks[] = {Color(0.1f, 0.4f, 0.9f, 1.0f), Color(0.9f, 0.1f, 0.1f, 1.0f),
+                                   Color(1.0f, 1.0f, 1.0f, 0.0f), Color(1.0f, 0.6f, 0.1f, 1.0f),
+                                   Color(1.0f, 1.0f, 1.0f, 0.0f)};
+        for (int i = 0; i < 5; ++i)
+        {
+            state.editorColors[i] = PropertyColor(material, names[i], fallbacks[i]);
+        }
+    }
+    if ((state.features & GL_FEATURE_FOCUS) != 0)
+    {
+        const auto value = [&](const char* name)
+        { return material.HasFloat(name) ? material.GetFloat(name) : 0.0f; };
+        state.focus =
+            Vector4(value("_FocusPosX"), value("_FocusPosY"), value("_InnerRadius"), value("_OuterRadius"));
+    }
     state.mainTexture = material.GetTexture(mainProperty).get();
     state.lightMap = material.GetTexture("_LightMap").get();
     state.control = material.GetTexture("_Control").get();

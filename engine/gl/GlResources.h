@@ -72,6 +72,10 @@ public:
         Color ownColor;
         Vector4 mainTexST;
         float cutoff = 0.5f;
+        /// The editor's course: valid, invalid, marker, split and ice colours.
+        Color editorColors[5];
+        /// The editor's slope overlay: focus x, z, inner and outer radius (no ring with an outer radius of 0).
+        Vector4 focus;
         const Texture* mainTexture = nullptr;
         const Texture* lightMap = nullptr;
         const Texture* control = nullptr;

@@ -10,12 +10,12 @@ namespace
 {
 
 /// Bits above the features in a packed key.
-constexpr uint32_t FOG_SHIFT = 18;
-constexpr uint32_t LAYERS_SHIFT = 20;
-constexpr uint32_t SHADOW_PASS_BIT = 1u << 22;
-constexpr uint32_t TONEMAP_BIT = 1u << 23;
+constexpr uint32_t FOG_SHIFT = 20;
+constexpr uint32_t LAYERS_SHIFT = 22;
+constexpr uint32_t SHADOW_PASS_BIT = 1u << 24;
+constexpr uint32_t TONEMAP_BIT = 1u << 25;
 /// Separates particle programs from surface programs in the cache.
-constexpr uint32_t PARTICLE_BIT = 1u << 24;
+constexpr uint32_t PARTICLE_BIT = 1u << 26;
 
 void Define(std::string& out, const char* name, bool on)
 {
@@ -86,6 +86,8 @@ std::string GlVariantKey::Defines() const
     Define(out, "SKINNED", (features & GL_FEATURE_SKINNED) != 0);
     Define(out, "TINTED", (features & GL_FEATURE_TINTED) != 0);
     Define(out, "TRACK", (features & GL_FEATURE_TRACK) != 0);
+    Define(out, "EDITOR_COURSE", (features & GL_FEATURE_EDITOR_COURSE) != 0);
+    Define(out, "FOCUS", (features & GL_FEATURE_FOCUS) != 0);
     out += "#define MAX_BONES " + std::to_string(GL_MAX_SKIN_BONES) + "\n";
     Define(out, "SHADOW_PASS", shadowPass);
     Define(out, "TONEMAP", toneMapping);
@@ -115,6 +117,8 @@ GlVariant* GlShaderCache::Build(uint32_t cacheKey, const std::string& name, cons
     variant->mainTexST = glGetUniformLocation(id, "uMainTexST");
     variant->lightmapST = glGetUniformLocation(id, "uLightmapST");
     variant->cutoff = glGetUniformLocation(id, "uCutoff");
+    variant->editorColors = glGetUniformLocation(id, "uEditorColors");
+    variant->focus = glGetUniformLocation(id, "uFocus");
     variant->splatST = glGetUniformLocation(id, "uSplatST");
     variant->bones = glGetUniformLocation(id, "uBones");
     return mVariants.emplace(cacheKey, std::move(variant)).first->second.get();

@@ -43,6 +43,10 @@ struct GlVariant
     GLint mainTexST = -1;
     GLint lightmapST = -1;
     GLint cutoff = -1;
+    /// The editor's course only: its five colours.
+    GLint editorColors = -1;
+    /// The editor's slope overlay only: focus x, z, inner and outer radius.
+    GLint focus = -1;
     GLint splatST = -1;
     GLint bones = -1;
 };

@@ -100,6 +100,7 @@ uniform vec4 uLightmapST;
 out vec2 vUv0;
 out vec2 vUv1;
 out vec2 vLayerUv;
+out vec2 vGround;
 out vec4 vColor;
 out float vDiffuse;
 out float vFog;
@@ -138,6 +139,7 @@ void main()
     vLayerUv = world.xz;
 #endif
     vUv1 = aUv1 * uLightmapST.xy + uLightmapST.zw;
+    vGround = world.xz;
     vColor = aColor;
 #ifdef SHADOW_PASS
     gl_Position = uLightViewProj * world;
@@ -171,11 +173,14 @@ inline constexpr const char* SURFACE_FRAGMENT = R"(
 in vec2 vUv0;
 in vec2 vUv1;
 in vec2 vLayerUv;
+in vec2 vGround;
 in vec4 vColor;
 in float vDiffuse;
 in float vFog;
 in vec3 vShadowPos;
 uniform vec4 uColor;
+uniform vec4 uEditorColors[5];
+uniform vec4 uFocus;
 uniform vec4 uOwnColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uLightMap;
@@ -232,6 +237,33 @@ void main()
 #endif
 #ifdef VERTEX_COLOR
     base *= vColor;
+#endif
+#ifdef EDITOR_COURSE
+    // The editor's course: red says how much of this side lies on the ski area clear of other pieces (valid
+    // colour) or not (invalid colour); green is the discipline's marker, alpha 0.5 plus the ice along the race line,
+    // blue the band after a split time. The colours' alphas are how strongly marker, split and ice show.
+    vec3 course = mix(uEditorColors[1].rgb, uEditorColors[0].rgb, clamp(vColor.r, 0.0, 1.0));
+    course = mix(course, uEditorColors[2].rgb, clamp(vColor.g, 0.0, 1.0) * uEditorColors[2].a);
+    course = mix(course, uEditorColors[4].rgb, clamp(2.0 * vColor.a - 1.0, 0.0, 1.0) * uEditorColors[4].a);
+    course = mix(course, uEditorColors[3].rgb, clamp(vColor.b, 0.0, 1.0) * uEditorColors[3].a);
+    base.rgb *= course;
+#endif
+#ifdef FOCUS
+    // The focus ring: between the inner and the outer radius around the focus the overlay shows stronger, outside
+    // it fainter, with a thin white line along both circles. No ring without an outer radius.
+    if (uFocus.w > 0.0)
+    {
+        float d = distance(vGround, uFocus.xy);
+        float band = step(uFocus.z, d) * step(d, uFocus.w);
+        base.a = mix(base.a * 0.5, min(base.a * 2.0, 1.0), band);
+        float edge = max(fwidth(d), 1e-3) * 1.5;
+        float line = 1.0 - abs(d - uFocus.w) / edge;
+        if (uFocus.z > 0.0)
+        {
+            line = max(line, 1.0 - abs(d - uFocus.z) / edge);
+        }
+        base = mix(base, vec4(1.0, 1.0, 1.0, 0.9), clamp(line, 0.0, 1.0));
+    }
 #endif
 #ifdef TRACK
     base.a *= vColor.a;

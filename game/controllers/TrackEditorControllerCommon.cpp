@@ -231,6 +231,35 @@ bool TrackEditorControllerCommon::CreateRenderer(TrackRaceType type)
         Log::Error("no course root to place the editor course under");
         return false;
     }
+    if (type == TrackRaceType::Free)
+    {
+        Log::Error("there is no editor course renderer for free ride");
+        return false;
+    }
+    // The editor scene's template of the race type brings the course material and the gate templates.
+    const EditorSceneSetup* editor = Game().EditorSceneSetup.Get();
+    engine::GameObject* prefab =
+        editor != nullptr ? editor->GetTrackEditorRendererPrefab(static_cast<int>(type)) : nullptr;
+    engine::SceneManager* scenes = engine::SceneManager::Current();
+    if (prefab != nullptr && scenes != nullptr)
+    {
+        engine::GameObject* course = scenes->Instantiate(*prefab, core->TrackRoot);
+        mTrackRenderer = course != nullptr ? course->GetComponent<TrackRenderer>() : nullptr;
+        if (mTrackRenderer == nullptr)
+        {
+            Log::Error("the editor scene's course template for race type " + std::to_string(static_cast<int>(type)) +
+                       " holds no course renderer");
+            if (course != nullptr)
+            {
+                engine::DestroyImmediate(course);
+            }
+            return false;
+        }
+        course->SetName("EditorCourse");
+        mTrackRendererLife = mTrackRenderer;
+        return true;
+    }
+    // Without an editor scene template the course is kept and edited but drawn without material or gates.
     engine::GameObject* object = core->TrackRoot->GetGameObject()->CreateChild("EditorCourse");
     switch (type)
     {
@@ -241,18 +270,15 @@ bool TrackEditorControllerCommon::CreateRenderer(TrackRaceType type)
         mTrackRenderer = object->AddComponent<SuperGEditorRenderer>();
         break;
     case TrackRaceType::Slalom:
+    case TrackRaceType::Free:
         mTrackRenderer = object->AddComponent<SlalomEditorRenderer>();
         break;
-    case TrackRaceType::Free:
-        Log::Error("there is no editor course renderer for free ride");
-        engine::DestroyImmediate(object);
-        return false;
     }
     mTrackRendererLife = mTrackRenderer;
     // The editor course drapes over the same layers as the area's course previews.
-    if (const engine::GameObject* prefab = core->GetPreviewRendererPrefab(type))
+    if (const engine::GameObject* preview = core->GetPreviewRendererPrefab(type))
     {
-        if (const auto* look = prefab->GetComponent<TrackRenderer>())
+        if (const auto* look = preview->GetComponent<TrackRenderer>())
         {
             mTrackRenderer->TerrainLayer = look->TerrainLayer;
             mTrackRenderer->TrackLayer = look->TrackLayer;

@@ -387,7 +387,8 @@ void RegisterCoreComponents()
                                           if (const auto& world = CoreSceneWorldFields())
                                               world(s, a);
                                       });
-    registry.Register<EditorSceneSetup>("EditorSceneSetup");
+    registry.Register<EditorSceneSetup>("EditorSceneSetup", [](EditorSceneSetup& s, SceneArchive& a)
+                                        { a.Refs("TrackEditorRendererPrefabs", s.TrackEditorRendererPrefabs); });
     registry.Register<RaceSceneSetup>("RaceSceneSetup",
                                       [](RaceSceneSetup& s, SceneArchive& a)
                                       {

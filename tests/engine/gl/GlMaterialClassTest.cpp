@@ -27,6 +27,9 @@ TEST(GlMaterialClass, ShaderNamesChooseTheFeatures)
         {"Particles/Standard Unlit", GL_FEATURE_FOG | GL_FEATURE_VERTEX_COLOR | GL_FEATURE_TRANSPARENT},
         {"UI/Default", 0},
         {"Korveld/Skier", lit | GL_FEATURE_TINTED},
+        {"Korveld/Unlit EditorCourse Decal", GL_FEATURE_FOG | GL_FEATURE_EDITOR_COURSE | GL_FEATURE_DECAL},
+        {"Korveld/Unlit Vertex Transparent Decal Focus",
+         GL_FEATURE_FOG | GL_FEATURE_VERTEX_COLOR | GL_FEATURE_TRANSPARENT | GL_FEATURE_DECAL | GL_FEATURE_FOCUS},
     };
     for (const ShaderCase& c : cases)
     {
