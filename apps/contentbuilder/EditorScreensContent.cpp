@@ -195,11 +195,17 @@ menu::CreateTrack& BuildEditorPage(UiLayout& ui, RectTransform& pages)
     auto* page = root.GetGameObject()->AddComponent<menu::CreateTrack>();
     page->EditorUIRoot = root.GetGameObject();
 
-    // Top bar: back on the left; validity and view on the right.
+    // Top bar: back (and the developer import) on the left; validity and view on the right.
     ButtonParts back = ui.Button(root, "Back", "Back", ButtonStyle::Secondary, "ui/icons/chevron-left");
     UiLayout::Place(*back.button->GetRectTransform(), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f),
                     Vector2(16.0f, -16.0f), Vector2(150.0f, 52.0f));
     page->ButtonBack = back.button;
+    // Beside it the developer import (the page shows it in development builds with the back office on).
+    ButtonParts import = ui.Button(root, "Import", "Import", ButtonStyle::Secondary);
+    UiLayout::Place(*import.button->GetRectTransform(), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f),
+                    Vector2(182.0f, -16.0f), Vector2(150.0f, 52.0f));
+    import.button->GetGameObject()->SetActive(false);
+    page->ButtonImport = import.button;
 
     ButtonParts validity = ui.Button(root, "Validity", "", ButtonStyle::Secondary);
     RectTransform& validityRect = *validity.button->GetRectTransform();

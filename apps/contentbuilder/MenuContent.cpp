@@ -147,7 +147,8 @@ LoadingPopup& BuildLoadingPopup(UiLayout& ui, RectTransform& parent)
 
 InputFieldPopup& BuildInputFieldPopup(UiLayout& ui, RectTransform& parent)
 {
-    Shell shell = PopupShell(ui, parent, "InputFieldPopup", Vector2(640.0f, 330.0f));
+    // As tall as its rows (title, field, two lines of info, buttons) with the padding, so no empty band is left below.
+    Shell shell = PopupShell(ui, parent, "InputFieldPopup", Vector2(640.0f, 272.0f));
     auto* popup = shell.root->GetGameObject()->AddComponent<InputFieldPopup>();
     popup->TitleText = &Line(ui, *shell.column, "Title", "", 40.0f, "heading", "text.accent");
     FieldParts field = ui.Field(*shell.column, "Field", "");

@@ -20,6 +20,9 @@
 #include "game/core/StateService.h"
 #include "game/core/TranslationDB.h"
 #include "game/course/StartPosition.h"
+#include "game/core/AreaDB.h"
+#include "game/menu/MenuBinding.h"
+#include "game/menu/backoffice/DevListPopups.h"
 #include "game/menu/editor/EditorText.h"
 #include "game/model/TrackData.h"
 
@@ -109,6 +112,40 @@ void CreateTrack::Setup(MenuManager* menuManager)
         Bind(FinishPanel->ButtonDiscard, [this] { OnDiscardClick(); });
         Bind(FinishPanel->ButtonCancel, [this] { OnCancelClick(); });
     }
+    Bind(ButtonImport, [this] { OnImportClick(); });
+}
+
+void CreateTrack::OnImportClick()
+{
+    Run(ImportFlow());
+}
+
+engine::Task<void> CreateTrack::ImportFlow()
+{
+    std::shared_ptr<Popup::IResult> result = co_await DisplayPopupModal(typeid(DevTextInputPopup), nullptr);
+    const auto* pasted = dynamic_cast<const DevTextInputPopup::Result*>(result.get());
+    if (pasted == nullptr || pasted->Data.empty())
+    {
+        co_return;
+    }
+    StateService& state = StateService::Get();
+    auto record = std::make_shared<TrackData>();
+    record->AreaId = state.GameStateData->CurrentAreaId;
+    record->CreatorUserId = state.PlayerState.PlayerId.value_or("");
+    record->CreatorUserName = state.PlayerState.Name.value_or("");
+    record->Data = pasted->Data;
+    record->Flags = TrackFlags::None;
+    record->Description.clear();
+    record->RaceType = mTrackEditorController->GetRaceType();
+    record->Rating = -1.0f;
+    record->TrackName = "imported";
+    const AreaDB* areas = state.GetAreaDB();
+    const AreaData* area = areas != nullptr ? areas->GetById(record->AreaId) : nullptr;
+    record->Version = area != nullptr ? area->Version : 0;
+    // A text that is no course opens as an empty course with the controller's error line.
+    ITrackEditorController::ResultCallback created = [this](bool ok, const std::string& message)
+    { OnTrackCreated(ok, message); };
+    co_await mTrackEditorController->LoadTrack(record, created);
 }
 
 engine::Task<ResourceService::LoadingResult> CreateTrack::Open(bool back, std::shared_ptr<IParameters> parameters)
@@ -129,8 +166,8 @@ engine::Task<ResourceService::LoadingResult> CreateTrack::Open(bool back, std::s
     Show(SymbolTrackInvalid, false);
     if (ButtonImport != nullptr)
     {
-        // The developer import reads pasted course texts; release builds never show it.
-        ButtonImport->GetGameObject()->SetActive(false);
+        // The developer import reads pasted course texts: development builds with the back office switched on only.
+        ButtonImport->GetGameObject()->SetActive(menu::BackOfficeEnabled());
     }
     auto* given = dynamic_cast<Parameters*>(parameters.get());
     mSelectedControlPoint = -1;

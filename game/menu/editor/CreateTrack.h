@@ -96,6 +96,8 @@ public:
     void OnSaveDecision(int option);
     void OnSaveClick();
     void OnDeleteClick();
+    /// Development builds: loads a pasted course text as the edited course.
+    void OnImportClick();
     void OnDiscardClick();
     void OnCancelClick();
 
@@ -149,6 +151,7 @@ private:
     PointValues ReadSelectedPoint() const;
     void ToggleSubPanel(EditorPanelElement::EActivePanel panel, bool needsSelection);
     engine::Task<void> SaveFlow();
+    engine::Task<void> ImportFlow();
     engine::Task<void> DeleteFlow();
     /// Unloads the course and the area, then goes back; the analytics event only with a `saved` value.
     engine::Task<void> LeaveEditor(std::optional<bool> saved);

@@ -5,6 +5,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/ConfigOptionPopup.h"
@@ -15,6 +16,8 @@
 #include "game/core/InputFieldPopup.h"
 #include "game/core/StateService.h"
 #include "game/course/StartPosition.h"
+#include "engine/platform/Platform.h"
+#include "game/menu/backoffice/DevListPopups.h"
 #include "game/menu/courses/TrackFilterPopup.h"
 #include "game/menu/courses/TrackListElement.h"
 #include "game/menu/courses/Tracks.h"
@@ -701,6 +704,62 @@ TEST_F(CreateTrackPageTest, ZoomValidityAndViewButtons)
 
 /// The course browser hands its create action and the edit action of an own unpublished course to the editor page,
 /// with the browser's area and the selected course; leaving the editor returns to the browser.
+TEST_F(CreateTrackPageTest, DeveloperImportLoadsAPastedCourseText)
+{
+    struct Case
+    {
+        bool development;
+        bool backOffice;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}})
+    {
+        engine::Platform::Get().SetDevelopmentBuild(c.development);
+        StateService::Get().ConfigState.EnableBoui = c.backOffice;
+        OpenExisting();
+        EXPECT_EQ(Shown(mPage->ButtonImport->GetGameObject()), c.shown) << c.development << c.backOffice;
+        mMenu.Menu().TransitionBack();
+        mMenu.Flush();
+    }
+    OpenExisting();
+    ASSERT_TRUE(Shown(mPage->ButtonImport->GetGameObject()));
+    StateService::Get().GameStateData->CurrentAreaId = 0;
+    StateService::Get().PlayerState.PlayerId = "player-7";
+    StateService::Get().PlayerState.Name = "Builder";
+    Fake()->RaceType = TrackRaceType::SuperG;
+    auto* popup = mMenu.Menu().GetPopup<DevTextInputPopup>();
+    ASSERT_NE(popup, nullptr);
+
+    // Nothing pasted: nothing is loaded.
+    Fake()->Calls.clear();
+    mPage->OnImportClick();
+    mMenu.Flush();
+    ASSERT_TRUE(popup->IsOpen());
+    popup->OnOkClick();
+    mMenu.Flush();
+    EXPECT_FALSE(Fake()->Has("LoadTrack"));
+
+    mPage->OnImportClick();
+    mMenu.Flush();
+    ASSERT_TRUE(popup->IsOpen());
+    popup->DataInput->SetText("AAEC-course-text");
+    popup->OnOkClick();
+    mMenu.Flush();
+    ASSERT_TRUE(Fake()->Has("LoadTrack"));
+    const TrackData& imported = *Fake()->Loaded;
+    EXPECT_EQ(imported.Data, "AAEC-course-text");
+    EXPECT_EQ(imported.TrackName, "imported");
+    EXPECT_EQ(imported.RaceType, TrackRaceType::SuperG) << "the edited course's discipline";
+    EXPECT_EQ(imported.CreatorUserId, "player-7");
+    EXPECT_EQ(imported.CreatorUserName, "Builder");
+    EXPECT_EQ(imported.AreaId, 0);
+    EXPECT_EQ(imported.Flags, TrackFlags::None);
+    EXPECT_FLOAT_EQ(imported.Rating, -1.0f);
+    EXPECT_TRUE(imported.Id.empty()) << "saved as a new course";
+    engine::Platform::Get().SetDevelopmentBuild(false);
+    StateService::Get().ConfigState.EnableBoui = false;
+}
+
 TEST(CreateTrackFromBrowserTest, CreateAndEditOpenTheEditorWithTheAreaAndTheCourse)
 {
     menutest::CourseScreens screens;
