@@ -20,6 +20,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/PhysicsRaycaster.h"
 #include "game/core/WorldTrigger.h"
+#include "game/menu/MenuSkier.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -435,6 +436,10 @@ GameObject& TriggerObject(GameObject& parent, const std::string& name, const Vec
 }
 } // namespace
 
+/// Where the player's skier stands in the 3D menu scene: in the main view's gap between the two columns of the
+/// main screen, in front of the competitions marker.
+const Vector3 PLAYER_SPOT(1.6f, 0.0f, -10.0f);
+
 void AddMenuSceneLocations(MenuSceneManager& manager, GameObject& world, Camera& camera)
 {
     using EPage = MenuSceneManager::EPage;
@@ -458,7 +463,8 @@ void AddMenuSceneLocations(MenuSceneManager& manager, GameObject& world, Camera&
          {EPage::Tracks, EPage::Challenges, EPage::Player}},
         {EPage::Tracks, "Tracks", Vector3(-9.0f, 4.0f, -8.0f), Vector3(-6.0f, 3.0f, 60.0f), {}},
         {EPage::Challenges, "Challenges", Vector3(0.0f, 6.0f, -6.0f), Vector3(0.0f, 8.0f, 60.0f), {}},
-        {EPage::Player, "Player", Vector3(7.0f, 2.0f, -9.0f), Vector3(7.0f, 1.5f, 0.0f), {}},
+        {EPage::Player, "Player", PLAYER_SPOT + Vector3(0.0f, 1.5f, -4.5f), PLAYER_SPOT + Vector3(0.0f, 1.0f, 0.0f),
+         {}},
     };
     for (const Place& place : locations)
     {
@@ -482,7 +488,6 @@ void AddMenuSceneLocations(MenuSceneManager& manager, GameObject& world, Camera&
     const Marker markers[] = {
         {EPage::Tracks, "Tracks", Vector3(-6.0f, 0.0f, 0.0f), Color(0.18f, 0.55f, 0.95f, 1.0f)},
         {EPage::Challenges, "Challenges", Vector3(0.0f, 0.0f, 2.0f), Color(0.98f, 0.74f, 0.25f, 1.0f)},
-        {EPage::Player, "Player", Vector3(6.0f, 0.0f, 0.0f), Color(0.85f, 0.25f, 0.3f, 1.0f)},
     };
     GameObject* triggers = world.CreateChild("WorldTriggers");
     for (const Marker& m : markers)
@@ -493,6 +498,22 @@ void AddMenuSceneLocations(MenuSceneManager& manager, GameObject& world, Camera&
         config.TargetPage = m.page;
         manager.Triggers.push_back(config);
     }
+
+    // The player's skier stands in front of the markers, facing the main view; clicking it opens the profile. Its
+    // model is built when the scene wakes; the trigger is a box around it without renderers of its own, so the
+    // skier keeps the colours it is dressed in.
+    GameObject* skier = world.CreateChild("PlayerSkier");
+    skier->GetTransform()->SetLocalPosition(PLAYER_SPOT);
+    skier->GetTransform()->SetLocalRotation(Quaternion::Euler(0.0f, 180.0f, 0.0f));
+    skier->AddComponent<menu::MenuSkier>()->Manager = &manager;
+    GameObject* spot = skier->CreateChild("Trigger");
+    auto* collider = spot->AddComponent<BoxCollider>();
+    collider->SetCenter(Vector3(0.0f, 0.95f, 0.0f));
+    collider->SetSize(Vector3(1.4f, 1.9f, 1.4f));
+    MenuSceneManager::TriggerConfig player;
+    player.WorldTrigger = spot->AddComponent<WorldTrigger>();
+    player.TargetPage = EPage::Player;
+    manager.Triggers.push_back(player);
     manager.InitialPage = EPage::Login;
     manager.FallbackPage = EPage::Main;
 }

@@ -28,7 +28,8 @@ engine::Canvas& BuildMenuInterface(engine::Scene& scene, UiLayout& ui, MenuManag
 
 /// The pages' places in the 3D menu scene: a camera location per page (the login location is where the camera
 /// starts) and the clickable world objects that lead to the track list, the competitions and the player screen
-/// from the main location, placed below `world`; the camera picks them with a physics raycaster.
+/// from the main location, placed below `world`; the camera picks them with a physics raycaster. The player screen's
+/// object is the player's skier (the scene's menu skier), whose location the player screen's camera looks at.
 void AddMenuSceneLocations(MenuSceneManager& manager, engine::GameObject& world, engine::Camera& camera);
 
 } // namespace korveld::content

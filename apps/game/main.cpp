@@ -52,6 +52,7 @@
 #include "game/core/CoreComponents.h"
 #include "game/core/InstallationSettings.h"
 #include "game/core/ProcessReset.h"
+#include "game/menu/MenuSkier.h"
 #include "game/menu/editor/CreateTrack.h"
 #include "game/race/GameplayBase.h"
 
@@ -312,6 +313,13 @@ int main(int argc, char** argv)
     korveld::RaceControllerCommon::SetSkierPresentation(
         [](korveld::engine::GameObject& skier, korveld::engine::GameObject& thrown)
         { korveld::content::AddSkierPresentation(skier, thrown); });
+    korveld::menu::MenuSkier::SetModelBuilder(
+        [](korveld::engine::GameObject& parent)
+        {
+            korveld::engine::GameObject* templates = parent.CreateChild("Templates");
+            templates->SetActive(false);
+            return korveld::content::AddSkierModels(*parent.CreateChild("Visual"), *templates);
+        });
     korveld::RegisterTracksController();
     korveld::RegisterTrackEditorController();
     UseContent(ContentFolder(content));

@@ -387,9 +387,9 @@ void MainScreenClassic::OpenAreaPreview(int areaId)
     TransitionTo(typeid(AreaPreview), std::make_shared<AreaPreview::Parameters>(areaId, WeatherType::Sun));
 }
 
-bool MainScreenClassic::IsProfilePage(std::type_index /*pageType*/) const
+bool MainScreenClassic::IsProfilePage(std::type_index pageType) const
 {
-    return false;
+    return pageType == typeid(Player);
 }
 
 void MainScreenClassic::OnTracksClick()

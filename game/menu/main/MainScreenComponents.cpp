@@ -11,6 +11,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/menu/AccountScreenComponents.h"
 #include "game/menu/MenuBinding.h"
+#include "game/menu/MenuSkier.h"
 #include "game/menu/main/IAPPopup.h"
 #include "game/menu/main/MainScreenClassic.h"
 #include "game/menu/main/MainScreenMinimal.h"
@@ -41,6 +42,8 @@ void Badge(SceneArchive& a, const std::string& name, CountCircle::Widgets& badge
 void RegisterMainScreenComponents()
 {
     RegisterAccountScreenComponents();
+    // The skier of the 3D menu scene behind the main screen.
+    RegisterMenuSkier();
     auto& registry = engine::ComponentRegistry::Get();
     registry.Register<SplashPopup>("SplashPopup",
                                    [](SplashPopup& c, SceneArchive& a)

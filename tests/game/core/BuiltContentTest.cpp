@@ -4,6 +4,7 @@
 #include "game/core/HelpDB.h"
 #include "game/core/MenuSceneManager.h"
 #include "game/core/WorldTrigger.h"
+#include "game/menu/MenuSkier.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Transform.h"
 #include "game/core/SceneService.h"
@@ -30,6 +31,7 @@ protected:
         engine::Resources::SetRoot(content / "builtin");
         engine::ContentPaths::SetStreamingAssets(content / "bundles");
         engine::SceneLoader::SetBuiltInScenes({"Startup"});
+        menu::RegisterMenuSkier();
     }
 
     /// Loads the shipped first scene and steps until the menu manager is initialised and the 3D menu scene has
@@ -201,6 +203,20 @@ TEST_F(BuiltContentTest, MenuSceneMovesTheCameraToEachPageAndEnablesThatPlacesTr
         WorldTrigger* trigger = triggerOf(page);
         ASSERT_NE(trigger, nullptr);
         EXPECT_NE(trigger->GetGameObject()->GetComponent<engine::Collider>(), nullptr) << "picked by the raycaster";
+    }
+    // The player screen's trigger is the player's skier, and the player screen's camera looks at it.
+    auto* skier = dynamic_cast<menu::MenuSkier*>(menuScene->Skier);
+    ASSERT_NE(skier, nullptr);
+    const engine::Transform& skierPlace = *skier->GetGameObject()->GetTransform();
+    EXPECT_EQ(triggerOf(EPage::Player)->GetGameObject()->GetTransform()->GetParent(), &skierPlace);
+    for (const MenuSceneManager::CameraConfig& config : menuScene->CamLocations)
+    {
+        if (config.MenuPage != EPage::Player)
+            continue;
+        const engine::Vector3 toChest = skierPlace.GetPosition() + engine::Vector3(0.0f, 1.0f, 0.0f) -
+                                        config.CameraTarget->GetPosition();
+        const engine::Vector3 forward = config.CameraTarget->Forward();
+        EXPECT_LT((toChest - forward * engine::Vector3::Dot(toChest, forward)).Magnitude(), 0.3f);
     }
     const engine::Transform& camera = *menuScene->Camera3d->GetTransform();
     for (EPage page : {EPage::Main, EPage::Tracks, EPage::Challenges, EPage::Player, EPage::Login})

@@ -88,7 +88,9 @@ public:
     /// three stand-ins are added with StartPage as the start page.
     using PageBuilder = std::function<void(engine::GameObject& pages, MenuManager& manager)>;
 
-    /// `mainScreen` is the layout of the main screen the menu holds.
+    /// `mainScreen` is the layout of the main screen the menu holds. Construction starts from a fresh process:
+    /// every singleton is reset, the application state (StateService) included, so a test sets its state (the
+    /// server's configuration, the player, controllers) after constructing the host.
     explicit MenuTestHost(PageBuilder addPages = DefaultPages(),
                           content::MainScreenLayout mainScreen = content::MainScreenLayout::Classic);
     ~MenuTestHost();

@@ -1,16 +1,23 @@
 // The classic main screen: which competitions its tab lists, and the page itself in the menu the content builder
 // writes, reached from the login page (the start page) and drawn for people to look at.
+#include "game/menu/main/MainScreenClassic.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/backend/api/IMainScreenController.h"
+#include "game/core/ControllerManager.h"
+#include "game/core/ErrorMessagePopup.h"
 #include "game/core/MenuManager.h"
+#include "game/core/NotificationOverlay.h"
 #include "game/core/StateService.h"
 #include "game/menu/AccountScreenComponents.h"
 #include "game/menu/competitions/Challenges.h"
 #include "game/menu/courses/Tracks.h"
-#include "game/menu/main/MainScreenClassic.h"
+#include "game/menu/profile/Player.h"
 #include "game/model/ChallengeOverview.h"
+#include "tests/support/backend/NullBackendService.h"
 #include "tests/support/menu/MenuTestHost.h"
+#include "tests/support/menu/ScreenFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +76,8 @@ TEST(CompetitionsTabTest, EachSideTakesItsGroupsInOrderUpToItsMaximum)
         overview.Official = Entries("o", c.official, ChallengeFlags::OfficialRegular);
         overview.Featured = Entries("f", c.featured, ChallengeFlags::CommunityFeatured);
         overview.Community = Entries("m", c.community, ChallengeFlags::None);
-        const CompetitionsTabEntries entries = CompetitionsTabEntries::Select(overview, c.tutorialsMax, c.competitionsMax);
+        const CompetitionsTabEntries entries =
+            CompetitionsTabEntries::Select(overview, c.tutorialsMax, c.competitionsMax);
         EXPECT_EQ(Ids(entries.Left), c.left) << c.name;
         EXPECT_EQ(Ids(entries.Right), c.right) << c.name;
         EXPECT_EQ(entries.CompetitionCount, c.count) << c.name;
@@ -145,6 +153,156 @@ TEST(MainScreenClassicTest, TheLoginPageStartsAndLeadsToTheMainScreen)
     ASSERT_TRUE(menu.Settle());
     EXPECT_EQ(manager.GetActivePage(), login);
     overview.Clear();
+}
+
+/// Counts what the main screen asks of the skier in the 3D menu scene.
+class SkierCountingController final : public IMainScreenController
+{
+public:
+    void Init(IBackendService*, StateService*) override {}
+    void OnConfigStateChanged() override {}
+    void UpdateNews(ResultCallback, ImageCallback) override {}
+    void FollowLink(std::string, LinkCallback) override {}
+    std::int32_t GetUnreadNewsCount() override { return 0; }
+    void SetNewsAsRead() override {}
+    engine::Task<void> LoadNewsImages(ImageCallback) override { co_return; }
+    void UnloadNewsImages() override {}
+    engine::Task<void> LoadPlayerModel() override { co_return; }
+    void ReleasePlayerModel() override { ++Releases; }
+
+    int Releases = 0;
+};
+
+TEST(MainScreenClassicTest, TheSkierStaysDressedOnlyForTheProfile)
+{
+    menutest::MenuTestHost menu([](engine::GameObject&, MenuManager&) {});
+    testing::NullBackendService backend;
+    ControllerManager::Instance().Init(nullptr, &backend, &StateService::Get(), nullptr);
+    auto owned = std::make_unique<SkierCountingController>();
+    SkierCountingController* skier = owned.get();
+    ControllerManager::Instance().Register(std::move(owned));
+    auto players = std::make_unique<menutest::FakePlayerController>();
+    auto screens = std::make_unique<menutest::FakePlayerScreenController>();
+    screens->Player = players.get();
+    ControllerManager::Instance().Register(std::move(players));
+    ControllerManager::Instance().Register(std::move(screens));
+    ASSERT_TRUE(menu.Settle());
+    MenuManager& manager = menu.Menu();
+    SharedScreenHost(&manager).ShowPage(LoginPage::MAIN_SCREEN);
+    ASSERT_TRUE(menu.Settle());
+    auto* main = dynamic_cast<MainScreenClassic*>(manager.GetActivePage());
+    ASSERT_NE(main, nullptr);
+
+    // The profile dresses the same skier: leaving for it keeps the outfit on.
+    main->OnPlayerClick();
+    ASSERT_TRUE(menu.Settle());
+    ASSERT_EQ(manager.GetActivePage(), manager.GetPage<Player>());
+    EXPECT_EQ(skier->Releases, 0);
+    manager.TransitionBack();
+    ASSERT_TRUE(menu.Settle());
+    ASSERT_EQ(manager.GetActivePage(), main);
+
+    // Any other page lets it go.
+    main->OnCompetitionsClick();
+    ASSERT_TRUE(menu.Settle());
+    ASSERT_EQ(manager.GetActivePage(), manager.GetPage<Challenges>());
+    EXPECT_EQ(skier->Releases, 1);
+}
+
+TEST(MainScreenClassicTest, TheVersionCheckSaysWhatTheServersVersionsAskFor)
+{
+    // This build's version is 0.1.0 (build 0 for the check); the server's versions come with its configuration.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> config;
+        bool tester;
+        bool errorOnScreen;
+        std::vector<std::string> messages;
+        std::string notification;
+    };
+    const std::string tooOld = "Your apps version 0.1.0 is too old!\nPlease update at least to version 0.1.5!";
+    const std::vector<Case> cases = {
+        {"too old wins over a newer release",
+         {{"MinimumVersion", "0.1.5"}, {"CurrentVersion", "0.1.9"}},
+         false,
+         false,
+         {tooOld},
+         ""},
+        {"a tester hears of the test version only",
+         {{"TestVersion", "0.1.7"}, {"CurrentVersion", "0.1.9"}},
+         true,
+         false,
+         {"Test Version 0.1.7 is now available!\nPlease update!"},
+         ""},
+        {"a tester without a newer test version hears nothing", {{"CurrentVersion", "0.1.9"}}, true, false, {}, ""},
+        {"a player hears of a newer release in the banner",
+         {{"CurrentVersion", "0.1.9"}},
+         false,
+         false,
+         {},
+         "Update 0.1.9 is now available."},
+        {"the same release is no news",
+         {{"CurrentVersion", "0.1.0"}, {"MinimumVersion", "0.1.0"}},
+         false,
+         false,
+         {},
+         ""},
+        {"an unreadable version is no news", {{"CurrentVersion", "soon"}}, false, false, {}, ""},
+        {"an error on screen leaves the version unsaid",
+         {{"MinimumVersion", "0.1.5"}},
+         false,
+         true,
+         {"Server unreachable"},
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        menutest::MenuTestHost menu([](engine::GameObject&, MenuManager&) {});
+        testing::NullBackendService backend;
+        ControllerManager::Instance().Init(nullptr, &backend, &StateService::Get(), nullptr);
+        auto player = std::make_unique<menutest::FakePlayerController>();
+        player->Tester = c.tester;
+        ControllerManager::Instance().Register(std::move(player));
+        ASSERT_TRUE(menu.Settle());
+        for (const auto& [key, value] : c.config)
+        {
+            StateService::Get().AppConfig.Set(key, value);
+        }
+        MenuManager& manager = menu.Menu();
+        if (c.errorOnScreen)
+        {
+            manager.QueuePopupMessage("Server unreachable", false);
+            menu.Flush();
+            ASSERT_TRUE(manager.IsPopupOpen(typeid(ErrorMessagePopup)));
+        }
+
+        SharedScreenHost(&manager).ShowPage(LoginPage::MAIN_SCREEN);
+        ASSERT_TRUE(menu.Settle());
+        auto* main = dynamic_cast<MainScreenClassic*>(manager.GetActivePage());
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->CheckedForUpdates());
+
+        std::vector<std::string> messages(manager.MessageQueue().begin(), manager.MessageQueue().end());
+        if (auto* popup = manager.GetPopup<ErrorMessagePopup>(); popup != nullptr && popup->IsOpeningOrOpen())
+        {
+            messages.insert(messages.begin(), popup->MessageText->GetText());
+        }
+        EXPECT_EQ(messages, c.messages);
+        const NotificationOverlay* banner = manager.NotificationOverlay;
+        ASSERT_NE(banner, nullptr);
+        std::vector<std::string> notifications;
+        if (const Notification* shown = banner->ActiveNotification())
+        {
+            notifications.push_back(shown->Subject);
+        }
+        EXPECT_EQ(notifications.size() + banner->QueuedCount(), c.notification.empty() ? 0u : 1u);
+        if (!c.notification.empty() && !notifications.empty())
+        {
+            EXPECT_EQ(notifications.front(), c.notification);
+        }
+    }
 }
 
 } // namespace
