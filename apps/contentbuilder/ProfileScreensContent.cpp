@@ -27,6 +27,9 @@ namespace
 constexpr float SLOT_SIZE = 112.0f;
 /// The item icon fills the slot but for a margin.
 constexpr float SLOT_ICON_SIZE = 100.0f;
+/// The item chooser's buttons and their icons.
+constexpr float CHOICE_SIZE = 130.0f;
+constexpr float CHOICE_ICON_SIZE = 116.0f;
 
 /// An outfit slot: a square button whose picture is the worn item's icon.
 Image* Slot(UiLayout& ui, RectTransform& parent, const std::string& name, const std::string& caption)
@@ -136,7 +139,8 @@ ItemSelectionPopup& BuildItemSelectionPopup(UiLayout& ui, RectTransform& popups)
     RectTransform& cell = ui.Column(shelf, "Item", 4.0f, TextAnchor::UpperCenter);
     UiLayout::Size(cell, 160.0f, 170.0f);
     ButtonParts button = ui.Button(cell, "Button", "", ButtonStyle::Secondary, "ui/icons/skier");
-    UiLayout::Size(*button.button->GetRectTransform(), 130.0f, 130.0f);
+    UiLayout::Size(*button.button->GetRectTransform(), CHOICE_SIZE, CHOICE_SIZE);
+    UiLayout::Size(*button.icon->GetRectTransform(), CHOICE_ICON_SIZE, CHOICE_ICON_SIZE);
     auto* element = cell.GetGameObject()->AddComponent<ItemElement>();
     element->Image = button.icon;
     element->Button = button.button;

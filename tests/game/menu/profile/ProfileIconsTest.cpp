@@ -1,5 +1,6 @@
-// The profile page's outfit buttons with the item icons the content build captures, looked up by the game's own
-// screen controller in the built-in resources; picture under build/<preset>/artifacts/ui/profile_page_icons.png.
+// The profile page's outfit buttons and its item chooser with the item icons the content build captures, looked up
+// by the game's own screen controller in the built-in resources; pictures under build/<preset>/artifacts/ui/
+// (profile_page_icons.png, popup_itemselection_icons.png).
 
 #include "game/menu/profile/Player.h"
 
@@ -9,10 +10,12 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/backend/controllers/PlayerScreenControllerNakamaV1.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/ResourceService.h"
 #include "game/core/StateService.h"
+#include "game/menu/profile/ItemSelectionPopup.h"
 #include "game/model/PlayerItemDB.h"
 #include "tests/support/backend/NullBackendService.h"
 #include "tests/support/menu/MenuTestHost.h"
@@ -44,8 +47,9 @@ TEST(ProfileIcons, TheOutfitButtonsShowTheCapturedIconsOfTheWornItems)
         {0, "Red", EPlayerItemType::Dress},     {1, "Blue", EPlayerItemType::Helmet},
         {2, "Gold", EPlayerItemType::Goggles},  {3, "Green", EPlayerItemType::Gloves},
         {4, "Black", EPlayerItemType::Boots},   {5, "Red", EPlayerItemType::Ski},
-        {6, "Blue", EPlayerItemType::Sticks}};
+        {6, "Blue", EPlayerItemType::Sticks}, {7, "Blue", EPlayerItemType::Dress}};
     auto* catalogue = menu.MenuScene().CreateGameObject("Items")->AddComponent<PlayerItemDB>();
+    StateService::Get().PlayerState.Inventory.Entries.clear();
     for (const auto& [id, name, type] : worn)
     {
         PlayerItem item;
@@ -53,7 +57,11 @@ TEST(ProfileIcons, TheOutfitButtonsShowTheCapturedIconsOfTheWornItems)
         item.Name = name;
         item.OutfitPart = type;
         catalogue->Items.push_back(item);
-        players->Equipped[type] = id;
+        StateService::Get().PlayerState.Inventory.Entries.push_back({id, 1});
+        if (id != 7)
+        {
+            players->Equipped[type] = id;
+        }
     }
     catalogue->InitLookup();
     PlayerItemDB::ResetInstance();
@@ -74,6 +82,21 @@ TEST(ProfileIcons, TheOutfitButtonsShowTheCapturedIconsOfTheWornItems)
         EXPECT_EQ(image->GetSprite()->GetTexture()->GetWidth(), 256) << image->GetName();
     }
     menu.Snapshot("profile_page_icons");
+
+    // The item chooser shows the icons of the player's dresses.
+    menu.Drive().Click(*page->ImageDress->GetGameObject());
+    menu.Flush();
+    auto* popup = menu.Menu().GetPopup<menu::ItemSelectionPopup>();
+    ASSERT_TRUE(popup->IsOpen());
+    const auto rows = popup->Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto* row : rows)
+    {
+        ASSERT_NE(row->Image->GetSprite(), nullptr);
+        EXPECT_EQ(row->Image->GetSprite()->GetTexture()->GetWidth(), 256) << row->ItemName->GetText();
+    }
+    menu.Snapshot("popup_itemselection_icons");
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "could not load item icon file"));
     IResourceLoader::SetInstance(nullptr);
     engine::DestroyImmediate(resources);
 }
