@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/core/FrameTimerDisplay.h"
 #include "game/core/MenuManager.h"
 #include "game/core/UiTransitionScale.h"
 #include "game/menu/race/FinishPanels.h"
@@ -622,6 +623,40 @@ RaceMenuRace& BuildRacePage(UiLayout& ui, RectTransform& pages)
     page->PlayerListRoot = &players;
     RectTransform& playerTemplates = UiLayout::Rect(hud, "PlayerTemplates");
     page->PlayerRowTemplate = &BuildPlayerRow(ui, playerTemplates);
+
+    // Testers' debug displays: the replay panel at the left, the frame-time overlay under the clock.
+    RectTransform& debugPanel = ui.Panel(hud, "DebugPanel");
+    UiLayout::Place(debugPanel, Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(0.0f, 0.5f), Vector2(24.0f, 40.0f),
+                    Vector2(260.0f, 190.0f));
+    RectTransform& debugColumn = ui.Column(debugPanel, "Column", 6.0f, TextAnchor::UpperLeft);
+    UiLayout::Fill(debugColumn);
+    UiLayout::Pad(debugColumn, 14.0f, 14.0f, 10.0f, 10.0f);
+    auto debugBar = [&](const std::string& name)
+    {
+        SizedLabel(ui, debugColumn, name + "Label", name, -1.0f, 24.0f, "small", "text.secondary");
+        SliderParts bar = ui.Bar(debugColumn, name, 0.0f);
+        bar.slider->SetRange(-1.0f, 1.0f);
+        bar.slider->SetValueWithoutNotify(0.0f);
+        return bar.slider;
+    };
+    page->DebugSliderSteering = debugBar("Steering");
+    page->DebugSliderPose = debugBar("Pose");
+    RectTransform& debugTexts = ui.Row(debugColumn, "Texts", 10.0f, TextAnchor::MiddleLeft);
+    UiLayout::Size(debugTexts, -1.0f, 30.0f, 1.0f, -1.0f);
+    page->DebugTextStatus = &SizedLabel(ui, debugTexts, "Status", "", 130.0f, 30.0f, "body", "text.primary");
+    page->DebugTextPressJump =
+        SizedLabel(ui, debugTexts, "PressJump", "Jump", 90.0f, 30.0f, "body", "text.accent").GetGameObject();
+    page->DebugTextPressJump->SetActive(false);
+    page->DebugPanelObj = debugPanel.GetGameObject();
+    page->DebugPanelObj->SetActive(false);
+    RectTransform& debugInfo = UiLayout::Rect(hud, "DebugInfo");
+    UiLayout::Place(debugInfo, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(24.0f, -136.0f),
+                    Vector2(256.0f, 64.0f));
+    RectTransform& frameTimer = UiLayout::Rect(debugInfo, "FrameTimer");
+    UiLayout::Fill(frameTimer);
+    page->FrameTimerOverlay = frameTimer.GetGameObject()->AddComponent<FrameTimerDisplay>();
+    page->DebugInfoRoot = debugInfo.GetGameObject();
+    page->DebugInfoRoot->SetActive(false);
     return *page;
 }
 

@@ -17,6 +17,7 @@
 namespace korveld
 {
 
+class FrameTimer;
 class TrackData;
 class TrackPlayerSettings;
 
@@ -34,6 +35,17 @@ struct RaceScreenRacer
     std::int32_t ExpectedFinishTimeMsec = 0;
     /// Race time in seconds at each checkpoint passed, in order (the finish last).
     std::vector<double> SplitTimes;
+};
+
+/// What the race page's debug panel shows.
+struct RaceDebugInfo
+{
+    /// The focused racer's recorded input at the race's current frame.
+    float Steering = 0.0f;
+    float Pose = 0.0f;
+    bool PressJump = false;
+    /// The live racer's state: "Pushing", "Crashing" or its simulation phase's name; empty without one.
+    const char* LiveStatus = "";
 };
 
 /// Who passed a checkpoint first, as the checkpoint markers colour it.
@@ -113,6 +125,10 @@ public:
     virtual std::vector<float> GetSplittimeDiffsForFocusedPlayer() const = 0;
     /// Whether the focused racer is off the piste now.
     virtual bool IsFocusedOffPiste() const = 0;
+    /// Allocation-free: the texts are static.
+    virtual RaceDebugInfo GetDebugInfo() const = 0;
+    /// The race's frame timer for the frame-time overlay; null without one.
+    virtual FrameTimer* GetFrameTimer() const = 0;
 
     // ---- Camera ----
     virtual void SetCameraMode(CameraMode mode) = 0;
@@ -122,8 +138,8 @@ public:
     // ---- Online operations ----
     virtual void LoadReplay(std::string playerId, std::string trackId, std::string challengeId, WeatherType weather,
                             std::int32_t season, ReplayCallback callback) = 0;
-    virtual void LoadReplayByRank(std::int32_t rank, std::string trackId, std::string challengeId,
-                                  WeatherType weather, std::int32_t season, ReplayCallback callback) = 0;
+    virtual void LoadReplayByRank(std::int32_t rank, std::string trackId, std::string challengeId, WeatherType weather,
+                                  std::int32_t season, ReplayCallback callback) = 0;
     virtual void LoadNextBestReplay(std::string playerId, std::string trackId, std::string challengeId,
                                     WeatherType weather, std::int32_t season, ReplayCallback callback) = 0;
     virtual engine::Task<BackendReply> SaveLivePlayerReplay() = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -11,18 +12,20 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/AnalyticsService.h"
 #include "game/core/AudioService.h"
 #include "game/core/DialogPopup.h"
+#include "game/core/FrameTimerDisplay.h"
 #include "game/core/MenuManager.h"
 #include "game/core/PopupTemplates.h"
 #include "game/core/StateService.h"
-#include "game/menu/race/RaceMenuFinish.h"
 #include "game/menu/race/RaceInputElement.h"
 #include "game/menu/race/RaceInputMotion.h"
 #include "game/menu/race/RaceInputTouch.h"
 #include "game/menu/race/RaceInputTouchClassic.h"
+#include "game/menu/race/RaceMenuFinish.h"
 #include "game/menu/race/RaceMenuPreRace.h"
 #include "game/menu/race/RaceMenuStart.h"
 #include "game/menu/race/RacePageFlow.h"
@@ -66,7 +69,10 @@ void UpdateText(engine::Text* text, const std::string& value)
     }
 }
 
-KeyCode Key(std::int32_t code) { return static_cast<KeyCode>(code); }
+KeyCode Key(std::int32_t code)
+{
+    return static_cast<KeyCode>(code);
+}
 
 const engine::Color GREEN = engine::Color::Green();
 const engine::Color RED = engine::Color::Red();
@@ -251,12 +257,14 @@ engine::Task<ResourceService::LoadingResult> RaceMenuRace::Open(bool back, std::
     SetupCheckpoints();
     SetupSplittimes();
     HidePopups();
+    SetupDebugDisplays(mRaceController->HasLivePlayer());
     mRaceController->SetToStart();
     ResourceService::LoadingResult result = co_await MenuPage::Open(back, std::move(parameters));
     if (result.Success())
     {
         IRaceScreenController::RaceCallbacks callbacks;
-        callbacks.Finished = [this](RaceEndReason reason, std::int32_t timeMsec, bool) { OnRaceFinished(reason, timeMsec); };
+        callbacks.Finished = [this](RaceEndReason reason, std::int32_t timeMsec, bool)
+        { OnRaceFinished(reason, timeMsec); };
         callbacks.SplitTime = [this](bool focused, float time) { SplitTimeCallback(focused, time); };
         callbacks.SplitTimeUpdate = [this](std::int32_t nr, float d) { SplitTimeUpdateCallback(nr, d); };
         callbacks.Crash = [this] { OnCrash(); };
@@ -271,7 +279,8 @@ RaceInputElement* RaceMenuRace::InputElementFor(const ConfigData& config) const
 {
     switch (config.InputType)
     {
-    case ConfigData::EInputType::Accelerometer: return InputMotion;
+    case ConfigData::EInputType::Accelerometer:
+        return InputMotion;
     case ConfigData::EInputType::TouchKeys:
         if (config.TouchMode == ConfigData::ETouchMode::Continuous)
         {
@@ -279,7 +288,8 @@ RaceInputElement* RaceMenuRace::InputElementFor(const ConfigData& config) const
         }
         return InputTouchClassic;
     case ConfigData::EInputType::Keyboard:
-    case ConfigData::EInputType::Gamepad: break;
+    case ConfigData::EInputType::Gamepad:
+        break;
     }
     return nullptr;
 }
@@ -307,6 +317,19 @@ void RaceMenuRace::SetupInputElements(bool live)
     // Setup first: the activation uses the stored settings.
     chosen->Setup(config, [this] { OnRestartClick(); });
     chosen->SetActive(true);
+}
+
+void RaceMenuRace::SetupDebugDisplays(bool live)
+{
+    const ConfigData& config = StateService::Get().ConfigState;
+    const bool debug = config.DisplayDebug && racetext::IsTester();
+    SetShown(DebugPanelObj, !live && debug);
+    SetShown(DebugInfoRoot, debug);
+    if (config.DisplayDebug && FrameTimerOverlay != nullptr)
+    {
+        FrameTimerOverlay->Timer = mRaceController->GetFrameTimer();
+        FrameTimerOverlay->TargetFrameRate = config.TargetFrameRateAsInt();
+    }
 }
 
 void RaceMenuRace::SetupPlayerList()
@@ -349,6 +372,14 @@ void RaceMenuRace::Update()
         {
             HandleReplayKeys();
         }
+        if (engine::Platform::Get().IsDevelopmentBuild())
+        {
+            HandleDebugKeys();
+        }
+    }
+    if (DebugPanelObj != nullptr && DebugPanelObj->IsActiveSelf())
+    {
+        UpdateDebugPanel();
     }
     UpdatePopupTimers();
 }
@@ -527,6 +558,46 @@ void RaceMenuRace::HandleReplayKeys()
     }
 }
 
+void RaceMenuRace::HandleDebugKeys()
+{
+    if (Input::GetKeyDown(KeyCode::L))
+    {
+        mFreeMode = !mFreeMode;
+        mUiIsHidden = mFreeMode;
+        SetShown(UiRootObj, !mFreeMode);
+        mRaceController->SetCameraMode(mFreeMode ? CameraMode::Free : CameraMode::PlayerReplay);
+    }
+    if (!mFreeMode)
+    {
+        return;
+    }
+    auto axis = [](KeyCode negative, KeyCode positive)
+    { return (Input::GetKey(positive) ? 1.0f : 0.0f) - (Input::GetKey(negative) ? 1.0f : 0.0f); };
+    const engine::Vector3 movement(axis(KeyCode::A, KeyCode::D), axis(KeyCode::LeftShift, KeyCode::Space),
+                                   axis(KeyCode::S, KeyCode::W));
+    const engine::Vector3 rotation(axis(KeyCode::R, KeyCode::F), axis(KeyCode::Q, KeyCode::E),
+                                   axis(KeyCode::X, KeyCode::Y));
+    mRaceController->SetFreeCameraMovement(movement, rotation);
+}
+
+void RaceMenuRace::UpdateDebugPanel()
+{
+    const RaceDebugInfo info = mRaceController->GetDebugInfo();
+    if (DebugSliderSteering != nullptr && DebugSliderSteering->GetValue() != info.Steering)
+    {
+        DebugSliderSteering->SetValueWithoutNotify(info.Steering);
+    }
+    if (DebugSliderPose != nullptr && DebugSliderPose->GetValue() != info.Pose)
+    {
+        DebugSliderPose->SetValueWithoutNotify(info.Pose);
+    }
+    SetShown(DebugTextPressJump, info.PressJump);
+    if (DebugTextStatus != nullptr && DebugTextStatus->GetText() != info.LiveStatus)
+    {
+        DebugTextStatus->SetText(info.LiveStatus);
+    }
+}
+
 void RaceMenuRace::UpdatePopupTimers()
 {
     // Scaled time: the pop-ups stand still while the race is paused.
@@ -589,10 +660,16 @@ void RaceMenuRace::LeaveRace(RaceEndReason reason, std::int32_t raceTimeMsec)
     case RaceEndReason::ReplayFinished:
         TransitionTo<RaceMenuFinish>(std::make_shared<RaceMenuFinish::Parameters>(raceTimeMsec, false));
         break;
-    case RaceEndReason::Timeout: StartTask(ShowTimeout()); break;
-    case RaceEndReason::ReplayCrashed: ConfirmQuit(0); break;
+    case RaceEndReason::Timeout:
+        StartTask(ShowTimeout());
+        break;
+    case RaceEndReason::ReplayCrashed:
+        ConfirmQuit(0);
+        break;
     case RaceEndReason::Cancelled:
-    case RaceEndReason::Crashed: TransitionBackTo(typeid(RaceMenuStart)); break;
+    case RaceEndReason::Crashed:
+        TransitionBackTo(typeid(RaceMenuStart));
+        break;
     }
 }
 
@@ -704,7 +781,9 @@ void RaceMenuRace::ConfirmQuit(int option)
             AnalyticsService::Get().Track_ResetToStart(0.0f, 0.0f);
             TransitionBackTo(typeid(RaceMenuStart));
             break;
-        case ERacePlayType::ReplayFromRaceStart: TransitionBackTo(typeid(RaceMenuStart)); break;
+        case ERacePlayType::ReplayFromRaceStart:
+            TransitionBackTo(typeid(RaceMenuStart));
+            break;
         case ERacePlayType::ReplayFromScoreboard:
         {
             if (StateService::Get().GameStateData->IsLoading)
@@ -944,6 +1023,13 @@ void RaceMenuRace::RemapReferences(const engine::CloneContext& context)
     context.Remap(InputMotion);
     context.Remap(InputTouch);
     context.Remap(InputTouchClassic);
+    context.Remap(DebugPanelObj);
+    context.Remap(DebugSliderSteering);
+    context.Remap(DebugSliderPose);
+    context.Remap(DebugTextPressJump);
+    context.Remap(DebugTextStatus);
+    context.Remap(DebugInfoRoot);
+    context.Remap(FrameTimerOverlay);
 }
 
 } // namespace korveld

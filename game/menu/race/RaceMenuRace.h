@@ -16,10 +16,12 @@ class Button;
 class GameObject;
 class Image;
 class RectTransform;
+class Slider;
 class Text;
 } // namespace engine
 
 class ConfigData;
+class FrameTimerDisplay;
 class KeyboardSteeringV2;
 class RaceInputElement;
 class RaceInputMotion;
@@ -69,8 +71,8 @@ private:
 };
 
 /// The page shown while a race runs: a live run fed from the on-screen controls, the keyboard or a gamepad, or
-/// replays with the viewer's controls. It starts the race, shows the clock, speed, progress, checkpoints, split times and pop-ups, and
-/// turns the race's end into the finish page, a restart or a return to the race start page.
+/// replays with the viewer's controls. It starts the race, shows the clock, speed, progress, checkpoints, split times
+/// and pop-ups, and turns the race's end into the finish page, a restart or a return to the race start page.
 class RaceMenuRace : public MenuPage
 {
 public:
@@ -114,6 +116,15 @@ public:
     RaceInputMotion* InputMotion = nullptr;
     RaceInputTouch* InputTouch = nullptr;
     RaceInputTouchClassic* InputTouchClassic = nullptr;
+    /// Testers' debug displays (setting "DebugDisplay"): the panel of replays with the focused racer's recorded
+    /// input and the live racer's state, and the frame-time overlay under `DebugInfoRoot`.
+    engine::GameObject* DebugPanelObj = nullptr;
+    engine::Slider* DebugSliderSteering = nullptr;
+    engine::Slider* DebugSliderPose = nullptr;
+    engine::GameObject* DebugTextPressJump = nullptr;
+    engine::Text* DebugTextStatus = nullptr;
+    engine::GameObject* DebugInfoRoot = nullptr;
+    FrameTimerDisplay* FrameTimerOverlay = nullptr;
 
     void Setup(MenuManager* menuManager) override;
     engine::Task<ResourceService::LoadingResult> Open(bool back, std::shared_ptr<IParameters> parameters) override;
@@ -178,6 +189,10 @@ private:
     void FeedInputs();
     void SetupInputElements(bool live);
     void HandleReplayKeys();
+    /// Development builds: L switches the free camera; while it is on, the movement keys fly it.
+    void HandleDebugKeys();
+    void UpdateDebugPanel();
+    void SetupDebugDisplays(bool live);
     void UpdatePopupTimers();
     void HidePopups();
     void ResetFromButton();

@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/core/FrameTimerDisplay.h"
 #include "game/core/MenuManager.h"
 #include "game/menu/race/FinishPanels.h"
 #include "game/menu/race/RaceInputMotion.h"
@@ -156,6 +157,13 @@ void RegisterRaceScreenComponents()
                                         a.Ref("InputMotion", c.InputMotion);
                                         a.Ref("InputTouch", c.InputTouch);
                                         a.Ref("InputTouchClassic", c.InputTouchClassic);
+                                        a.Ref("DebugPanelObj", c.DebugPanelObj);
+                                        a.Ref("DebugSliderSteering", c.DebugSliderSteering);
+                                        a.Ref("DebugSliderPose", c.DebugSliderPose);
+                                        a.Ref("DebugTextPressJump", c.DebugTextPressJump);
+                                        a.Ref("DebugTextStatus", c.DebugTextStatus);
+                                        a.Ref("DebugInfoRoot", c.DebugInfoRoot);
+                                        a.Ref("FrameTimerOverlay", c.FrameTimerOverlay);
                                     });
     registry.Register<SteeringPanelElement>("SteeringPanelElement",
                                             [](SteeringPanelElement& c, SceneArchive& a)

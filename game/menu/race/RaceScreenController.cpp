@@ -2,7 +2,10 @@
 
 #include "game/controllers/RaceControllerCommon.h"
 #include "game/core/ControllerManager.h"
+#include "game/physics/SkierPhysicsBase.h"
+#include "game/race/GameplayBase.h"
 #include "game/race/PlayerLogicBase.h"
+#include "game/race/input/InputStream.h"
 
 namespace korveld
 {
@@ -60,7 +63,10 @@ IRaceScreenController* RaceScreens::Controller()
     return adapter.get();
 }
 
-void RaceScreens::SetController(IRaceScreenController* controller) { gOverride = controller; }
+void RaceScreens::SetController(IRaceScreenController* controller)
+{
+    gOverride = controller;
+}
 
 void RaceScreenController::SetupRace(std::string challengeId, std::string requestedReplayId, WeatherType weather,
                                      ChallengeFlags challengeFlags, std::int32_t run)
@@ -86,8 +92,14 @@ std::vector<EReplaySelection> RaceScreenController::GetAvailableReplayTypes() co
     return mController.GetAvailableReplayTypes();
 }
 
-ERacePlayType RaceScreenController::GetRacePlayType() const { return mController.GetRacePlayType(); }
-TrackRaceType RaceScreenController::GetRaceType() const { return mController.GetRaceType(); }
+ERacePlayType RaceScreenController::GetRacePlayType() const
+{
+    return mController.GetRacePlayType();
+}
+TrackRaceType RaceScreenController::GetRaceType() const
+{
+    return mController.GetRaceType();
+}
 bool RaceScreenController::HasExperimentalPhysics(TrackRaceType raceType) const
 {
     return mController.HasExperimentalPhysics(raceType);
@@ -103,21 +115,42 @@ void RaceScreenController::AddReplay(const ReplayData& replay, bool focus, bool 
     mController.AddReplay(replay, focus, wasLive);
 }
 
-void RaceScreenController::SetReplays(const std::vector<ReplayData>& replays) { mController.SetReplays(replays); }
-void RaceScreenController::RemoveAllPlayers() { mController.RemoveAllPlayers(); }
-std::int32_t RaceScreenController::GetPlayerCount() const { return mController.GetPlayerCount(); }
-void RaceScreenController::SetFocusedPlayer(std::int32_t index) { mController.SetFocusedPlayer(index); }
-bool RaceScreenController::HasLivePlayer() const { return mController.HasLivePlayer(); }
+void RaceScreenController::SetReplays(const std::vector<ReplayData>& replays)
+{
+    mController.SetReplays(replays);
+}
+void RaceScreenController::RemoveAllPlayers()
+{
+    mController.RemoveAllPlayers();
+}
+std::int32_t RaceScreenController::GetPlayerCount() const
+{
+    return mController.GetPlayerCount();
+}
+void RaceScreenController::SetFocusedPlayer(std::int32_t index)
+{
+    mController.SetFocusedPlayer(index);
+}
+bool RaceScreenController::HasLivePlayer() const
+{
+    return mController.HasLivePlayer();
+}
 std::optional<RaceScreenRacer> RaceScreenController::GetLivePlayer() const
 {
     return ReadRacer(mController.GetLivePlayer());
 }
-std::optional<RaceScreenRacer> RaceScreenController::GetGhost() const { return ReadRacer(mController.GetGhost()); }
+std::optional<RaceScreenRacer> RaceScreenController::GetGhost() const
+{
+    return ReadRacer(mController.GetGhost());
+}
 engine::Task<engine::Result<void>> RaceScreenController::LoadPlayerResources()
 {
     return mController.LoadPlayerResources();
 }
-std::vector<ReplayData> RaceScreenController::GetReplays() const { return mController.GetReplays(); }
+std::vector<ReplayData> RaceScreenController::GetReplays() const
+{
+    return mController.GetReplays();
+}
 std::optional<ReplayData> RaceScreenController::GetLivePlayerReplay() const
 {
     return mController.GetLivePlayerReplay();
@@ -127,8 +160,14 @@ std::vector<std::string> RaceScreenController::GetReplayPlayerNames() const
     return mController.GetReplayPlayerNames();
 }
 
-void RaceScreenController::PlayerPrepare() { mController.PlayerPrepare(); }
-void RaceScreenController::SetToStart() { mController.SetToStart(); }
+void RaceScreenController::PlayerPrepare()
+{
+    mController.PlayerPrepare();
+}
+void RaceScreenController::SetToStart()
+{
+    mController.SetToStart();
+}
 void RaceScreenController::StartRace(RaceCallbacks callbacks, float livePlayerStartFactor)
 {
     mController.StartRace(std::move(callbacks.Finished), std::move(callbacks.SplitTime),
@@ -139,10 +178,19 @@ void RaceScreenController::UpdateInputs(float xAxis, float yAxis, bool jumpKey)
 {
     mController.UpdateInputs(xAxis, yAxis, jumpKey);
 }
-void RaceScreenController::ResetAfterCrash() { mController.ResetAfterCrash(); }
+void RaceScreenController::ResetAfterCrash()
+{
+    mController.ResetAfterCrash();
+}
 
-float RaceScreenController::GetCurrentRaceTime() const { return mController.GetCurrentRaceTime(); }
-float RaceScreenController::GetCurrentSpeed() const { return mController.GetCurrentSpeed(); }
+float RaceScreenController::GetCurrentRaceTime() const
+{
+    return mController.GetCurrentRaceTime();
+}
+float RaceScreenController::GetCurrentSpeed() const
+{
+    return mController.GetCurrentSpeed();
+}
 void RaceScreenController::GetRaceProgress(float& focused, float& other) const
 {
     mController.GetRaceProgress(focused, other);
@@ -155,7 +203,7 @@ void RaceScreenController::GetLeadingPlayersForCheckpoints(std::vector<ECheckpoi
     leaders.resize(first.size());
     for (std::size_t i = 0; i < first.size(); ++i)
     {
-        leaders[i] = first[i] == nullptr     ? ECheckpointLeader::Nobody
+        leaders[i] = first[i] == nullptr   ? ECheckpointLeader::Nobody
                      : first[i] == focused ? ECheckpointLeader::Focused
                                            : ECheckpointLeader::Other;
     }
@@ -175,8 +223,63 @@ bool RaceScreenController::IsFocusedOffPiste() const
     return focused != nullptr && focused->IsOffPiste();
 }
 
-void RaceScreenController::SetCameraMode(CameraMode mode) { mController.SetCameraMode(mode); }
-CameraMode RaceScreenController::GetCameraMode() const { return mController.GetCameraMode(); }
+namespace
+{
+const char* PhaseName(SkierPhysicsBase::ESimulationPhase phase)
+{
+    using Phase = SkierPhysicsBase::ESimulationPhase;
+    switch (phase)
+    {
+    case Phase::Prewarm:
+        return "Prewarm";
+    case Phase::Prepare:
+        return "Prepare";
+    case Phase::Starting:
+        return "Starting";
+    case Phase::Racing:
+        return "Racing";
+    case Phase::Finish:
+        return "Finish";
+    case Phase::Pose:
+        return "Pose";
+    }
+    return "";
+}
+} // namespace
+
+RaceDebugInfo RaceScreenController::GetDebugInfo() const
+{
+    RaceDebugInfo info;
+    PlayerLogicBase* focused = mController.GetFocusedPlayer();
+    const GameplayBase* gameplay = mController.GamePlay();
+    if (focused != nullptr && focused->Stream != nullptr && gameplay != nullptr)
+    {
+        focused->Stream->GetInput(gameplay->Frame(), info.Steering, info.Pose, info.PressJump);
+    }
+    const PlayerLogicBase* live = mController.GetLivePlayer();
+    const SkierPhysicsBase* physics = live != nullptr ? live->PlayerInstance.Get() : nullptr;
+    if (physics != nullptr)
+    {
+        info.LiveStatus = physics->IsPushing()    ? "Pushing"
+                          : physics->IsCrashing() ? "Crashing"
+                                                  : PhaseName(physics->GetSimulationPhase());
+    }
+    return info;
+}
+
+FrameTimer* RaceScreenController::GetFrameTimer() const
+{
+    return mController.GetFrameTimer();
+}
+
+void RaceScreenController::SetCameraMode(CameraMode mode)
+{
+    mController.SetCameraMode(mode);
+}
+CameraMode RaceScreenController::GetCameraMode() const
+{
+    return mController.GetCameraMode();
+}
 void RaceScreenController::SetFreeCameraMovement(const engine::Vector3& translation, const engine::Vector3& rotation)
 {
     mController.SetFreeCameraMovement(translation, rotation);
@@ -199,7 +302,13 @@ void RaceScreenController::LoadNextBestReplay(std::string playerId, std::string 
     mController.LoadNextBestReplay(std::move(playerId), std::move(trackId), std::move(challengeId), weather, season,
                                    std::move(callback));
 }
-engine::Task<BackendReply> RaceScreenController::SaveLivePlayerReplay() { return mController.SaveLivePlayerReplay(); }
-void RaceScreenController::RateTrack(std::int32_t score) { mController.RateTrack(score); }
+engine::Task<BackendReply> RaceScreenController::SaveLivePlayerReplay()
+{
+    return mController.SaveLivePlayerReplay();
+}
+void RaceScreenController::RateTrack(std::int32_t score)
+{
+    mController.RateTrack(score);
+}
 
 } // namespace korveld

@@ -51,6 +51,8 @@ public:
     std::vector<float> GetCheckpointRelativeDistances() const override;
     std::vector<float> GetSplittimeDiffsForFocusedPlayer() const override;
     bool IsFocusedOffPiste() const override;
+    RaceDebugInfo GetDebugInfo() const override;
+    FrameTimer* GetFrameTimer() const override;
 
     void SetCameraMode(CameraMode mode) override;
     CameraMode GetCameraMode() const override;

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,16 @@ public:
 
     void SetCameraMode(CameraMode mode) override;
     CameraMode GetCameraMode() const override { return Camera; }
-    void SetFreeCameraMovement(const engine::Vector3&, const engine::Vector3&) override {}
+    void SetFreeCameraMovement(const engine::Vector3& translation, const engine::Vector3& rotation) override
+    {
+        FreeCameraMoves.push_back({translation, rotation});
+    }
+    RaceDebugInfo GetDebugInfo() const override { return DebugInfo; }
+    FrameTimer* GetFrameTimer() const override { return nullptr; }
+    /// What the debug panel reads.
+    RaceDebugInfo DebugInfo;
+    /// Every free-camera movement and rotation passed.
+    std::vector<std::pair<engine::Vector3, engine::Vector3>> FreeCameraMoves;
 
     void LoadReplay(std::string playerId, std::string trackId, std::string challengeId, WeatherType weather,
                     std::int32_t season, ReplayCallback callback) override;

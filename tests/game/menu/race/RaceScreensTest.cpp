@@ -27,6 +27,8 @@
 #include "game/menu/race/ScoreboardPopup.h"
 #include "game/model/GameStateData.h"
 #include "game/model/TrackData.h"
+#include "game/core/ControllerManager.h"
+#include "tests/support/menu/ScreenFakes.h"
 #include "tests/support/racescreens/RaceScreensRig.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +334,81 @@ TEST_F(RaceScreensTest, ReplayViewerControls)
     EXPECT_FALSE(page->UiRootObj->IsActiveSelf());
     rig.Hold({KeyCode::X}, 2);
     EXPECT_TRUE(page->UiRootObj->IsActiveSelf());
+}
+
+TEST_F(RaceScreensTest, TestersDebugDisplaysAndTheFreeCamera)
+{
+    auto player = std::make_unique<menutest::FakePlayerController>();
+    menutest::FakePlayerController* players = player.get();
+    ControllerManager::RegisterController(std::move(player));
+    OpenStart();
+    auto watch = [&]
+    {
+        if (rig.IsOpen<RaceMenuRace>())
+        {
+            rig.Manager().TransitionBackTo(typeid(RaceMenuStart));
+            ASSERT_TRUE(rig.OpenWithin<RaceMenuStart>());
+        }
+        race.EnableLivePlayer(false, nullptr);
+        race.SetReplays({MakeReplay("a", "Anna", 60000), MakeReplay("b", "Bert", 61000)});
+        rig.Page<RaceMenuStart>()->TransitionTo<RaceMenuRace>();
+        ASSERT_TRUE(rig.OpenWithin<RaceMenuRace>());
+    };
+    struct Case
+    {
+        bool tester;
+        bool displayDebug;
+        bool shown;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, true, false}, Case{true, true, true}})
+    {
+        SCOPED_TRACE(std::string(c.tester ? "tester" : "player") + (c.displayDebug ? " with" : " without"));
+        players->Tester = c.tester;
+        state.ConfigState.DisplayDebug = c.displayDebug;
+        watch();
+        RaceMenuRace* page = rig.Page<RaceMenuRace>();
+        EXPECT_EQ(page->DebugPanelObj->IsActiveSelf(), c.shown);
+        EXPECT_EQ(page->DebugInfoRoot->IsActiveSelf(), c.shown);
+    }
+
+    // The panel follows the focused racer's recorded input and the live racer's state.
+    race.DebugInfo = RaceDebugInfo{0.5f, -1.0f, true, "Racing"};
+    rig.Frames(2);
+    RaceMenuRace* page = rig.Page<RaceMenuRace>();
+    EXPECT_FLOAT_EQ(page->DebugSliderSteering->GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(page->DebugSliderPose->GetValue(), -1.0f);
+    EXPECT_TRUE(page->DebugTextPressJump->IsActiveSelf());
+    EXPECT_EQ(Text(page->DebugTextStatus), "Racing");
+    rig.Menu().Snapshot("race_replay_debug");
+    race.DebugInfo = RaceDebugInfo{0.0f, 0.0f, false, "Pushing"};
+    rig.Frames(2);
+    EXPECT_FALSE(page->DebugTextPressJump->IsActiveSelf());
+    EXPECT_EQ(Text(page->DebugTextStatus), "Pushing");
+
+    // The free camera only in development builds: L switches it and hides the interface, the keys fly it.
+    rig.Press(KeyCode::L);
+    EXPECT_NE(race.Camera, CameraMode::Free);
+    engine::Platform::Get().SetDevelopmentBuild(true);
+    rig.Press(KeyCode::L);
+    EXPECT_EQ(race.Camera, CameraMode::Free);
+    EXPECT_FALSE(page->UiRootObj->IsActiveSelf());
+    rig.Hold({KeyCode::W, KeyCode::A, KeyCode::E}, 3);
+    ASSERT_FALSE(race.FreeCameraMoves.empty());
+    EXPECT_EQ(race.FreeCameraMoves[race.FreeCameraMoves.size() - 2].first, engine::Vector3(-1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(race.FreeCameraMoves[race.FreeCameraMoves.size() - 2].second, engine::Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_FALSE(page->UiRootObj->IsActiveSelf()) << "held keys do not bring the interface back in free mode";
+    page->OnCameraChange();
+    EXPECT_EQ(race.Camera, CameraMode::Free) << "the camera button does nothing in free mode";
+    rig.Press(KeyCode::L);
+    EXPECT_EQ(race.Camera, CameraMode::PlayerReplay);
+    EXPECT_TRUE(page->UiRootObj->IsActiveSelf());
+    engine::Platform::Get().SetDevelopmentBuild(false);
+
+    // A live run never shows the replay panel; the frame-time overlay stays.
+    StartLiveRun();
+    EXPECT_FALSE(rig.Page<RaceMenuRace>()->DebugPanelObj->IsActiveSelf());
+    EXPECT_TRUE(rig.Page<RaceMenuRace>()->DebugInfoRoot->IsActiveSelf());
+    state.ConfigState.DisplayDebug = false;
 }
 
 TEST_F(RaceScreensTest, DisplaysOfTheRacePage)
