@@ -13,6 +13,7 @@
 #include "game/core/ControllerManager.h"
 #include "game/core/PopupTemplates.h"
 #include "game/menu/race/RaceTexts.h"
+#include "game/model/util/UUID.h"
 
 namespace korveld
 {
@@ -120,6 +121,26 @@ void ScoreboardElement::Setup(const std::string& trackId, const std::string& cha
     mReplayCallback = std::move(replayCallback);
     mPlayerTimeDifference = playerTimeDifference;
     mSeason = IsTrainingBoard(challengeId) ? season : 0;
+    mEventId = -1;
+    Clear();
+    mWaitingForRequest = true;
+    Request();
+}
+
+void ScoreboardElement::Setup(const std::string& challengeId, std::int32_t eventId,
+                              const std::string& highlightedPlayerId, StatusCallback updateCallback)
+{
+    mIsChallengeBoard = true;
+    mHighlightedPlayerId = highlightedPlayerId;
+    mTrackId = std::string(UUID::NULL_TEXT);
+    mChallengeId = challengeId;
+    mWeather = WeatherType::Sun;
+    mSeason = 0;
+    mEventId = eventId;
+    mShowReplayButtons = EScoreboardButtonStyle::None;
+    mPlayerTimeDifference = 0;
+    mUpdateCallback = std::move(updateCallback);
+    mReplayCallback = nullptr;
     Clear();
     mWaitingForRequest = true;
     Request();
@@ -134,17 +155,22 @@ void ScoreboardElement::Request()
         return;
     }
     const int generation = mGeneration;
-    // The request belongs to the list: it ends with the list's object.
-    StartTask(controller->GetRankings(
-        mTrackId, mChallengeId, mWeather, mSeason, mLastRank, SCORE_REQUEST_COUNT,
-        [this, generation](std::optional<std::vector<RankingData>> rows, const std::string& message)
+    auto answer = [this, generation](std::optional<std::vector<RankingData>> rows, const std::string& message)
+    {
+        // The list may have been cleared (or destroyed with its scene) while the request ran.
+        if (generation == mGeneration)
         {
-            // The list may have been cleared (or destroyed with its scene) while the request ran.
-            if (generation == mGeneration)
-            {
-                ScoreboardCallback(std::move(rows), message);
-            }
-        }));
+            ScoreboardCallback(std::move(rows), message);
+        }
+    };
+    // The request belongs to the list: it ends with the list's object.
+    if (mEventId >= 0)
+    {
+        StartTask(controller->GetEventRankings(mChallengeId, mEventId, mLastRank, SCORE_REQUEST_COUNT, answer));
+        return;
+    }
+    StartTask(
+        controller->GetRankings(mTrackId, mChallengeId, mWeather, mSeason, mLastRank, SCORE_REQUEST_COUNT, answer));
 }
 
 void ScoreboardElement::Clear()
@@ -248,8 +274,7 @@ void ScoreboardElement::ScoreboardCallback(std::optional<std::vector<RankingData
                 row->SetData(rank, entry.PlayerName, time, true, entry.PlayerId, highlight, 0, nullptr, replay);
                 break;
             case EScoreboardButtonStyle::None:
-                row->SetData(rank, entry.PlayerName, time, true, entry.PlayerId, highlight, timeDiff, nullptr,
-                             nullptr);
+                row->SetData(rank, entry.PlayerName, time, true, entry.PlayerId, highlight, timeDiff, nullptr, nullptr);
                 break;
             }
         }

@@ -80,6 +80,9 @@ public:
     void Setup(const std::string& trackId, const std::string& challengeId, const std::string& highlightedPlayerId,
                WeatherType weather, std::int32_t season, EScoreboardButtonStyle showReplayButtons,
                std::int32_t playerTimeDifference, StatusCallback updateCallback, StatusCallback replayCallback);
+    /// The board of one combined event of a competition: points, no replays, no update callback.
+    void Setup(const std::string& challengeId, std::int32_t eventId, const std::string& highlightedPlayerId,
+               StatusCallback updateCallback);
     void Clear();
     void OnScrollPositionChanged();
     void RequestMoreScores();
@@ -87,6 +90,7 @@ public:
     void OnReplayClick(const std::string& playerId);
 
     const std::vector<ScoreListElement*>& Rows() const { return mRows; }
+    bool IsEventBoard() const { return mEventId >= 0; }
     bool ReachedEnd() const { return mReachedEnd; }
     bool WaitingForRequest() const { return mWaitingForRequest; }
     std::int32_t LastRank() const { return mLastRank; }
@@ -107,6 +111,8 @@ private:
     std::string mChallengeId;
     WeatherType mWeather = WeatherType::Sun;
     std::int32_t mSeason = 0;
+    /// The combined event of an event board; -1 for a course or points board.
+    std::int32_t mEventId = -1;
     StatusCallback mUpdateCallback;
     StatusCallback mReplayCallback;
     std::int32_t mLastRank = 0;

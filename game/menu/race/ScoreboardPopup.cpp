@@ -48,10 +48,15 @@ void ScoreboardPopup::Open(std::shared_ptr<IParameters> parameters)
     }
     mParameters = *given;
     Popup::Open(std::move(parameters));
+    const bool eventBoard = mParameters.EventId >= 0;
     std::string title;
     if (mParameters.ChallengeName.empty())
     {
         title = mParameters.TrackName + " " + TranslationDB::Get("Training Rankings");
+    }
+    else if (eventBoard)
+    {
+        title = mParameters.ChallengeName + " - " + mParameters.AreaName + " - " + TranslationDB::Get("Combi Rankings");
     }
     else
     {
@@ -77,10 +82,17 @@ void ScoreboardPopup::SetupList()
     {
         return;
     }
-    List->Setup(mParameters.TrackId, mParameters.ChallengeId, StateService::Get().PlayerState.PlayerId.value_or(""),
-                mParameters.Weather, mSeason, mParameters.ButtonStyle, 0,
-                [this](bool status, const std::string& message) { OnUpdateCallback(status, message); },
-                [this](bool status, const std::string& id) { OnReplayCallback(status, id); });
+    const std::string ownId = StateService::Get().PlayerState.PlayerId.value_or("");
+    if (mParameters.EventId >= 0)
+    {
+        // An event board has no update callback: its failures leave the list empty.
+        List->Setup(mParameters.ChallengeId, mParameters.EventId, ownId, nullptr);
+        return;
+    }
+    List->Setup(
+        mParameters.TrackId, mParameters.ChallengeId, ownId, mParameters.Weather, mSeason, mParameters.ButtonStyle, 0,
+        [this](bool status, const std::string& message) { OnUpdateCallback(status, message); },
+        [this](bool status, const std::string& id) { OnReplayCallback(status, id); });
 }
 
 void ScoreboardPopup::UpdateSeasonText()
@@ -92,7 +104,10 @@ void ScoreboardPopup::UpdateSeasonText()
     }
 }
 
-void ScoreboardPopup::OnSeasonButtonClick() { StartTask(ChooseSeason()); }
+void ScoreboardPopup::OnSeasonButtonClick()
+{
+    StartTask(ChooseSeason());
+}
 
 engine::Task<void> ScoreboardPopup::ChooseSeason()
 {

@@ -74,11 +74,14 @@ engine::Task<void> FakeScoreboardController::SetReplayStatus(std::string, std::s
     co_return;
 }
 
-engine::Task<void> FakeScoreboardController::GetEventRankings(std::string, std::int32_t, std::int32_t, std::int32_t,
+engine::Task<void> FakeScoreboardController::GetEventRankings(std::string challengeId, std::int32_t eventId,
+                                                              std::int32_t startIdx, std::int32_t count,
                                                               RankingCallback callback)
 {
-    callback(std::nullopt, "not supported");
-    co_return;
+    Request request{"event " + challengeId + " " + std::to_string(eventId), 0, startIdx, count};
+    Requests.push_back(request);
+    co_await engine::NextFrame();
+    Reply(request, callback);
 }
 
 std::vector<RankingData> MakeRanking(int count, int ownRank, const std::string& ownId)

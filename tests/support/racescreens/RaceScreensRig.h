@@ -45,8 +45,9 @@ public:
                                                 RankingCallback callback) override;
     engine::Task<void> SetReplayStatus(std::string, std::string, std::string, WeatherType, std::int32_t,
                                        RankingStatus) override;
-    engine::Task<void> GetEventRankings(std::string, std::int32_t, std::int32_t, std::int32_t,
-                                        RankingCallback callback) override;
+    /// Recorded with the course id "event <competition> <event>".
+    engine::Task<void> GetEventRankings(std::string challengeId, std::int32_t eventId, std::int32_t startIdx,
+                                        std::int32_t count, RankingCallback callback) override;
 
 private:
     void Reply(const Request& request, const RankingCallback& callback) const;

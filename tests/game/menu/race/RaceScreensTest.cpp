@@ -825,5 +825,46 @@ TEST_F(RaceScreensTest, RankingListPagesByFifty)
     EXPECT_EQ(started[0], std::string("player-7@") + RaceScreensRig::TRACK_ID);
 }
 
+TEST_F(RaceScreensTest, EventBoardShowsTheCombinedEventsPoints)
+{
+    OpenStart();
+    std::vector<RankingData> entries = MakeRanking(3, 1, RaceScreensRig::PLAYER_ID);
+    for (RankingData& entry : entries)
+    {
+        entry.ScoreFixed = 900 - 100 * entry.Rank;
+    }
+    rig.Scores().Entries = entries;
+    ScoreboardParameters parameters;
+    parameters.ChallengeId = "cup-1";
+    parameters.ChallengeName = "Winter Cup";
+    parameters.EventId = 2;
+    parameters.AreaName = "Test";
+    rig.Manager().OpenPopup(parameters);
+    ASSERT_TRUE(rig.Menu().RunUntil([&] { return rig.Manager().IsPopupOpen(typeid(ScoreboardPopup)); }));
+    ScoreboardPopup* board = rig.Manager().GetPopup<ScoreboardPopup>();
+    ScoreboardElement* list = board->List;
+    ASSERT_TRUE(rig.Menu().RunUntil([&] { return list->Rows().size() == 3u; }));
+    EXPECT_EQ(Text(board->TitleText), "Winter Cup - Test - Combi Rankings");
+    EXPECT_FALSE(board->SeasonButton->GetGameObject()->IsActiveSelf());
+    ASSERT_EQ(rig.Scores().Requests.size(), 1u);
+    EXPECT_EQ(rig.Scores().Requests[0].TrackId, "event cup-1 2");
+    EXPECT_EQ(rig.Scores().Requests[0].Count, 50);
+    EXPECT_EQ(Text(list->Rows()[0]->Time), "900") << "points in the time column";
+    EXPECT_TRUE(list->Rows()[1]->IsHighlighted());
+    EXPECT_FALSE(list->Rows()[0]->ReplayButton->GetGameObject()->IsActiveSelf());
+    rig.Menu().Snapshot("race_event_board");
+
+    // A failed request leaves the list empty and the board open: an event board has no update callback.
+    board->Cancel();
+    rig.Frames(10);
+    rig.Scores().Fail = true;
+    rig.Manager().OpenPopup(parameters);
+    ASSERT_TRUE(rig.Menu().RunUntil([&] { return rig.Manager().IsPopupOpen(typeid(ScoreboardPopup)); }));
+    rig.Frames(10);
+    EXPECT_TRUE(board->IsOpeningOrOpen());
+    EXPECT_TRUE(list->Rows().empty());
+    EXPECT_TRUE(QueuedMessages().empty());
+}
+
 } // namespace
 } // namespace korveld::racescreens
