@@ -269,7 +269,8 @@ SplittimeElement& BuildSplitRow(UiLayout& ui, RectTransform& list)
 
 RacePlayerElement& BuildPlayerRow(UiLayout& ui, RectTransform& list)
 {
-    ButtonParts parts = ui.Button(list, "PlayerRow", "", ButtonStyle::Secondary);
+    // The label is the racer's name, set per row; a button without a caption would have no text to set.
+    ButtonParts parts = ui.Button(list, "PlayerRow", "Racer", ButtonStyle::Secondary);
     UiLayout::Size(*parts.button->GetRectTransform(), 240.0f, 44.0f, -1.0f, -1.0f);
     auto* element = parts.button->GetGameObject()->AddComponent<RacePlayerElement>();
     element->NameText = parts.label;

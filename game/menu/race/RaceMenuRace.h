@@ -163,6 +163,7 @@ public:
     RaceInputElement* InputElementFor(const ConfigData& config) const;
     const std::vector<SplittimeElement*>& SplittimeElements() const { return mSplittimeElements; }
     const std::vector<engine::Image*>& CheckpointMarkers() const { return mCheckpointMarkers; }
+    const std::vector<RacePlayerElement*>& PlayerRows() const { return mPlayerRows; }
     float SplittimeFadeTimer() const { return mSplittimeFadeTimer; }
     float JumpdistFadeTimer() const { return mJumpdistFadeTimer; }
     float StartFactor() const { return mStartFactor; }

@@ -297,6 +297,10 @@ TEST_F(RaceScreensTest, QuitAsksDuringALiveRunAndNotDuringAReplay)
     RaceMenuRace* page = rig.Page<RaceMenuRace>();
     EXPECT_TRUE(page->ButtonSwitchCamera->GetGameObject()->IsActiveSelf());
     EXPECT_FALSE(page->ButtonRestart->GetGameObject()->IsActiveSelf());
+    // The racer list names the watched racer.
+    ASSERT_EQ(page->PlayerRows().size(), 1u);
+    ASSERT_NE(page->PlayerRows()[0]->NameText, nullptr);
+    EXPECT_EQ(page->PlayerRows()[0]->NameText->GetText(), "Anna");
     rig.Menu().Snapshot("race_replay");
     rig.Press(KeyCode::Escape);
     EXPECT_TRUE(rig.OpenWithin<RaceMenuStart>());
