@@ -9,25 +9,6 @@
 namespace korveld
 {
 
-namespace
-{
-
-const char* WeatherName(WeatherType weather)
-{
-    switch (weather)
-    {
-    case WeatherType::Sun:
-        return "Sun";
-    case WeatherType::Snow:
-        return "Snow";
-    case WeatherType::Ice:
-        return "Ice";
-    }
-    return "Unknown";
-}
-
-} // namespace
-
 const WeatherSetting* RaceSceneSetup::GetByWeather(WeatherType weather) const
 {
     if (WeatherSettings.empty())

@@ -19,6 +19,20 @@ const char* ToString(TrackRaceType type)
     return nullptr;
 }
 
+const char* WeatherName(WeatherType weather)
+{
+    switch (weather)
+    {
+    case WeatherType::Sun:
+        return "Sun";
+    case WeatherType::Snow:
+        return "Snow";
+    case WeatherType::Ice:
+        return "Ice";
+    }
+    return "Unknown";
+}
+
 bool ParseRaceType(std::string_view text, TrackRaceType& type)
 {
     for (TrackRaceType candidate :

@@ -31,6 +31,8 @@ enum class WeatherType : std::int32_t
     Snow = 1,
     Ice = 2,
 };
+/// "Sun", "Snow", "Ice" (the names in logs and race reports); "Unknown" for a value outside the enumeration.
+const char* WeatherName(WeatherType weather);
 
 /// Kind of a catalogue item: one of the seven outfit parts, a point balance or a token.
 enum class EPlayerItemType : std::int32_t

@@ -178,20 +178,6 @@ const std::string& IntTextCache::Get(int value) const
     return mTexts[static_cast<std::size_t>(index)];
 }
 
-const char* WeatherName(WeatherType weather)
-{
-    switch (weather)
-    {
-    case WeatherType::Sun:
-        return "Sun";
-    case WeatherType::Snow:
-        return "Snow";
-    case WeatherType::Ice:
-        return "Ice";
-    }
-    return "Unknown";
-}
-
 std::optional<std::int32_t> ParseInt(std::string_view text)
 {
     std::int32_t value = 0;

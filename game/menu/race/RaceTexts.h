@@ -96,7 +96,7 @@ private:
 };
 
 /// The weather's name as race reports write it: "Sun", "Snow", "Ice".
-const char* WeatherName(WeatherType weather);
+using korveld::WeatherName;
 /// A whole decimal number (an optional "-" and digits only); none for anything else or out of range.
 std::optional<std::int32_t> ParseInt(std::string_view text);
 
