@@ -165,11 +165,16 @@ void FinishPanelUnpublished::SetupSplittimes(const std::vector<double>& splitTim
     }
     for (std::size_t i = 0; i + 1 < splitTimes.size(); ++i)
     {
+        if (splitTimes[i] < 0.0)
+        {
+            // A checkpoint the run did not pass has no time to list.
+            continue;
+        }
         engine::GameObject* object = InstantiateFromTemplate(*ListElement->GetGameObject(), *ContentRoot);
         auto* row = object != nullptr ? object->GetComponent<SplitListElement>() : nullptr;
         if (row != nullptr)
         {
-            row->Set(racetext::TimeTextSeconds(splitTimes[i]), i % 2 == 0);
+            row->Set(racetext::TimeTextSeconds(splitTimes[i]), mRows.size() % 2 == 0);
             mRows.push_back(row);
         }
     }

@@ -33,7 +33,8 @@ struct RaceScreenRacer
     bool IsOffPiste = false;
     /// The finish time the racer's recording promises (ghosts), milliseconds.
     std::int32_t ExpectedFinishTimeMsec = 0;
-    /// Race time in seconds at each checkpoint passed, in order (the finish last).
+    /// Race time in seconds at each checkpoint of the course, in order, the finish last; -1 where none was taken
+    /// (a checkpoint not passed yet, and the finish, which keeps no split time of its own).
     std::vector<double> SplitTimes;
 };
 

@@ -28,14 +28,9 @@ std::optional<RaceScreenRacer> ReadRacer(const PlayerLogicBase* racer)
     info.MissedAtLeastOneFlag = racer->MissedAtLeastOneFlag;
     info.IsOffPiste = racer->IsOffPiste();
     info.ExpectedFinishTimeMsec = racer->ExpectedFinishTimeMsec;
-    for (double split : racer->SplitTimes)
-    {
-        // Checkpoints not passed yet hold -1.
-        if (split >= 0.0)
-        {
-            info.SplitTimes.push_back(split);
-        }
-    }
+    // One entry per checkpoint of the course, the finish last; checkpoints not passed (and the finish, which keeps
+    // no split of its own) hold -1. The finish page lists all but the last.
+    info.SplitTimes = racer->SplitTimes;
     return info;
 }
 } // namespace

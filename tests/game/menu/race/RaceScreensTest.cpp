@@ -196,6 +196,52 @@ TEST_F(RaceScreensTest, AFailedUploadKeepsTheRunAndSendsItAgain)
     EXPECT_FALSE(finish->RetryUploadButton->GetGameObject()->IsActiveSelf());
 }
 
+TEST_F(RaceScreensTest, ATrialRunListsTheSplitTimesOfItsCheckpointsButNotTheFinish)
+{
+    // The racer holds one entry per checkpoint of the course, the finish last; the finish keeps no split time.
+    struct Case
+    {
+        std::vector<double> splitTimes;
+        std::vector<std::string> rows;
+        bool panel;
+    };
+    const Case cases[] = {
+        {{43.976, 80.5, -1.0}, {"00:43.976", "01:20.500"}, true},
+        {{43.976, -1.0, -1.0}, {"00:43.976"}, true},
+        {{-1.0}, {}, false},
+    };
+    rig.Track()->IsPublished = false;
+    rig.Track()->CreatorUserId = RaceScreensRig::PLAYER_ID;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.splitTimes.size());
+        StartLiveRun();
+        RaceScreenRacer live;
+        live.PlayerId = RaceScreensRig::PLAYER_ID;
+        live.SplitTimes = c.splitTimes;
+        race.Live = live;
+        race.LiveReplay = MakeReplay(RaceScreensRig::PLAYER_ID, "Me", 111449);
+        Finish(RaceEndReason::Finished, 111449);
+        ASSERT_TRUE(rig.OpenWithin<RaceMenuFinish>());
+        rig.Frames(10);
+        RaceMenuFinish* finish = rig.Page<RaceMenuFinish>();
+        EXPECT_EQ(finish->ActiveFinishPanel(),
+                  c.panel ? RaceMenuFinish::EFinishPanel::Unpublished : RaceMenuFinish::EFinishPanel::None);
+        std::vector<std::string> rows;
+        for (const SplitListElement* row : finish->PanelUnpublished->Rows())
+        {
+            rows.push_back(Text(row->TimeText));
+        }
+        EXPECT_EQ(rows, c.rows);
+        if (c.rows.size() == 2)
+        {
+            rig.Menu().Snapshot("race_finish_trial");
+        }
+        finish->OnBackClick();
+        ASSERT_TRUE(rig.OpenWithin<RaceMenuStart>());
+    }
+}
+
 TEST_F(RaceScreensTest, EndReasonsLeadToTheirPages)
 {
     struct Case
