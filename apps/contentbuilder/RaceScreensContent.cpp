@@ -818,6 +818,11 @@ RaceMenuFinish& BuildFinishPage(UiLayout& ui, RectTransform& pages)
     auto* ratePanel = rate.GetGameObject()->AddComponent<FinishPanelRateReplay>();
     RectTransform& resultRoot = UiLayout::Rect(rate, "Result");
     UiLayout::Place(resultRoot, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f), Vector2(), Vector2(0.0f, 50.0f));
+    // The result line stands on the race scene's snow: a panel behind it keeps the light text readable.
+    RectTransform& resultBacking = UiLayout::Rect(resultRoot, "Backing");
+    UiLayout::Place(resultBacking, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(),
+                    Vector2(560.0f, 50.0f));
+    ui.Background(resultBacking, "Background", "ui/widgets/panel", "background.panel");
     ratePanel->ResultText = &ui.Label(resultRoot, "Text", "", "heading", "text.primary", TextAnchor::MiddleCenter);
     UiLayout::Fill(*ratePanel->ResultText->GetRectTransform());
     ratePanel->ResultRoot = resultRoot.GetGameObject();
