@@ -18,7 +18,7 @@ namespace engine
 class Camera;
 class GameObject;
 class Material;
-class PostProcessProfile;
+struct PostProcessProfile;
 class PostProcessVolume;
 class Dropdown;
 } // namespace engine
