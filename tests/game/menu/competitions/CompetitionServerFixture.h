@@ -9,8 +9,7 @@
 #include "game/model/TrackDefinition.h"
 #include "tests/game/menu/competitions/CompetitionFixture.h"
 #include "tests/support/ServerRpcBackend.h"
-#include "tests/support/server/GameClient.h"
-#include "tests/support/server/ServerProcess.h"
+#include "tests/support/server/SuiteServer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,30 +25,10 @@ constexpr std::int64_t DAY_MS = 24 * HOUR_MS;
 /// The seed's sample courses are in the test area (id 0).
 constexpr int SAMPLE_AREA = 0;
 
-class CompetitionServerFixture : public CompetitionFixture
+class CompetitionServerFixture : public test::SuiteServer<CompetitionFixture>
 {
 protected:
     static inline const BackendReply TIMED_OUT{false, "did not end"};
-
-    static void SetUpTestSuite()
-    {
-        test::ServerProcess::Options options;
-        options.ExtraConfig = {{"admins", {"Boss@Example.com"}}};
-        sServer = new test::ServerProcess(options);
-        if (!sServer->IsRunning())
-        {
-            sError = "the game server did not start: " + sServer->Log();
-            return;
-        }
-        sClient = new test::GameClient(*sServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sClient;
-        sClient = nullptr;
-        delete sServer;
-        sServer = nullptr;
-    }
 
     std::unique_ptr<IChallengesController> MakeChallengesController() override
     {
@@ -60,7 +39,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(sError.empty()) << sError;
+        ASSERT_TRUE(ServerError().empty()) << ServerError();
         CompetitionFixture::SetUp();
         mBackend.Client = sClient;
         mOnline->Init(&mBackend, &StateService::Get());
@@ -154,10 +133,6 @@ protected:
         EXPECT_TRUE(Menu.RunUntil([&] { return answer.has_value(); }));
         return answer.has_value() ? std::move(*answer) : none;
     }
-
-    static inline test::ServerProcess* sServer = nullptr;
-    static inline test::GameClient* sClient = nullptr;
-    static inline std::string sError;
 
     test::ServerRpcBackend mBackend;
     ChallengesControllerNakamaV1* mOnline = nullptr;

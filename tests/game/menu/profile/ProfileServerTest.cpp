@@ -21,8 +21,7 @@
 #include "game/model/PlayerItemDB.h"
 #include "tests/support/ServerRpcBackend.h"
 #include "tests/support/menu/MenuTestHost.h"
-#include "tests/support/server/GameClient.h"
-#include "tests/support/server/ServerProcess.h"
+#include "tests/support/server/SuiteServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -93,27 +92,12 @@ private:
     static std::string Collection() { return std::string(NakamaV2Core::PLAYER_DATA_COLLECTION); }
 };
 
-class ProfileServerTest : public ::testing::Test
+class ProfileServerTest : public test::SuiteServer<>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::ServerProcess::Options options;
-        options.ExtraConfig = {{"admins", {"Boss@Example.com"}}};
-        sServer = new test::ServerProcess(options);
-        sClient = new test::GameClient(*sServer);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sClient;
-        sClient = nullptr;
-        delete sServer;
-        sServer = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sServer->IsRunning()) << sServer->Log();
+        ASSERT_TRUE(ServerError().empty()) << ServerError();
         mBackend.Client = sClient;
         static int players = 0;
         mPlayer = sClient->Register("profile_skier_" + std::to_string(++players));
@@ -224,8 +208,6 @@ protected:
         return found != items.end() ? found->second : 0;
     }
 
-    static inline test::ServerProcess* sServer = nullptr;
-    static inline test::GameClient* sClient = nullptr;
 
     ServerPlayerBackend mBackend;
     test::Player mPlayer;
