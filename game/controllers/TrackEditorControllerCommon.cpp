@@ -38,6 +38,8 @@ namespace
 constexpr float GROUND_RAY_LENGTH = 100000.0f;
 constexpr float FOCUS_ZOOM = 0.15f;
 constexpr float PAN_ZOOM_MAX = 0.5f;
+/// Pitch of the 3D view that frames the whole course, degrees.
+constexpr float WHOLE_TRACK_PITCH = 45.0f;
 
 void Answer(const ITrackEditorController::ResultCallback& callback, bool ok, const std::string& text)
 {
@@ -59,6 +61,17 @@ public:
 private:
     std::shared_ptr<GameStateData> mGame;
 };
+/// Height of the ground under (x, z) by a ray from `top` straight down through the camera's ground layers, or `top`
+/// without a hit.
+float GroundHeightUnder(float x, float z, float top, const CameraManager& camera)
+{
+    if (auto hit = engine::Physics::Raycast(Vector3(x, top, z), Vector3::Down(), GROUND_RAY_LENGTH,
+                                            camera.GroundLayerMask))
+    {
+        return hit->point.y;
+    }
+    return top;
+}
 } // namespace
 
 TrackEditorControllerCommon::TrackEditorControllerCommon() = default;
@@ -724,6 +737,12 @@ void TrackEditorControllerCommon::MoveCamera(Vector2 moveDelta)
     {
         return;
     }
+    if (!camera->IsOrthographic())
+    {
+        // The 3D view pans its focus over the ground.
+        camera->MoveEditorCamWithZoom(camera->PixelToWorldScale(moveDelta));
+        return;
+    }
     // One pixel is this many metres on the ground of the top-down view: the view's height over the pixel height.
     const float pixelHeight = std::max(1.0f, view->GetPixelRect().height);
     const float metresPerPixel = 2.0f * camera->OrthoZoomFactor() / pixelHeight;
@@ -742,16 +761,19 @@ void TrackEditorControllerCommon::ZoomCamera(float zoomFactor)
     }
 }
 
-void TrackEditorControllerCommon::RotateCamera(Vector2 /*rotationDelta*/)
+void TrackEditorControllerCommon::RotateCamera(Vector2 rotationDelta)
 {
-    // The editor camera keeps its top-down view; there is no 3D view to turn.
+    if (CameraManager* camera = Camera())
+    {
+        camera->EditorRotate(rotationDelta);
+    }
 }
 
 void TrackEditorControllerCommon::SetCameraViewMode(bool mode3d)
 {
-    if (mode3d)
+    if (CameraManager* camera = Camera())
     {
-        Log::Info("the editor camera has no 3D view; the top-down view stays");
+        camera->SetEditorViewMode(mode3d);
     }
 }
 
@@ -774,13 +796,10 @@ float TrackEditorControllerCommon::ZoomToWholeTrack()
         reach = std::max(reach, Vector3::Dot(cp->Position - first, -side));
     }
     const Vector3 centre = first + d * 0.35f - side * reach;
-    const engine::Bounds bounds = mTrackRenderer->GetBounds();
-    float height = bounds.Max().y;
-    if (auto hit = engine::Physics::Raycast(Vector3(centre.x, bounds.Max().y, centre.z), Vector3::Down(),
-                                            GROUND_RAY_LENGTH, camera->GroundLayerMask))
-    {
-        height = hit->point.y;
-    }
+    const float height = GroundHeightUnder(centre.x, centre.z, mTrackRenderer->GetBounds().Max().y, *camera);
+    // The 3D view looks across the course from its outer side; the top view keeps looking straight down.
+    const float sideYaw = std::atan2(side.x, side.z) * 180.0f / 3.14159265f;
+    camera->SetEditorRotation(Vector3(WHOLE_TRACK_PITCH, sideYaw, 0.0f), false);
     camera->SetEditorZoom(1.0f, true);
     camera->SetEditorPosition(Vector3(centre.x, height, centre.z), true);
     const engine::Camera* view = camera->GetCamera();
@@ -823,7 +842,11 @@ float TrackEditorControllerCommon::FocusValidityIssue(ETrackValidityResult valid
             const auto crossings = mTrackRenderer->SelfIntersections();
             if (!crossings.empty())
             {
-                target = Vector3(crossings.front().x, 0.0f, crossings.front().y);
+                // On the ground, not at height 0: the 3D view orbits the target and would look up from below.
+                const engine::Vector2 crossing = crossings.front();
+                target = Vector3(crossing.x,
+                                 GroundHeightUnder(crossing.x, crossing.y, mTrackRenderer->GetBounds().Max().y, *camera),
+                                 crossing.y);
             }
         }
         break;

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderTexture.h"
@@ -23,9 +24,14 @@ namespace Mathf = engine::Mathf;
 
 namespace
 {
-/// Smoothing rates of the preview view per unscaled second.
+/// Smoothing rates of the editor and preview views per unscaled second.
 constexpr float ZOOM_RATE = 10.0f;
 constexpr float POSITION_RATE = 5.0f;
+constexpr float ROTATION_RATE = 5.0f;
+/// The perspective editor view's focus is grounded by a ray from this far above the top view's camera, metres.
+constexpr float FOCUS_RAY_ABOVE = 50.0f;
+/// Reach of the pan's ground ray from just above the bounds, metres.
+constexpr float PAN_GROUND_RAY_LENGTH = 100000.0f;
 /// Zoom fraction the Preview mode starts at.
 constexpr float PREVIEW_START_ZOOM = 0.5f;
 /// Share of the screen size dynamic resolution draws at.
@@ -231,6 +237,120 @@ void CameraManager::SetEditorPosition(const Vector3& position, bool immediate)
     }
 }
 
+void CameraManager::SetEditorRotation(const Vector3& angles, bool /*immediate*/)
+{
+    mEditorRotationTargetAngles = Vector3(angles.x, angles.y, 0.0f);
+}
+
+void CameraManager::EditorRotate(engine::Vector2 delta)
+{
+    if (GetCamera() == nullptr || IsOrthographic())
+    {
+        return;
+    }
+    mEditorRotationTargetAngles.x =
+        Mathf::Clamp(mEditorRotationTargetAngles.x - delta.y, EDITOR_PITCH_MIN, EDITOR_PITCH_MAX);
+    mEditorRotationTargetAngles.y += delta.x;
+}
+
+void CameraManager::MoveEditorCamWithZoom(engine::Vector2 move)
+{
+    if (GetCamera() == nullptr)
+    {
+        return;
+    }
+    if (IsOrthographic())
+    {
+        const Vector3 position = GetTransform()->GetPosition();
+        mEditorPositionTarget = ClampToBounds(Vector3(position.x + move.x, position.y, position.z + move.y),
+                                              OrthoWidth(), mEditorZoomFactor);
+        return;
+    }
+    const Vector3 right = GetTransform()->Right();
+    // The heading along the ground: the roll is always 0, so the right vector is level and this is of unit length.
+    const Vector3 heading = Vector3::Cross(right, Vector3::Up());
+    Vector3 focus = mEditorFocusTarget - (right * move.x + heading * move.y);
+    focus.x = ClampOrCentre(focus.x, mBoundsMin.x + EDITOR_FOCUS_MARGIN, mBoundsMax.x - EDITOR_FOCUS_MARGIN);
+    focus.z = ClampOrCentre(focus.z, mBoundsMin.z + EDITOR_FOCUS_MARGIN, mBoundsMax.z - EDITOR_FOCUS_MARGIN);
+    const float top = mBoundsMax.y + EDITOR_FOCUS_MARGIN;
+    focus.y = GroundHeightBelow(Vector3(focus.x, top, focus.z), GroundLayerMask).value_or(top);
+    mEditorFocusTarget = focus;
+    mEditorPositionTarget = focus - GetTransform()->Forward() * mEditorZoomFactor;
+}
+
+engine::Vector2 CameraManager::PixelToWorldScale(engine::Vector2 pixels) const
+{
+    const engine::Camera* camera = GetCamera();
+    if (camera == nullptr)
+    {
+        return engine::Vector2(0.0f, 0.0f);
+    }
+    const engine::Rect rect = camera->GetPixelRect();
+    return engine::Vector2(pixels.x / std::max(1.0f, rect.width) * OrthoWidth() * 2.0f,
+                           pixels.y / std::max(1.0f, rect.height) * mEditorZoomFactor * 2.0f);
+}
+
+void CameraManager::SetEditorViewMode(bool mode3d)
+{
+    engine::Camera* camera = GetCamera();
+    if (camera == nullptr)
+    {
+        return;
+    }
+    engine::Transform* transform = GetTransform();
+    if (mode3d && camera->IsOrthographic())
+    {
+        camera->SetOrthographic(false);
+        camera->SetFieldOfView(FOV_STANDARD);
+        mEditorRotationTargetAngles = Vector3(CameraEditor3dRotation.x, CameraEditor3dRotation.y, 0.0f);
+        // The glide starts from the top view's angles over the same ground point, so the view tilts down into the
+        // 3D view around what the top view showed instead of sweeping in from an old focus.
+        mEditorRotationCurrent = Vector3(CameraEditorRotation.x, CameraEditorRotation.y, 0.0f);
+        Vector3 focus = transform->GetPosition();
+        if (auto height = GroundHeightBelow(focus + Vector3(0.0f, FOCUS_RAY_ABOVE, 0.0f),
+                                            engine::Physics::DEFAULT_RAYCAST_LAYERS))
+        {
+            focus.y = *height;
+        }
+        mEditorFocusCurrent = focus;
+        SetEditorPosition(focus, false);
+        return;
+    }
+    if (camera->IsOrthographic())
+    {
+        return;
+    }
+    // Back to the top view over the point the 3D view looked at, at the same zoom.
+    camera->SetOrthographic(true);
+    transform->SetRotation(engine::Quaternion::Euler(CameraEditorRotation));
+    transform->SetPosition(mEditorFocusTarget);
+    (void)SetEditorOrthoSize(mEditorZoomTarget, true);
+    mEditorPositionTarget = transform->GetPosition();
+}
+
+std::optional<float> CameraManager::GroundHeightBelow(const Vector3& origin, std::uint32_t layers)
+{
+    if (auto hit = engine::Physics::Raycast(origin, Vector3::Down(), PAN_GROUND_RAY_LENGTH, layers))
+    {
+        return hit->point.y;
+    }
+    return std::nullopt;
+}
+
+void CameraManager::UpdateEditorOrbit(float dt)
+{
+    mEditorZoomFactor = Mathf::Lerp(mEditorZoomFactor, mEditorZoomTarget, dt * ZOOM_RATE);
+    mEditorFocusCurrent = Vector3::Lerp(mEditorFocusCurrent, mEditorFocusTarget, dt * POSITION_RATE);
+    const float t = dt * ROTATION_RATE;
+    mEditorRotationCurrent = Vector3(Mathf::LerpAngle(mEditorRotationCurrent.x, mEditorRotationTargetAngles.x, t),
+                                     Mathf::LerpAngle(mEditorRotationCurrent.y, mEditorRotationTargetAngles.y, t),
+                                     0.0f);
+    engine::Transform* transform = GetTransform();
+    transform->SetRotation(engine::Quaternion::Euler(mEditorRotationCurrent));
+    mEditorPositionTarget = mEditorFocusCurrent - transform->Forward() * mEditorZoomFactor;
+    transform->SetPosition(mEditorPositionTarget);
+}
+
 void CameraManager::RenderFrame()
 {
     if (engine::Camera* camera = GetCamera())
@@ -274,6 +394,11 @@ void CameraManager::LateUpdate()
         return;
     }
     const float dt = engine::Time::Current().UnscaledDeltaTime();
+    if (mMode == Mode::Editor && !camera->IsOrthographic())
+    {
+        UpdateEditorOrbit(dt);
+        return;
+    }
     mEditorZoomFactor = Mathf::Lerp(mEditorZoomFactor, mEditorZoomTarget, dt * ZOOM_RATE);
     camera->SetOrthographicSize(mEditorZoomFactor);
     Vector3 position = Vector3::Lerp(GetTransform()->GetPosition(), mEditorPositionTarget, dt * POSITION_RATE);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace korveld::engine
 {
@@ -29,9 +31,10 @@ class WeatherSetting;
 ///
 /// The camera has one internal mode at a time. This class holds the mode switch and the views of the menus: the
 /// `Preview` mode is an orthographic top view that renders into `PreviewTargetTexture` (the course list draws its
-/// map previews with it), kept inside the editor bounds. The race views (start, towers, fly-through, follow, free,
-/// sequences) and the interactive editor view are added with the race and editor screens; until then those modes
-/// only switch the camera back to a perspective view of the screen.
+/// map previews with it), kept inside the editor bounds. The `Editor` mode opens as an orthographic top view of the
+/// screen; SetEditorViewMode switches it to a perspective orbit around a focus point on the ground (and back), which
+/// the editor turns, pans and zooms. The race views (start, towers, fly-through, follow, free, sequences) are added
+/// with the race screens; until then those modes only switch the camera back to a perspective view of the screen.
 class CameraManager : public engine::Component
 {
 public:
@@ -59,6 +62,11 @@ public:
     static constexpr float FOV_STANDARD = 60.0f;
     /// How far above the bounds the orthographic views stay, metres.
     static constexpr float ORTHO_HEIGHT_ABOVE_BOUNDS = 100.0f;
+    /// Pitch range of the perspective editor view, degrees down from the horizon.
+    static constexpr float EDITOR_PITCH_MIN = 45.0f;
+    static constexpr float EDITOR_PITCH_MAX = 80.0f;
+    /// How far inside the bounds a pan keeps the perspective editor view's focus, metres.
+    static constexpr float EDITOR_FOCUS_MARGIN = 1.0f;
     /// Side of the preview texture made when the scene sets none, pixels.
     static constexpr int DEFAULT_PREVIEW_TEXTURE_SIZE = 512;
 
@@ -72,7 +80,7 @@ public:
     engine::Vector3 CameraEditorRotation{90.0f, 0.0f, 0.0f};
     /// Euler angles (degrees) of the default perspective editor view.
     engine::Vector3 CameraEditor3dRotation{60.0f, 0.0f, 0.0f};
-    /// Layers of the ground (picking in the editor).
+    /// Layers of the ground (picking in the editor, grounding the perspective editor view's focus).
     std::uint32_t GroundLayerMask = ~0u;
     /// Added to the focal length of the free and sequence views, millimetres.
     float FreeFocusLengthModifier = 0.0f;
@@ -110,6 +118,21 @@ public:
     /// Where the view goes. Orthographic: the position target (placed there at once when immediate). Perspective:
     /// the focus point (and the position at the zoom distance behind it when immediate).
     void SetEditorPosition(const engine::Vector3& position, bool immediate);
+    /// Pitch and yaw targets (degrees, angles.x and angles.y) of the perspective editor view; the roll stays 0. The
+    /// view always glides to them: `immediate` has no effect.
+    void SetEditorRotation(const engine::Vector3& angles, bool immediate);
+    /// Turns the perspective editor view: the pitch target goes down by delta.y, kept within EDITOR_PITCH_MIN ..
+    /// EDITOR_PITCH_MAX, the yaw target turns by delta.x (degrees). The top view does not turn.
+    void EditorRotate(engine::Vector2 delta);
+    /// Pans by `move` world metres (a drag converted with PixelToWorldScale). Top view: the position target, kept a
+    /// half view inside the bounds. Perspective: the focus point, against the camera's right and its horizontal
+    /// heading so the ground follows the finger, kept EDITOR_FOCUS_MARGIN inside the bounds and on the ground.
+    void MoveEditorCamWithZoom(engine::Vector2 move);
+    /// The world distance (metres) a drag of `pixels` covers in the orthographic view at the current zoom.
+    engine::Vector2 PixelToWorldScale(engine::Vector2 pixels) const;
+    /// `mode3d` on a top view: a perspective view at CameraEditor3dRotation orbiting the ground under the camera.
+    /// Every other call (a perspective view included) gives the orthographic top view, centred on the focus point.
+    void SetEditorViewMode(bool mode3d);
     /// Renders one frame of the camera now (into the preview texture in Preview).
     void RenderFrame();
 
@@ -123,6 +146,10 @@ public:
     const engine::Vector3& EditorBoundsMin() const { return mBoundsMin; }
     const engine::Vector3& EditorBoundsMax() const { return mBoundsMax; }
     const engine::Vector3& EditorPositionTarget() const { return mEditorPositionTarget; }
+    /// The ground point the perspective editor view orbits (target of its glide).
+    const engine::Vector3& EditorFocusTarget() const { return mEditorFocusTarget; }
+    /// Pitch and yaw targets of the perspective editor view, degrees.
+    const engine::Vector3& EditorRotationTarget() const { return mEditorRotationTargetAngles; }
 
     // ---- Audio ----
 
@@ -170,6 +197,11 @@ public:
 
 private:
     void EnterPreview();
+    /// The perspective editor view's glide: zoom, focus and angles towards their targets, the camera at the zoom
+    /// distance behind the focus.
+    void UpdateEditorOrbit(float dt);
+    /// Height of the first hit of a ray from `origin` straight down through `layers`, if any.
+    static std::optional<float> GroundHeightBelow(const engine::Vector3& origin, std::uint32_t layers);
     /// The quality part of RefreshQualitySettings for the given settings.
     void ApplyQuality(const ConfigData& config);
     void OnDestroy() override;
@@ -190,6 +222,11 @@ private:
     engine::Vector3 mEditorPositionTarget;
     engine::Vector3 mEditorFocusTarget;
     engine::Vector3 mEditorFocusCurrent;
+    /// Pitch and yaw of the perspective editor view (degrees, roll 0): the targets and the glide's current angles.
+    /// The current angles are kept here rather than read back from the transform, whose Euler angles are ambiguous
+    /// looking straight down.
+    engine::Vector3 mEditorRotationTargetAngles;
+    engine::Vector3 mEditorRotationCurrent;
     engine::Vector3 mBoundsMin;
     engine::Vector3 mBoundsMax;
 };

@@ -1,9 +1,11 @@
 // The game camera's preview view: entering it, zoom and position inside the editor bounds, the per-frame glide and
-// the orthographic sizes the course list sets; the weather particles that travel with the camera; post-processing,
+// the orthographic sizes the course list sets; the editor's switch between its top view and the 3D orbit around the
+// ground, with its turning limits and pans inside the bounds; the weather particles that travel with the camera; post-processing,
 // depth of field and render scale as the user settings ask.
 #include "game/world/CameraManager.h"
 
 #include "engine/null/HeadlessHost.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderTexture.h"
@@ -16,6 +18,8 @@
 #include "game/world/MovingParticleSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace korveld
 {
@@ -105,6 +109,142 @@ TEST_F(CameraManagerTest, PreviewGlidesToItsTargetAndStaysInsideTheBounds)
     EXPECT_NEAR(mManager->GetPosition().x, 1000.0f, 1e-3f);
     EXPECT_NEAR(mManager->GetPosition().z, 1400.0f, 1e-3f);
     EXPECT_GE(mManager->GetPosition().y, 800.0f) << "at least 100 m above the bounds";
+}
+
+/// A physics world whose only surface is level ground at 100 m over 0 <= x <= 2000, hit by rays going down.
+class LevelGround final : public engine::PhysicsWorld
+{
+public:
+    LevelGround() { MakeCurrent(); }
+    void Simulate(float) override {}
+    void SyncTransforms() override {}
+
+protected:
+    void CollectRayHits(const Vector3& origin, const Vector3& dir, float maxDistance, const engine::QueryFilter&, bool,
+                        std::vector<engine::RaycastHit>& out) override
+    {
+        if (!(dir.y < 0.0f) || origin.x < 0.0f || origin.x > 2000.0f || origin.y < 100.0f ||
+            origin.y - 100.0f > maxDistance)
+        {
+            return;
+        }
+        engine::RaycastHit hit;
+        hit.point = Vector3(origin.x, 100.0f, origin.z);
+        hit.normal = Vector3::Up();
+        hit.distance = origin.y - 100.0f;
+        hit.colliderId = 1;
+        out.push_back(hit);
+    }
+};
+
+/// The editor's view of a 2000 x 2600 m area on that ground; the camera hangs in the top view as the editor opens.
+class EditorViewTest : public CameraManagerTest
+{
+protected:
+    EditorViewTest()
+    {
+        mManager->SetEditorBounds(Vector3(0.0f, 0.0f, 0.0f), Vector3(2000.0f, 100.0f, 2600.0f));
+        mManager->SetMode(Mode::Editor);
+        mManager->SetEditorOrthoSize(200.0f, true);
+        mManager->SetEditorPosition(Vector3(600.0f, 200.0f, 900.0f), true);
+        mHost.StepFrames(5, 0.02);
+    }
+
+    /// Enters the 3D view and lets it settle.
+    void Enter3d()
+    {
+        mManager->SetEditorViewMode(true);
+        mHost.StepFrames(300, 0.02);
+    }
+
+    LevelGround mGround;
+};
+
+TEST_F(EditorViewTest, The3dViewOrbitsTheGroundUnderTheTopViewAndTogglesBack)
+{
+    ASSERT_TRUE(mManager->IsOrthographic());
+    mManager->SetEditorViewMode(false);
+    EXPECT_TRUE(mManager->IsOrthographic()) << "the top view asked for the top view stays";
+    EXPECT_EQ(mManager->GetPosition(), Vector3(600.0f, 200.0f, 900.0f));
+
+    Enter3d();
+    EXPECT_FALSE(mManager->IsOrthographic());
+    EXPECT_EQ(mCamera->GetFieldOfView(), CameraManager::FOV_STANDARD);
+    EXPECT_EQ(mManager->EditorFocusTarget(), Vector3(600.0f, 100.0f, 900.0f)) << "on the ground under the camera";
+    EXPECT_EQ(mManager->EditorRotationTarget(), Vector3(60.0f, 0.0f, 0.0f));
+    // Pitched 60 degrees down, heading +z as the top view's screen up, the zoom (200 m) behind the focus.
+    const Vector3 forward = mManager->GetTransform()->Forward();
+    EXPECT_NEAR(forward.y, -std::sin(60.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(forward.x, 0.0f, 1e-3f);
+    EXPECT_GT(forward.z, 0.0f);
+    EXPECT_NEAR((mManager->GetPosition() - (Vector3(600.0f, 100.0f, 900.0f) - forward * 200.0f)).Magnitude(), 0.0f,
+                0.05f);
+
+    // Zoom is the distance in the 3D view; back in the top view it is the half height, over the focus.
+    mManager->SetEditorZoom(0.0f, false);
+    mHost.StepFrames(300, 0.02);
+    EXPECT_NEAR((mManager->GetPosition() - Vector3(600.0f, 100.0f, 900.0f)).Magnitude(), 50.0f, 0.05f);
+    mManager->SetEditorViewMode(true);
+    EXPECT_TRUE(mManager->IsOrthographic()) << "the 3D view asked for again gives the top view";
+    mHost.StepFrames(5, 0.02);
+    EXPECT_NEAR(mManager->GetTransform()->Forward().y, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(mCamera->GetOrthographicSize(), 50.0f);
+    EXPECT_NEAR((mManager->GetPosition() - Vector3(600.0f, 200.0f, 900.0f)).Magnitude(), 0.0f, 1e-3f);
+}
+
+TEST_F(EditorViewTest, TurningKeepsThePitchBetween45And80AndOnlyTurnsThe3dView)
+{
+    mManager->SetEditorRotation(Vector3(50.0f, 10.0f, 30.0f), true);
+    mManager->EditorRotate(engine::Vector2(5.0f, 10.0f));
+    EXPECT_EQ(mManager->EditorRotationTarget(), Vector3(50.0f, 10.0f, 0.0f)) << "the top view does not turn";
+
+    Enter3d();
+    struct Case
+    {
+        float pitch;
+        engine::Vector2 delta;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {50.0f, {0.0f, 10.0f}, {45.0f, 0.0f, 0.0f}},   // pulled below the lower limit
+        {50.0f, {0.0f, -40.0f}, {80.0f, 0.0f, 0.0f}},  // pushed over the upper limit
+        {50.0f, {30.0f, -5.0f}, {55.0f, 30.0f, 0.0f}}, // yaw turns freely
+        {70.0f, {-400.0f, 0.0f}, {70.0f, -400.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        mManager->SetEditorRotation(Vector3(c.pitch, 0.0f, 0.0f), false);
+        mManager->EditorRotate(c.delta);
+        EXPECT_EQ(mManager->EditorRotationTarget(), c.expected) << c.pitch << " by " << c.delta.y;
+    }
+    // The camera glides to the angles (the last yaw of -400 is -40 the short way round).
+    mHost.StepFrames(300, 0.02);
+    EXPECT_NEAR(mManager->GetTransform()->Forward().y, -std::sin(70.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(std::atan2(mManager->GetTransform()->Forward().x, mManager->GetTransform()->Forward().z) * 180.0f /
+                    3.14159265f,
+                -40.0f, 0.05f);
+}
+
+TEST_F(EditorViewTest, PansMoveTheFocusWithTheFingerAlongTheGroundAndStopInsideTheBounds)
+{
+    Enter3d();
+    // Looking along +z: a drag to the right moves the focus to -x, a drag up moves it to -z (the ground follows).
+    mManager->MoveEditorCamWithZoom(engine::Vector2(100.0f, 50.0f));
+    EXPECT_NEAR((mManager->EditorFocusTarget() - Vector3(500.0f, 100.0f, 850.0f)).Magnitude(), 0.0f, 1e-3f);
+    EXPECT_NEAR((mManager->EditorPositionTarget() -
+                 (mManager->EditorFocusTarget() - mManager->GetTransform()->Forward() * mManager->OrthoZoomFactor()))
+                    .Magnitude(),
+                0.0f, 1e-3f);
+    mManager->MoveEditorCamWithZoom(engine::Vector2(5000.0f, -9000.0f));
+    EXPECT_NEAR((mManager->EditorFocusTarget() - Vector3(1.0f, 100.0f, 2599.0f)).Magnitude(), 0.0f, 1e-3f)
+        << "1 m inside the bounds";
+    mHost.StepFrames(300, 0.02);
+    EXPECT_NEAR((mManager->GetPosition() - mManager->EditorPositionTarget()).Magnitude(), 0.0f, 0.05f);
+
+    // Off the ground (the bounds reach past it) the focus stays just above the bounds.
+    mManager->SetEditorBounds(Vector3(-500.0f, 0.0f, 0.0f), Vector3(2000.0f, 100.0f, 2600.0f));
+    mManager->MoveEditorCamWithZoom(engine::Vector2(300.0f, 0.0f));
+    EXPECT_NEAR((mManager->EditorFocusTarget() - Vector3(-299.0f, 101.0f, 2599.0f)).Magnitude(), 0.0f, 1e-3f);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -237,17 +238,24 @@ protected:
     static Picture Render(const std::string& name, const std::vector<Stretch>& stretches)
     {
         engine::Camera* camera = Camera().GetCamera();
-        // The editor camera glides to its targets: wait until it rests.
+        // The editor camera glides to its targets: wait until it rests, comparing frame with frame (the first
+        // check comes before any frame). The zoom is watched too, as a view held against the bounds does not move
+        // while it zooms.
         Vector3 last = camera->GetTransform()->GetPosition();
+        float lastZoom = Camera().OrthoZoomFactor();
+        int checks = 0;
         sApp->PumpUntil(
             [&]
             {
                 const Vector3 now = camera->GetTransform()->GetPosition();
-                const bool resting = (now - last).SqrMagnitude() < 1e-4f;
+                const float zoom = Camera().OrthoZoomFactor();
+                const bool resting = checks++ > 0 && (now - last).SqrMagnitude() < 1e-4f &&
+                                     std::abs(zoom - lastZoom) < 1e-3f;
                 last = now;
+                lastZoom = zoom;
                 return resting;
             },
-            600);
+            2000);
         auto target = std::make_shared<engine::RenderTexture>(WIDTH, HEIGHT, 24);
         camera->SetTargetTexture(target);
         for (int frame = 0; frame < 3; ++frame)
@@ -261,7 +269,7 @@ protected:
             for (const Vector3& sample : stretch.samples)
             {
                 const Vector3 p = camera->WorldToScreenPoint(sample);
-                if (p.x >= 0.0f && p.y >= 0.0f && p.x < WIDTH && p.y < HEIGHT)
+                if (p.z > 0.0f && p.x >= 0.0f && p.y >= 0.0f && p.x < WIDTH && p.y < HEIGHT)
                 {
                     pixels.emplace_back(static_cast<int>(p.x), static_cast<int>(p.y));
                 }
@@ -413,6 +421,105 @@ TEST_F(EditorMapRenderTest, EachDisciplineShowsItsValidAndInvalidStretchesOverTh
         EXPECT_GT(invalidStretches, 0);
         EXPECT_GT(invalidShown, 0) << "none of " << invalidStretches << " invalid stretches shows";
     }
+}
+
+TEST_F(EditorMapRenderTest, TheValidityButtonBringsTheInvalidStretchIntoView)
+{
+    struct Case
+    {
+        TrackRaceType type;
+        const char* name;
+        /// The zoom range the course is edited in: a loaded course keeps the wide range, a new slalom course is
+        /// edited in the close one once its start is chosen.
+        float zoomMin;
+        float zoomMax;
+        /// Asked in the 3D view, which orbits the issue on the ground.
+        bool view3d;
+    };
+    const Case cases[] = {{TrackRaceType::Downhill, "downhill", 50.0f, 1000.0f, false},
+                          {TrackRaceType::Slalom, "slalom", 50.0f, 1000.0f, false},
+                          {TrackRaceType::Slalom, "slalom_close_range", 20.0f, 200.0f, false},
+                          {TrackRaceType::Slalom, "slalom_3d", 20.0f, 200.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(LoadBrokenCourse(c.type), 0) << "no push of a gate broke the course";
+        Camera().SetEditorZoomMinMax(c.zoomMin, c.zoomMax);
+        // Start from the whole area, far from the issue.
+        Camera().SetEditorZoom(1.0f, true);
+        if (c.view3d)
+        {
+            sEditor->SetCameraViewMode(true);
+        }
+        const ETrackValidityResult verdict = sEditor->IsTrackValid();
+        ASSERT_NE(verdict, ETrackValidityResult::Valid);
+        EXPECT_FLOAT_EQ(sEditor->FocusValidityIssue(verdict), 0.15f);
+        const std::vector<Stretch> stretches = Stretches();
+        const Picture picture = Render(std::string(c.name) + "_focus", stretches);
+        EXPECT_NEAR(Camera().ZoomValue(), 0.15f, 1e-3f);
+
+        int shown = 0;
+        for (std::size_t i = 0; i < stretches.size(); ++i)
+        {
+            if (stretches[i].valid)
+            {
+                continue;
+            }
+            for (const auto& pixel : picture.stretchPixels[i])
+            {
+                shown += picture.Near(pixel, 1, IsInvalidCourse) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(shown, 0) << "the invalid stretch shows in the view";
+        EXPECT_GT(picture.Count(IsInvalidCourse), 20);
+        if (c.view3d)
+        {
+            sEditor->SetCameraViewMode(true);
+        }
+    }
+}
+
+TEST_F(EditorMapRenderTest, TheViewButtonTiltsTheMapIntoA3dViewAndBack)
+{
+    ASSERT_GE(LoadBrokenCourse(TrackRaceType::Downhill), 0) << "no push of a gate broke the course";
+    const std::vector<Stretch> stretches = Stretches();
+    sEditor->EditorTool()->SelectControlPoint(0);
+    const int third = static_cast<int>(sEditor->EditedRenderer()->GetTrackDefinition()->ControlPoints().size()) / 3;
+    sEditor->ZoomCamera(0.3f);
+    sEditor->PanToControlPoint(third);
+    const Picture top = Render("downhill_top", stretches);
+
+    sEditor->SetCameraViewMode(true);
+    ASSERT_FALSE(Camera().IsOrthographic());
+    // Over the same gate, turned a little and pitched to its flattest, as a player's right-button drag does.
+    sEditor->PanToControlPoint(third);
+    sEditor->RotateCamera(engine::Vector2(30.0f, 40.0f));
+    EXPECT_FLOAT_EQ(Camera().EditorRotationTarget().x, CameraManager::EDITOR_PITCH_MIN);
+    const Picture tilted = Render("downhill_3d", stretches);
+    EXPECT_GT(tilted.Count(IsBuildable), WIDTH * HEIGHT / 20) << "the slopes fill the view";
+    EXPECT_GT(tilted.Count(IsValidCourse), 200) << "the course line shows";
+    // The course is drawn where the tilted camera projects it, in the near and in the far half of the view.
+    int drawn = 0;
+    int near = 0;
+    for (std::size_t i = 0; i < stretches.size(); ++i)
+    {
+        for (const auto& pixel : tilted.stretchPixels[i])
+        {
+            const bool course =
+                tilted.Near(pixel, 2, [](const Color& c) { return IsValidCourse(c) || IsInvalidCourse(c); });
+            drawn += course ? 1 : 0;
+            near += course && pixel.second > HEIGHT / 2 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 40) << "the course lies where the 3D camera projects it";
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, drawn);
+
+    // Asked for again, the button gives the top view back.
+    sEditor->SetCameraViewMode(true);
+    EXPECT_TRUE(Camera().IsOrthographic());
+    const Picture back = Render("downhill_top_again", stretches);
+    EXPECT_GT(back.Count(IsValidCourse), top.Count(IsValidCourse) / 2);
 }
 
 } // namespace
