@@ -224,7 +224,7 @@ void LoginPage::LoginCallback(bool success, const std::string& message)
     {
         UpdateUI();
         mServices.Config->SaveConfig();
-        if (mServices.Player->IsConfirmed)
+        if (NeedsNoVerification())
         {
             mServices.Host->ShowPage(MAIN_SCREEN);
         }
@@ -252,8 +252,9 @@ void LoginPage::LoginCallback(bool success, const std::string& message)
             Guarded([this](int index) { OnWrongPwdDecision(index); }));
         return;
     }
-    engine::Log::Error("Login failed for " + config.Login +
-                       ", confirmed = " + (mServices.Player->IsConfirmed ? "True" : "False") + ", error = " + message);
+    // Log lines never carry the e-mail address.
+    engine::Log::Error(std::string("Login failed, confirmed = ") + (mServices.Player->IsConfirmed ? "True" : "False") +
+                       ", error = " + message);
     mServices.Host->Play(EMenuSound::Deny);
     mServices.Host->QueueMessage(TranslationDB::Get(message) + "\n\n" + SupportNotice());
 }
@@ -293,6 +294,13 @@ void LoginPage::OnVerifyDialogDecision(int index)
     }
 }
 
+bool LoginPage::NeedsNoVerification() const
+{
+    // The shared guest account has no mailbox of the player's: telling the guest that a verification mail went out
+    // would be untrue, and nothing the guest does could verify it.
+    return mServices.Player->IsConfirmed || mServices.Player->IsGuest();
+}
+
 std::string LoginPage::NotVerifiedText() const
 {
     if (IsGerman())
@@ -314,7 +322,7 @@ void LoginPage::AutoLoginCallback(bool success, const std::string& message)
 {
     if (success)
     {
-        if (mServices.Player->IsConfirmed)
+        if (NeedsNoVerification())
         {
             mServices.Host->ShowPage(MAIN_SCREEN);
         }
@@ -325,8 +333,8 @@ void LoginPage::AutoLoginCallback(bool success, const std::string& message)
         return;
     }
     ConfigData& config = mServices.Config->GetConfigData();
-    engine::Log::Error("Autologin failed for " + config.Login +
-                       ", confirmed = " + (mServices.Player->IsConfirmed ? "True" : "False"));
+    engine::Log::Error(std::string("Autologin failed, confirmed = ") +
+                       (mServices.Player->IsConfirmed ? "True" : "False"));
     if (message == INVALID_CREDENTIALS)
     {
         mWidgets.Password->SetTextWithoutNotify("");

@@ -104,6 +104,9 @@ public:
     bool EmailValid() const;
     bool PasswordValid() const;
     std::string NotVerifiedText() const;
+    /// Whether the logged-in account goes to the main screen without the verification dialog: a confirmed
+    /// account, or the shared guest account.
+    bool NeedsNoVerification() const;
     /// The support line shown under every unexpected failure.
     std::string SupportNotice() const;
 

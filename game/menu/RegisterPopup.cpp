@@ -189,9 +189,8 @@ void RegisterPopup::RegisterCallback(bool success, const std::string& message)
 {
     if (!success)
     {
-        // The address and the name are the player's own input, shown to them; never the password.
-        engine::Log::Error("Register failed for mail " + mWidgets.EMailAdress->GetText() + " user: " +
-                           mWidgets.Username->GetText() + " with error: " + message);
+        // The chosen name, never the e-mail address or the password.
+        engine::Log::Error("Register failed for user: " + mWidgets.Username->GetText() + " with error: " + message);
         mHost->Play(EMenuSound::Deny);
         Close(false);
         mHost->QueueMessage(message + "\n" + TranslationDB::Get("Please contact support at: ") + mSupportEmail);

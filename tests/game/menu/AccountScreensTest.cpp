@@ -160,7 +160,8 @@ TEST_F(AccountScreensTest, LoginWithoutRememberStoresNoPasswordAndAChangedPasswo
     EXPECT_FALSE(page.ToggleRememberLogin->IsOn());
     EXPECT_FALSE(screens.Config().AutoLogin);
     EXPECT_EQ(screens.Screens.Messages().size(), messages);
-    EXPECT_TRUE(log.Contains(std::string("Autologin failed for ") + EMAIL + ", confirmed = False"));
+    EXPECT_TRUE(log.Contains("Autologin failed, confirmed = False"));
+    EXPECT_FALSE(log.Contains(EMAIL));
     EXPECT_FALSE(log.Contains(PASSWORD));
 }
 
@@ -223,8 +224,8 @@ TEST_F(AccountScreensTest, EveryLoginFailureShowsItsAnswerAndKeepsWhatWasTyped)
     EXPECT_EQ(screens.Screens.Sounds().back(), EMenuSound::Deny);
     EXPECT_EQ(page.EmailAdress->GetText(), EMAIL);
     EXPECT_EQ(page.Password->GetText(), PASSWORD);
-    EXPECT_TRUE(log.Contains(std::string("Login failed for ") + EMAIL +
-                             ", confirmed = False, error = Could not connect to the server"));
+    EXPECT_TRUE(log.Contains("Login failed, confirmed = False, error = Could not connect to the server"));
+    EXPECT_FALSE(log.Contains(EMAIL));
     EXPECT_FALSE(login.IsLoggedIn());
 }
 
@@ -385,7 +386,8 @@ TEST_F(AccountScreensTest, FailedRegistrationClosesWithTheMessageAndTheSupportAd
     EXPECT_EQ(screens.Screens.Messages().back(),
               "Username is already in use.\nPlease contact support at: support@korveld.test");
     EXPECT_TRUE(screens.Screens.PagesShown().empty());
-    EXPECT_TRUE(log.Contains("Register failed for mail zoe@korveld.test user: Zoe77 with error: Username is already"));
+    EXPECT_TRUE(log.Contains("Register failed for user: Zoe77 with error: Username is already"));
+    EXPECT_FALSE(log.Contains(EMAIL));
     EXPECT_FALSE(log.Contains(PASSWORD));
 }
 
