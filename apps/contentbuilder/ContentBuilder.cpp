@@ -1,11 +1,12 @@
 #include "apps/contentbuilder/ContentBuilder.h"
 
+#include "apps/contentbuilder/AreaPictureContent.h"
 #include "apps/contentbuilder/AreaTerrain.h"
 #include "apps/contentbuilder/BackdropContent.h"
 #include "apps/contentbuilder/BundleBuilder.h"
-#include "apps/contentbuilder/EditorSceneContent.h"
 #include "apps/contentbuilder/CoreContent.h"
 #include "apps/contentbuilder/CourseContent.h"
+#include "apps/contentbuilder/EditorSceneContent.h"
 #include "apps/contentbuilder/PreviewContent.h"
 #include "apps/contentbuilder/SourceJson.h"
 #include "apps/contentbuilder/UiContent.h"
@@ -21,21 +22,22 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/terrain/Terrain.h"
-#include "engine/terrain/TerrainLightmapBaker.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
+#include "engine/terrain/TerrainLightmapBaker.h"
 #include "engine/ui/UiComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/course/CourseComponents.h"
 #include "game/editor/EditorComponents.h"
+#include "game/menu/editor/CreateTrack.h"
 #include "game/world/area/TerrainNeighbors.h"
 #include "game/world/area/TiledTextureInfo.h"
 #include "game/world/area/WorldComponents.h"
-#include "game/menu/editor/CreateTrack.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 
 namespace korveld::content
 {
@@ -231,6 +233,26 @@ Result<std::string> BuildArea(const json& area, const fs::path& courseSource, co
     builder.AddScene(scene);
     return builder.Write(bundles);
 }
+
+/// The area's map picture for the area tiles, under the built-in name its "picture" gives (e.g. "areas/test"),
+/// with the sample courses that run on it. An area without a picture name has none.
+Result<void> BuildAreaPictureOf(const json& area, const std::vector<SampleCourse>& courses, const fs::path& builtin,
+                                SourceJson& source)
+{
+    const std::string picture = source.Value(area, "picture", std::string());
+    if (auto checked = source.Check(); !checked)
+        return checked;
+    if (picture.empty())
+        return Result<void>::Ok();
+    const int areaId = source.Value(area, "id", -1);
+    std::vector<SampleCourse> own;
+    std::copy_if(courses.begin(), courses.end(), std::back_inserter(own),
+                 [areaId](const SampleCourse& course) { return course.areaId == areaId; });
+    const AreaTerrainSettings settings = ReadTerrainSettings(area["terrain"], source);
+    if (auto checked = source.Check(); !checked)
+        return checked;
+    return BuildAreaPicture(area, settings, own, builtin / (picture + ".png"));
+}
 } // namespace
 
 Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
@@ -257,16 +279,23 @@ Result<BuiltContent> BuildContent(const fs::path& source, const fs::path& out)
     if (ec)
         return Result<BuiltContent>::Fail("cannot create " + out.string() + ": " + ec.message());
 
+    auto courses = ReadCourseIndex(source / "course");
+    if (!courses)
+        return Result<BuiltContent>::Fail(courses.Error());
+
     BuiltContent built;
     SourceJson areaSource((source / "areas.json").string());
     for (const json& area : areas.Value()["areas"])
     {
         if (!areaSource.IsObject(area, "areas[]"))
             return Result<BuiltContent>::Fail(areaSource.Check().Error());
-        auto name = BuildArea(WithWorld(area, source / "world"), source / "course", bundles, areaSource);
+        const json withWorld = WithWorld(area, source / "world");
+        auto name = BuildArea(withWorld, source / "course", bundles, areaSource);
         if (!name)
             return Result<BuiltContent>::Fail(name.Error());
         built.bundles.push_back(name.Value());
+        if (auto picture = BuildAreaPictureOf(withWorld, courses.Value(), builtin, areaSource); !picture)
+            return Result<BuiltContent>::Fail(picture.Error());
     }
 
     if (auto course = BuildCourseContent(source / "course", bundles, built.bundles); !course)

@@ -273,10 +273,13 @@ Result<std::vector<SampleCourse>> ReadCourseIndex(const fs::path& courseSource)
     json index = json::parse(contents.Value().bytes, nullptr, false);
     if (index.is_discarded() || !index.is_object() || !index.contains("courses") || !index["courses"].is_array())
         return R::Fail(path.string() + " is not a course index");
+    const std::int32_t areaId =
+        index.contains("area") && index["area"].is_number_integer() ? index["area"].get<std::int32_t>() : 0;
     std::vector<SampleCourse> courses;
     for (const json& entry : index["courses"])
     {
         SampleCourse course;
+        course.areaId = areaId;
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("text") ||
             !entry["text"].is_string() || !entry.contains("raceType") || !entry["raceType"].is_string() ||
             !ParseRaceType(entry["raceType"].get<std::string>(), course.raceType))

@@ -40,6 +40,8 @@ struct SampleCourse
     TrackRaceType raceType = TrackRaceType::Free;
     std::int32_t startAnchorId = -1;
     std::int32_t endAnchorId = -1;
+    /// The ski area the course runs on (the index's "area").
+    std::int32_t areaId = 0;
     /// The course text (Base64 of the version 4 block).
     std::string text;
 };

@@ -350,7 +350,7 @@ AreaSelectionPopup& BuildAreaSelection(UiLayout& ui, RectTransform& popups)
     RectTransform& picture = UiLayout::Rect(tile, "Picture");
     UiLayout::Place(picture, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f, -10.0f),
                     Vector2(-20.0f, 170.0f));
-    element->Image = &ui.Background(picture, "Image", "ui/icons/mountain", "text.secondary");
+    element->Image = &ui.Background(picture, "Image", "ui/icons/mountain", "text.onAccent");
     element->Image->SetRaycastTarget(false);
     Text& name = ui.Label(tile, "AreaName", "", "body", "text.primary", TextAnchor::MiddleLeft);
     UiLayout::Place(*name.GetRectTransform(), Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(0.5f, 0.0f),
