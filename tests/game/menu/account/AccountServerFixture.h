@@ -23,13 +23,19 @@
 #include "game/core/ServiceManager.h"
 #include "game/core/StateService.h"
 #include "game/menu/AccountScreenComponents.h"
+#include "game/model/PlayerItemDB.h"
 #include "game/model/ServerDB.h"
+#include "game/model/StoreDB.h"
+#include "apps/contentbuilder/CoreContent.h"
 #include "tests/support/menu/MenuTestHost.h"
 #include "tests/support/server/SuiteServer.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -79,6 +85,7 @@ protected:
         {
             scene.CreateGameObject("ServerDB")->AddComponent<ServerDB>();
         }
+        AddCatalogues(scene);
         mHttp = std::make_shared<engine::HttpClient>();
         // Frames wait for the server's answers as long as a frame lasts, so the client's time-outs never run
         // faster than real time on a loaded machine; a frame without requests does not wait.
@@ -94,6 +101,29 @@ protected:
         ASSERT_EQ(Menu().GetActivePage(), Login());
         ASSERT_NE(Login()->Screen(), nullptr) << "the login page has no login controller or settings";
     }
+    /// The item catalogue the server hands items of and the shop's catalogue, as the game's menu scene holds them.
+    static void AddCatalogues(engine::Scene& scene)
+    {
+        auto* items = scene.CreateGameObject("PlayerItemDB")->AddComponent<PlayerItemDB>();
+        std::ifstream file(std::filesystem::path(KORVELD_SOURCE_DIR) / "content/server/items.json");
+        const nlohmann::json root = nlohmann::json::parse(file, nullptr, false);
+        for (const nlohmann::json& entry : root.value("items", nlohmann::json::array()))
+        {
+            PlayerItem item;
+            item.Id = entry.value("id", -1);
+            item.Name = entry.value("name", "");
+            item.OutfitPart = static_cast<EPlayerItemType>(entry.value("type", 0));
+            items->Items.push_back(std::move(item));
+        }
+        items->InitLookup();
+        PlayerItemDB::ResetInstance();
+        auto store = content::ReadStoreCatalogue(std::filesystem::path(KORVELD_SOURCE_DIR) / "content/core/store.json",
+                                                 items->Items);
+        ASSERT_TRUE(store) << store.Error();
+        scene.CreateGameObject("StoreDB")->AddComponent<StoreDB>()->Items = std::move(store).Value();
+        StoreDB::ResetInstance();
+    }
+
     /// Quits the game, keeping its user folders for the next start.
     void Quit()
     {
@@ -112,6 +142,13 @@ protected:
         std::filesystem::copy(folders.config, mSaved / "config", std::filesystem::copy_options::recursive);
         mMenu.reset();
         mHttp.reset();
+    }
+
+    /// Quits the game and removes its user folders: the next start is a first start.
+    void QuitAndForget()
+    {
+        Quit();
+        std::filesystem::remove_all(mSaved);
     }
 
     MenuManager& Menu() { return mMenu->Menu(); }

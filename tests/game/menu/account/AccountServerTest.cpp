@@ -178,7 +178,7 @@ TEST_F(AccountServerTest, EveryLoginFailureShowsItsAnswerAndKeepsWhatWasTyped)
             mMenu->Snapshot(std::string("account_server_") + (c.password == skier.Password ? "unknown" : "wrong"));
             AnswerDialog(1);
         }
-        Quit();
+        QuitAndForget();
     }
 }
 
