@@ -215,7 +215,7 @@ Tracks& BuildTracksPage(UiLayout& ui, RectTransform& pages)
     ButtonParts back = ui.Button(top, "BackButton", "", ButtonStyle::Secondary, "ui/icons/chevron-left");
     UiLayout::Size(*back.button->GetRectTransform(), 56.0f, 52.0f);
     page->BackButton = back.button;
-    ButtonParts area = ui.Button(top, "AreaButton", "", ButtonStyle::Secondary, "ui/icons/mountain");
+    ButtonParts area = ui.Button(top, "AreaButton", "Korveld", ButtonStyle::Secondary, "ui/icons/mountain");
     UiLayout::Size(*area.button->GetRectTransform(), 200.0f, 52.0f);
     page->AreaButton = area.button;
     page->AreaText = area.label;
