@@ -371,6 +371,7 @@ void GlRenderBackend::ResolveVariants()
         key.layers = item.material->layers;
         key.fogMode = (item.features & GL_FEATURE_FOG) != 0 ? mFogMode : 0;
         key.toneMapping = mToneMapping && !mReplaced;
+        item.variantKey = key;
         item.variant = mShaders.Surface(key);
         item.shadowVariant = nullptr;
         if (item.casts)
@@ -382,6 +383,7 @@ void GlRenderBackend::ResolveVariants()
             shadow.features = (item.features & placement) | cutout |
                               (cutout != 0 ? item.features & (GL_FEATURE_TEXTURE | GL_FEATURE_VERTEX_COLOR) : 0u);
             shadow.shadowPass = true;
+            item.shadowKey = shadow;
             item.shadowVariant = mShaders.Surface(shadow);
         }
         // A variant that does not build draws nothing (its build failure was logged).
@@ -391,6 +393,107 @@ void GlRenderBackend::ResolveVariants()
         }
     }
     mItems.resize(kept);
+}
+
+int GlRenderBackend::CompareState(const DrawItem& a, const DrawItem& b)
+{
+    const auto order = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const int orders[] = {order(address(a.variant), address(b.variant)),
+                          order(address(a.shadowVariant), address(b.shadowVariant)),
+                          order(address(a.material), address(b.material)),
+                          order(address(a.mesh), address(b.mesh)),
+                          order(a.offset, b.offset),
+                          order(a.count, b.count),
+                          order(a.baseVertex, b.baseVertex),
+                          order(a.mode, b.mode),
+                          order(a.lightmap, b.lightmap),
+                          order(a.queue, b.queue),
+                          order(a.casts, b.casts),
+                          order(a.lightmapST.x, b.lightmapST.x),
+                          order(a.lightmapST.y, b.lightmapST.y),
+                          order(a.lightmapST.z, b.lightmapST.z),
+                          order(a.lightmapST.w, b.lightmapST.w)};
+    for (int c : orders)
+    {
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+void GlRenderBackend::GatherRepeats()
+{
+    // Mesa's vertex pipeline pays for a draw call's state once per call: objects that repeat one mesh at many
+    // placements go out as one instanced call. Blended items keep their given order and are never gathered.
+    mRepeats.clear();
+    mGathered.clear();
+    for (uint32_t i = 0; i < mItems.size(); ++i)
+    {
+        const DrawItem& item = mItems[i];
+        if (item.placements == nullptr && item.bones == nullptr && !item.transparent && item.model != nullptr)
+        {
+            mRepeats.push_back(i);
+        }
+    }
+    // Runs of one state, each in the given order (the instances then keep the order of their draws).
+    std::sort(mRepeats.begin(), mRepeats.end(),
+              [this](uint32_t a, uint32_t b)
+              {
+                  const int c = CompareState(mItems[a], mItems[b]);
+                  return c != 0 ? c < 0 : a < b;
+              });
+    // Reserved whole: the gathered items point into it.
+    mGathered.reserve(mRepeats.size());
+    bool gathered = false;
+    for (size_t at = 0; at < mRepeats.size();)
+    {
+        size_t end = at + 1;
+        while (end < mRepeats.size() && CompareState(mItems[mRepeats[at]], mItems[mRepeats[end]]) == 0)
+        {
+            ++end;
+        }
+        DrawItem& first = mItems[mRepeats[at]];
+        GlVariant* variant = nullptr;
+        GlVariant* shadowVariant = nullptr;
+        GlVariantKey key = first.variantKey;
+        GlVariantKey shadowKey = first.shadowKey;
+        if (end - at >= 2)
+        {
+            key.features |= GL_FEATURE_INSTANCED;
+            shadowKey.features |= GL_FEATURE_INSTANCED;
+            variant = mShaders.Surface(key);
+            shadowVariant = first.shadowVariant != nullptr ? mShaders.Surface(shadowKey) : nullptr;
+        }
+        // Kept as they are when the instanced programs do not build.
+        if (variant != nullptr && (first.shadowVariant == nullptr || shadowVariant != nullptr))
+        {
+            first.placements = mGathered.data() + mGathered.size();
+            first.instanceCount = static_cast<int>(end - at);
+            for (size_t k = at; k < end; ++k)
+            {
+                DrawItem& member = mItems[mRepeats[k]];
+                mGathered.push_back(*member.model);
+                first.distance = std::min(first.distance, member.distance);
+                if (k != at)
+                {
+                    member.variant = nullptr;
+                }
+            }
+            first.model = nullptr;
+            first.features |= GL_FEATURE_INSTANCED;
+            first.variant = variant;
+            first.variantKey = key;
+            first.shadowVariant = shadowVariant;
+            first.shadowKey = shadowKey;
+            gathered = true;
+        }
+        at = end;
+    }
+    if (gathered)
+    {
+        std::erase_if(mItems, [](const DrawItem& item) { return item.variant == nullptr; });
+    }
 }
 
 void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const DrawCall> draws,
@@ -450,7 +553,7 @@ void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const
             continue;
         }
         DrawItem item;
-        item.instanced = &call;
+        item.placements = call.matrices.data();
         item.instanceCount = static_cast<int>(call.matrices.size());
         item.casts = shadowsWanted && call.shadowCasting != ShadowCastingMode::Off;
         const uint32_t features = GL_FEATURE_INSTANCED | (call.receiveShadows ? GL_FEATURE_RECEIVE_SHADOWS : 0u);
@@ -458,12 +561,13 @@ void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const
         AddItem(item, *call.mesh, call.subMesh, 0, -1, *call.material, features);
     }
     ResolveVariants();
+    GatherRepeats();
     // The placements of every instanced item go into the stream once; both passes read them.
     size_t total = 0;
     size_t firstInstanced = mItems.size();
     for (size_t i = 0; i < mItems.size(); ++i)
     {
-        if (mItems[i].instanced != nullptr)
+        if (mItems[i].placements != nullptr)
         {
             firstInstanced = std::min(firstInstanced, i);
             mItems[i].firstInstance = total;
@@ -477,8 +581,7 @@ void GlRenderBackend::BuildItems(const CameraRenderInfo& camera, std::span<const
         {
             const DrawItem& item = mItems[i];
             glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(item.firstInstance * sizeof(Matrix4x4)),
-                            static_cast<GLsizeiptr>(item.instanceCount * sizeof(Matrix4x4)),
-                            item.instanced->matrices.data());
+                            static_cast<GLsizeiptr>(item.instanceCount * sizeof(Matrix4x4)), item.placements);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
@@ -776,7 +879,7 @@ void GlRenderBackend::IssueDraw(const DrawItem& item, const GlVariant& variant, 
 {
     GlDrawStats& stats = mCameraStats;
     const auto* indices = reinterpret_cast<const void*>(item.offset);
-    if (item.instanced == nullptr)
+    if (item.placements == nullptr)
     {
         glUniformMatrix4fv(variant.model, 1, GL_FALSE, item.model->elements);
         if (item.bones != nullptr && variant.bones >= 0)
@@ -811,7 +914,7 @@ bool GlRenderBackend::Joins(const DrawItem& first, const DrawItem& next, const G
 {
     const GlVariant* nextVariant = pass == EPass::Shadow ? (next.casts ? next.shadowVariant : nullptr) : next.variant;
     return nextVariant == &variant && next.material == first.material && next.mesh == first.mesh &&
-           next.mode == first.mode && next.instanced == nullptr && next.bones == nullptr &&
+           next.mode == first.mode && next.placements == nullptr && next.bones == nullptr &&
            next.transparent == first.transparent && next.lightmap == first.lightmap &&
            next.lightmapST == first.lightmapST &&
            (next.model == first.model ||
@@ -865,7 +968,7 @@ void GlRenderBackend::DrawItems(EPass pass, LoopState& state)
         // Plain items that follow in the same state (terrain patches, cells of one mesh) go out as one call: the
         // rasteriser checks its state once for them all.
         size_t end = at + 1;
-        if (item.instanced == nullptr && item.bones == nullptr)
+        if (item.placements == nullptr && item.bones == nullptr)
         {
             while (end < order.size() && Joins(item, mItems[order[end]], *variant, pass))
             {

@@ -47,7 +47,8 @@ struct GlDrawStats
 /// feature combination has its own program (GlShaderCache), so no pixel pays for a texture read or
 /// a branch its material does not use; light, fog and shadow-map positions are computed per vertex.
 /// Placements of instanced draws are written once per camera render into one stream and read by
-/// both passes. Both faces of every triangle are drawn.
+/// both passes; plain opaque draws of one mesh part in one state at several placements are drawn as
+/// one instanced call too. Both faces of every triangle are drawn.
 class GlRenderBackend final : public IRenderBackend
 {
 public:
@@ -135,12 +136,16 @@ private:
         uint32_t features = 0;
         GlVariant* variant = nullptr;
         GlVariant* shadowVariant = nullptr;
+        /// What variant and shadowVariant were built for.
+        GlVariantKey variantKey;
+        GlVariantKey shadowKey;
         /// Plain draws: the placement (valid during the camera render).
         const Matrix4x4* model = nullptr;
-        /// Instanced draws: placements in the instance stream.
+        /// Instanced draws: their placements (valid during the camera render), written into the instance stream
+        /// from firstInstance on.
+        const Matrix4x4* placements = nullptr;
         size_t firstInstance = 0;
         int instanceCount = 0;
-        const InstancedDrawCall* instanced = nullptr;
         /// Skinned draws: the bone matrices (valid during the camera render).
         const std::vector<Matrix4x4>* bones = nullptr;
         GLuint lightmap = 0;
@@ -199,6 +204,11 @@ private:
                  uint32_t drawFeatures);
     /// Chooses every item's programs once it is known whether anything casts a shadow.
     void ResolveVariants();
+    /// Plain opaque items that draw one mesh part in one state at several placements become one instanced item.
+    void GatherRepeats();
+    /// Orders items by what they draw and how, their placements aside: 0 when they draw the same mesh part in the
+    /// same state, else below or above 0.
+    static int CompareState(const DrawItem& a, const DrawItem& b);
     void SortItems(const CameraRenderInfo& camera);
     /// Where the sun's shadow map is placed for this view; false when no light casts shadows.
     bool PlaceShadowMap(const CameraRenderInfo& camera);
@@ -249,6 +259,9 @@ private:
     std::vector<DrawItem> mItems;
     std::vector<uint32_t> mOpaque;
     std::vector<uint32_t> mTransparent;
+    /// Candidates of GatherRepeats in state order, and the placements of the items it gathered.
+    std::vector<uint32_t> mRepeats;
+    std::vector<Matrix4x4> mGathered;
     std::vector<GLsizei> mJoinedCounts;
     std::vector<const void*> mJoinedOffsets;
     std::vector<GLint> mJoinedBaseVertices;

@@ -452,10 +452,81 @@ TEST_F(GlRenderBackendTest, OpaqueDrawsAreSortedByProgramAndMaterial)
         draws.push_back(MakeDraw(*quad, i % 2 == 0 ? red : lit, Matrix4x4::Translate({-4.0f + 0.2f * i, 0, 0})));
     }
     Render(draws);
-    EXPECT_EQ(Gl().LastCameraStats().draws, 40);
+    EXPECT_EQ(Gl().LastCameraStats().draws, 2) << "each material's quads as one instanced call";
     EXPECT_EQ(Gl().LastCameraStats().programChanges, 2) << "one program change per material, not per draw";
     EXPECT_EQ(Gl().LastCameraStats().triangles, 80);
     ExpectColor(At(Pixels(), {-4.0f, 0, 0}), Color(1, 0, 0, 1));
+}
+
+TEST_F(GlRenderBackendTest, RepeatsOfOneMeshInOneStateGoOutAsOneInstancedCall)
+{
+    // Gate poles: one mesh at many placements. Drawn one by one or gathered, the picture is the same; what differs
+    // in mesh part, material or shadow casting stays apart.
+    const auto pole = MakeQuad(0.6f, 2.0f, Color::White());
+    const auto other = MakeQuad(0.6f, 2.0f, Color::White());
+    Material red("Standard");
+    red.SetMainColor(Color(0.8f, 0.1f, 0.1f, 1));
+    Material blue("Standard");
+    blue.SetMainColor(Color(0.1f, 0.1f, 0.8f, 1));
+    const auto ground = MakeQuad(20, 8, Color::White());
+    Material grey("Standard");
+    grey.SetMainColor(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    LightInfo sun;
+    sun.direction = Vector3(1, -1, 1);
+    sun.shadows = LightShadows::Soft;
+    mEnvironment.lights = {sun};
+    struct RepeatCase
+    {
+        const char* what;
+        int poles;
+        const Mesh* lastMesh;
+        const Material* lastMaterial;
+        bool lastCasts;
+        int draws;       // the ground and the poles
+        int shadowDraws; // the casting poles
+    };
+    const RepeatCase cases[] = {
+        {"one pole", 1, pole.get(), &red, true, 2, 1},
+        {"eight poles", 8, pole.get(), &red, true, 2, 1},
+        {"the last of another mesh", 8, other.get(), &red, true, 3, 2},
+        {"the last in another material", 8, pole.get(), &blue, true, 3, 2},
+        {"the last casting no shadow", 8, pole.get(), &red, false, 3, 1},
+    };
+    for (const RepeatCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<DrawCall> draws;
+        DrawCall floor = MakeDraw(*ground, grey, Matrix4x4::Translate({0, 0, 2}));
+        floor.receiveShadows = true;
+        floor.shadowCasting = ShadowCastingMode::Off;
+        draws.push_back(floor);
+        for (int i = 0; i < c.poles; ++i)
+        {
+            const bool last = i == c.poles - 1;
+            DrawCall draw = MakeDraw(last ? *c.lastMesh : *pole, last ? *c.lastMaterial : red,
+                                     Matrix4x4::Translate({-5.0f + 1.2f * static_cast<float>(i), 0, 0}));
+            draw.shadowCasting = !last || c.lastCasts ? ShadowCastingMode::On : ShadowCastingMode::Off;
+            draws.push_back(draw);
+        }
+        Render(draws);
+        EXPECT_EQ(Gl().LastCameraStats().draws, c.draws);
+        EXPECT_EQ(Gl().LastCameraStats().shadowDraws, c.shadowDraws);
+        EXPECT_EQ(Gl().LastCameraStats().triangles, 2 + 2 * c.poles);
+        const auto pixels = Pixels();
+        const float lit = 0.2f + 1.0f / std::sqrt(3.0f);
+        for (int i = 0; i < c.poles; ++i)
+        {
+            SCOPED_TRACE(i);
+            const bool last = i == c.poles - 1;
+            const float x = -5.0f + 1.2f * static_cast<float>(i);
+            const Color& colour = (last ? *c.lastMaterial : red).GetMainColor();
+            ExpectColor(At(pixels, {x, 0.5f, 0}), Color(colour.r * lit, colour.g * lit, colour.b * lit, 1), 0.03f);
+            // Each pole's shadow falls on the ground 2 m behind it, 2 m along x and 2 m lower, below the poles.
+            const bool shadowed = !last || c.lastCasts;
+            const float behind = 0.5f * (shadowed ? 0.2f : lit);
+            ExpectColor(At(pixels, {x + 2.0f, -2.0f, 2}), Color(behind, behind, behind, 1), 0.03f);
+        }
+    }
 }
 
 TEST_F(GlRenderBackendTest, DrawsOfAnIndexRangeWithABaseVertexDrawOnlyThatPart)
