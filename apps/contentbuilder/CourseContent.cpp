@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/render/Material.h"
+#include "engine/render/PostProcessProfile.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -762,6 +763,19 @@ Result<std::vector<WeatherSetting>> ReadWeatherLooks(const fs::path& courseSourc
         look.CamFlReplayMax = source.Value(entry, "CamFlReplayMax", 0.0f);
         look.ParticleColor = colour("ParticleColor");
         look.TracksColor = colour("TracksColor");
+        // The game camera's post-processing of the look, named after it: its depth of field, whose focus and focal
+        // length the camera's views set.
+        if (entry.is_object() && entry.contains("DepthOfField"))
+        {
+            const json& depth = entry["DepthOfField"];
+            auto profile = std::make_shared<engine::PostProcessProfile>();
+            profile->name = look.Name;
+            profile->depthOfField.enabled = source.Value(depth, "Enabled", true);
+            profile->depthOfField.focusDistance = source.Value(depth, "FocusDistance", 10.0f);
+            profile->depthOfField.aperture = source.Value(depth, "Aperture", 5.6f);
+            profile->depthOfField.focalLength = source.Value(depth, "FocalLength", 50.0f);
+            look.PostProcessingProfile = std::move(profile);
+        }
         looks.push_back(std::move(look));
     }
     if (auto checked = source.Check(); !checked)

@@ -5,11 +5,14 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/core/CoreSceneSetup.h"
+#include "game/core/DynaRes.h"
+#include "game/core/FrameTimer.h"
 #include "game/course/Flag.h"
 #include "game/editor/PreviewDefaultTrackRenderer.h"
 #include "game/editor/PreviewFreeTrackRenderer.h"
@@ -153,6 +156,26 @@ void SetRibbonLook(R& renderer, const std::shared_ptr<Material>& material, const
     renderer.ColorOuter = outer;
     renderer.ColorSplittime = COURSE_SPLITTIME;
 }
+
+/// The game camera's frame timer, post-processing and render scale.
+void AddCameraPost(GameObject& camera, const WeatherSetting& look)
+{
+    auto* timer = camera.GetComponent<FrameTimer>();
+    if (timer == nullptr)
+    {
+        timer = camera.AddComponent<FrameTimer>();
+    }
+    // The settings' defaults (post-processing on) until the camera applies the player's own.
+    auto* volume = camera.AddComponent<engine::PostProcessVolume>();
+    volume->SetProfile(look.PostProcessingProfile);
+    camera.AddComponent<engine::PostProcessLayer>()->SetAntialiasingMode(
+        engine::AntialiasingMode::FastApproximateAntialiasing);
+    // Off until the quality settings ask for it: desktops always draw at full resolution.
+    auto* scale = camera.AddComponent<DynaRes>();
+    scale->Timer = timer;
+    scale->checkForScreenSizeChange = true;
+    scale->SetEnabled(false);
+}
 } // namespace
 
 engine::Result<void> AddCoreSceneSetup(Scene& scene, const WeatherSetting& look, const PreviewLayers& layers)
@@ -163,6 +186,7 @@ engine::Result<void> AddCoreSceneSetup(Scene& scene, const WeatherSetting& look,
     {
         return engine::Result<void>::Fail("core scene " + scene.GetName() + " needs its camera and terrain first");
     }
+    AddCameraPost(*cameraObject, look);
     GameObject* setupObject = scene.CreateGameObject("CoreSceneSetup");
     auto* setup = setupObject->AddComponent<CoreSceneSetup>();
     setup->CameraManager = cameraObject->AddComponent<CameraManager>();

@@ -30,9 +30,11 @@ struct PreviewLayers
 };
 
 /// Adds the core scene setup to an area's core scene (built so far: terrain, "Main Camera", slope segments, terrain
-/// manager, anchors): the camera manager on the area camera, the scene's segment and terrain managers, the course
-/// root, the gameplay root, `look` as the area's default look, and the three map-preview renderer templates under an
-/// inactive "PreviewRenderers" object so they never run themselves:
+/// manager, anchors): the camera manager on the area camera, which also gets a frame timer, a global
+/// post-processing volume with `look`'s profile, a post-processing layer with fast approximate anti-aliasing and a
+/// disabled dynamic resolution (the camera manager switches them by the quality settings); the scene's segment and
+/// terrain managers, the course root, the gameplay root, `look` as the area's default look, and the three
+/// map-preview renderer templates under an inactive "PreviewRenderers" object so they never run themselves:
 /// - downhill and super-G: a blue ribbon with dark edges and orange split-time marks, red gate markers;
 /// - slalom: a dark grey ribbon with red and blue gate markers;
 /// - free ride: the segment overlay in its default colours with a start and a finish symbol lying flat.

@@ -6,13 +6,13 @@
 namespace korveld::engine
 {
 
-/// Anti-aliasing of a camera's post-processing layer.
+/// Anti-aliasing of a camera's post-processing layer; stored numbers.
 enum class AntialiasingMode
 {
-    None,
-    FastApproximateAntialiasing,
-    SubpixelMorphologicalAntialiasing,
-    TemporalAntialiasing,
+    None = 0,
+    FastApproximateAntialiasing = 1,
+    SubpixelMorphologicalAntialiasing = 2,
+    TemporalAntialiasing = 3,
 };
 
 /// Depth-of-field effect of a post-processing profile.

@@ -1,8 +1,11 @@
 #include "game/core/CoreComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/EngineComponents.h"
 #include "engine/assets/SceneArchive.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
@@ -226,8 +229,61 @@ struct HelpCategoryRecord
 
 namespace
 {
+/// A post-processing profile as stored in scene files: inline where it is used (a volume, a weather look).
+struct ProfileRecord
+{
+    engine::PostProcessProfile v;
+    void Serialize(SceneArchive& a)
+    {
+        a.Field("name", v.name);
+        a.Field("depthOfFieldEnabled", v.depthOfField.enabled);
+        a.Field("focusDistance", v.depthOfField.focusDistance);
+        a.Field("aperture", v.depthOfField.aperture);
+        a.Field("focalLength", v.depthOfField.focalLength);
+    }
+};
+
+/// A profile field: left out when there is none, and none when it is absent.
+void ProfileField(SceneArchive& a, std::string_view name, std::shared_ptr<engine::PostProcessProfile>& profile)
+{
+    if (!a.IsReading())
+    {
+        if (profile)
+        {
+            ProfileRecord record{*profile};
+            a.Field(name, record);
+        }
+        return;
+    }
+    if (!a.Has(name))
+    {
+        profile.reset();
+        return;
+    }
+    ProfileRecord record;
+    a.Field(name, record);
+    profile = std::make_shared<engine::PostProcessProfile>(std::move(record.v));
+}
+
+/// The layer's anti-aliasing by its stored number; an unknown number is logged and read as none.
+void AntialiasingField(engine::PostProcessLayer& layer, SceneArchive& a)
+{
+    int mode = static_cast<int>(layer.GetAntialiasingMode());
+    a.Field("antialiasingMode", mode);
+    if (!a.IsReading())
+        return;
+    if (mode < static_cast<int>(engine::AntialiasingMode::None) ||
+        mode > static_cast<int>(engine::AntialiasingMode::TemporalAntialiasing))
+    {
+        engine::Log::Warning("PostProcessLayer: unknown anti-aliasing mode " + std::to_string(mode) +
+                             " in the scene; none is used");
+        mode = static_cast<int>(engine::AntialiasingMode::None);
+    }
+    layer.SetAntialiasingMode(static_cast<engine::AntialiasingMode>(mode));
+}
+
 /// A weather look as stored in scene files (every field by its name; the skybox and terrain material as bundle
-/// assets). The particle template and post-processing profile are scene data the race scene wires at run time.
+/// assets, the post-processing profile inline). The particle template is scene data the race scene wires.
 struct WeatherSettingFields
 {
     WeatherSetting setting;
@@ -255,6 +311,7 @@ struct WeatherSettingFields
         a.Field("ParticleColor", setting.ParticleColor);
         a.Field("TracksColor", setting.TracksColor);
         a.Asset("TerrainMaterial", setting.TerrainMaterial);
+        ProfileField(a, "PostProcessingProfile", setting.PostProcessingProfile);
     }
 };
 } // namespace
@@ -344,6 +401,18 @@ void RegisterCoreComponents()
     // Server entries come from the installation settings, never from scene data.
     registry.Register<ServerDB>("ServerDB");
     registry.Register<AudioService>("AudioService");
+    registry.Register<engine::PostProcessVolume>("PostProcessVolume",
+                                                 [](engine::PostProcessVolume& v, SceneArchive& a)
+                                                 {
+                                                     auto profile = v.GetProfile();
+                                                     ProfileField(a, "profile", profile);
+                                                     if (a.IsReading())
+                                                         v.SetProfile(std::move(profile));
+                                                     KV_PROPERTY(a, "isGlobal", v.IsGlobal(), v.SetGlobal);
+                                                     KV_PROPERTY(a, "priority", v.GetPriority(), v.SetPriority);
+                                                     KV_PROPERTY(a, "weight", v.GetWeight(), v.SetWeight);
+                                                 });
+    registry.Register<engine::PostProcessLayer>("PostProcessLayer", AntialiasingField);
     registry.Register<FrameTimer>("FrameTimer");
     registry.Register<DynaRes>("DynaRes",
                                [](DynaRes& c, SceneArchive& a)

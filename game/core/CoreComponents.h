@@ -15,7 +15,8 @@ class RaceSceneSetup;
 
 /// Registers the application core's scene components (and their fields) with the scene loader, so scene files
 /// can hold them: ResourceService, Startup, TranslationDB, AreaDB, HelpDB, ServerDB, AudioService, MenuManager,
-/// MenuSceneManager, FrameTimer, DynaRes, FrameTimerDisplay and the three scene setups. Safe to call more than once.
+/// MenuSceneManager, FrameTimer, DynaRes, DynamicScale, FrameTimerDisplay, the camera's PostProcessVolume and
+/// PostProcessLayer, and the three scene setups. Safe to call more than once.
 void RegisterCoreComponents();
 
 /// The race scene setup's fields that name components of the ski-area world (its managers, advert boards, preview

@@ -63,16 +63,22 @@ void DynaRes::OnEnable()
 
 void DynaRes::OnDisable()
 {
+    mRedirected = false;
     if (engine::Camera* camera = mCamera.Get())
     {
         camera->RemoveListener(*this);
-        camera->SetTargetTexture(nullptr);
+        // Switched off mid-render: the screen again. A target set by someone else (the preview texture) stays.
+        if (mConfig && camera->GetTargetTexture() == mConfig->Texture())
+        {
+            camera->SetTargetTexture(nullptr);
+        }
     }
 }
 
 void DynaRes::OnPreCull(engine::Camera& camera)
 {
-    if (mConfig)
+    mRedirected = mConfig && mConfig->Texture() && camera.GetTargetTexture() == nullptr;
+    if (mRedirected)
     {
         camera.SetTargetTexture(mConfig->Texture());
     }
@@ -80,12 +86,16 @@ void DynaRes::OnPreCull(engine::Camera& camera)
 
 void DynaRes::OnPostRender(engine::Camera& camera)
 {
-    camera.SetTargetTexture(nullptr);
+    if (mRedirected)
+    {
+        camera.SetTargetTexture(nullptr);
+    }
 }
 
 void DynaRes::OnRenderImage(engine::Camera& camera, engine::RenderTexture* source, engine::RenderTexture* destination)
 {
     (void)camera;
+    mRedirected = false;
     engine::Graphics::Blit(source, destination);
 }
 

@@ -14,7 +14,10 @@ class FrameTimer;
 
 /// Renders the camera's view into an off-screen texture at a fraction of the screen size and, when dynamic, steps
 /// that fraction between 0.5 and 1.0 (0.1 at a time, at most once per ChangesPerSecond seconds) so the frame time
-/// stays within 20 % of the target. The lower-resolution image is stretched to the screen.
+/// stays within 20 % of the target. The lower-resolution image is stretched to the screen by an image pass.
+///
+/// Only renders to the screen are redirected: a camera that draws into a texture of its own (the map previews)
+/// keeps it. While the component is disabled the camera draws straight to the screen, with no image pass.
 class DynaRes : public engine::Component, public engine::ICameraListener
 {
 public:
@@ -43,7 +46,8 @@ public:
 
     void OnPreCull(engine::Camera& camera) override;
     void OnPostRender(engine::Camera& camera) override;
-    bool HasImagePass() const override { return true; }
+    /// Only after a render this component redirected: a screen render needs no copy.
+    bool HasImagePass() const override { return mRedirected; }
     void OnRenderImage(engine::Camera& camera, engine::RenderTexture* source,
                        engine::RenderTexture* destination) override;
 
@@ -61,6 +65,8 @@ private:
     std::unique_ptr<DynaResConfig> mConfig;
     float mTargetFrameTime = 1000.0f / 60.0f;
     float mChangeTimer = 0.0f;
+    /// The render in progress draws into the configuration's texture instead of the screen.
+    bool mRedirected = false;
 };
 
 } // namespace korveld

@@ -79,10 +79,14 @@ void DynamicScale::OnEnable()
 
 void DynamicScale::OnDisable()
 {
+    mRedirected = false;
     if (engine::Camera* camera = mCamera.Get())
     {
         camera->RemoveListener(*this);
-        camera->SetTargetTexture(nullptr);
+        if (mDynamicRenderTex && camera->GetTargetTexture() == mDynamicRenderTex)
+        {
+            camera->SetTargetTexture(nullptr);
+        }
     }
 }
 
@@ -129,10 +133,13 @@ void DynamicScale::ReleaseTarget()
 
 void DynamicScale::SetFramebufferScale()
 {
+    engine::Camera* camera = mCamera.Get();
+    const bool drawingIntoOurs =
+        camera != nullptr && mDynamicRenderTex && camera->GetTargetTexture() == mDynamicRenderTex;
     ReleaseTarget();
     if (Scale >= 1.0f)
     {
-        if (engine::Camera* camera = mCamera.Get())
+        if (drawingIntoOurs)
         {
             camera->SetTargetTexture(nullptr);
         }
@@ -148,11 +155,16 @@ void DynamicScale::SetFramebufferScale()
     descriptor.memorylessColor = true;
     mDynamicRenderTex = engine::RenderTexture::GetTemporary(descriptor);
     mDynamicRenderTex->SetFilterMode(engine::FilterMode::Bilinear);
+    if (drawingIntoOurs)
+    {
+        camera->SetTargetTexture(mDynamicRenderTex);
+    }
 }
 
 void DynamicScale::OnPreCull(engine::Camera& camera)
 {
-    if (Scale < 1.0f)
+    mRedirected = Scale < 1.0f && camera.GetTargetTexture() == nullptr;
+    if (mRedirected)
     {
         if (!mDynamicRenderTex)
         {
@@ -164,13 +176,17 @@ void DynamicScale::OnPreCull(engine::Camera& camera)
 
 void DynamicScale::OnPostRender(engine::Camera& camera)
 {
-    camera.SetTargetTexture(nullptr);
+    if (mRedirected)
+    {
+        camera.SetTargetTexture(nullptr);
+    }
 }
 
 void DynamicScale::OnRenderImage(engine::Camera& camera, engine::RenderTexture* source,
                                  engine::RenderTexture* destination)
 {
     (void)camera;
+    mRedirected = false;
     engine::Graphics::Blit(source, destination);
 }
 

@@ -14,7 +14,8 @@ class FrameTimer;
 /// The second render-scale control of a camera, beside DynaRes: draws the camera into a pooled off-screen texture
 /// of Scale times the screen size and, unless FixedScale is set, moves Scale by ScaleChange per frame between
 /// MinScale and MaxScale so the average frame time of Timer stays within AllowedVariationPercent of the target.
-/// The smaller image is stretched to the screen; at scale 1 the camera draws to the screen itself.
+/// The smaller image is stretched to the screen by an image pass; at scale 1 the camera draws to the screen itself,
+/// with no pass. Only renders to the screen are redirected: a camera with a texture of its own keeps it.
 ///
 /// Without a target (SetTargetFps never called) every frame counts as too slow, so an active component settles
 /// at MinScale.
@@ -53,7 +54,8 @@ public:
 
     void OnPreCull(engine::Camera& camera) override;
     void OnPostRender(engine::Camera& camera) override;
-    bool HasImagePass() const override { return true; }
+    /// Only after a render this component redirected.
+    bool HasImagePass() const override { return mRedirected; }
     void OnRenderImage(engine::Camera& camera, engine::RenderTexture* source,
                        engine::RenderTexture* destination) override;
 
@@ -75,6 +77,8 @@ private:
     double mTotalFrameTime = 0.0;
     float mPreviousScale = 1.0f;
     std::shared_ptr<engine::RenderTexture> mDynamicRenderTex;
+    /// The render in progress draws into mDynamicRenderTex instead of the screen.
+    bool mRedirected = false;
 };
 
 } // namespace korveld

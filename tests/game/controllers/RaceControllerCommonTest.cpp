@@ -14,6 +14,7 @@
 #include "game/controllers/RaceArea.h"
 #include "game/controllers/RaceCamera.h"
 #include "game/core/CoreSceneSetup.h"
+#include "game/core/DynaRes.h"
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
 #include "game/course/FlagPair.h"
@@ -226,21 +227,28 @@ TEST_P(RaceControllerRaceTest, OnAreaZeroTheCourseIsLoadedRacedRacedAgainstItsGh
         ASSERT_NE(dress, nullptr);
         EXPECT_EQ(dress->GetColor("_SecondaryColor"), player.Settings.PlayerOutfit.SecondaryColor);
     }
-    // The quality refresh hands the settings' post-processing to the camera, and the views focus the depth of field:
+    // The area camera's volume holds the race look's profile; the quality refresh hands the settings'
+    // post-processing to its layer and keeps a desktop at full resolution, and the views focus the depth of field:
     // the start view at its fixed distance, the chase view on the skier at least 5 m away.
-    auto profile = std::make_shared<engine::PostProcessProfile>();
-    profile->depthOfField.enabled = true;
+    auto* volume = camera->GetGameObject()->GetComponent<engine::PostProcessVolume>();
+    ASSERT_NE(volume, nullptr);
+    const std::shared_ptr<engine::PostProcessProfile> profile = volume->GetProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->name, WeatherName(sample.weather));
+    EXPECT_TRUE(profile->depthOfField.enabled);
     {
-        camera->GetGameObject()->AddComponent<engine::PostProcessVolume>();
-        auto* layer = camera->GetGameObject()->AddComponent<engine::PostProcessLayer>();
+        auto* layer = camera->GetGameObject()->GetComponent<engine::PostProcessLayer>();
+        ASSERT_NE(layer, nullptr);
         layer->SetEnabled(false);
-        camera->SetPostProcessProfile(profile);
         StateService::Get().ConfigState.EnablePostprocessing = true;
         mController.RefreshQualitySettings();
         for (int i = 0; i < 3; ++i)
             mApp.Frame();
         EXPECT_TRUE(layer->IsEnabled());
         EXPECT_EQ(layer->GetAntialiasingMode(), engine::AntialiasingMode::FastApproximateAntialiasing);
+        const auto* scale = camera->GetGameObject()->GetComponent<DynaRes>();
+        ASSERT_NE(scale, nullptr);
+        EXPECT_FALSE(scale->IsEnabled());
         mController.SetCameraMode(CameraMode::StartPosition);
         mApp.Frame();
         EXPECT_FLOAT_EQ(profile->depthOfField.focusDistance, 3.0f);

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/null/HeadlessHost.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
@@ -121,6 +123,46 @@ TEST_F(DynamicScaleTest, AFixedScaleIsAppliedOnceAndAMissingTargetSettlesAtTheMi
     for (int i = 0; i < 8; ++i)
         mScale->Control();
     EXPECT_EQ(mScale->Scale, 0.5f);
+}
+
+TEST_F(DynamicScaleTest, OnlyAScaledScreenRenderIsRedirectedAndCopiedToTheScreen)
+{
+    engine::RenderSystem& system = engine::RenderSystem::Get();
+    engine::NullRenderBackend& backend = *system.GetNullBackend();
+    mScale->FixedScale = true;
+    auto own = std::make_shared<engine::RenderTexture>(engine::RenderTextureDescriptor(64, 64));
+    const struct
+    {
+        float scale;
+        bool ownTarget;
+        bool redirected;
+    } cases[] = {{1.0f, false, false}, {0.5f, false, true}, {0.5f, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " own target " << c.ownTarget);
+        mScale->Scale = c.scale;
+        mScale->Control();
+        mCamera->SetTargetTexture(c.ownTarget ? own : nullptr);
+        backend.ClearRecords();
+        system.RenderFrame();
+        ASSERT_EQ(backend.GetCameraRenders().size(), 1u);
+        const std::uint64_t drawn = backend.GetCameraRenders()[0].targetId;
+        const auto& blits = backend.GetBlits();
+        if (c.redirected)
+        {
+            ASSERT_NE(mScale->RenderTarget(), nullptr);
+            EXPECT_EQ(drawn, mScale->RenderTarget()->GetInstanceId());
+            ASSERT_EQ(blits.size(), 1u);
+            EXPECT_EQ(blits[0].sourceId, drawn);
+            EXPECT_EQ(blits[0].destinationId, 0u);
+        }
+        else
+        {
+            EXPECT_EQ(drawn, c.ownTarget ? own->GetInstanceId() : 0u);
+            EXPECT_TRUE(blits.empty()) << "an unscaled render needs no copy";
+        }
+        EXPECT_EQ(mCamera->GetTargetTexture(), c.ownTarget ? own : nullptr);
+    }
 }
 
 } // namespace

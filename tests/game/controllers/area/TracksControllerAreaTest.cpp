@@ -5,10 +5,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/core/CoreSceneSetup.h"
+#include "game/core/DynaRes.h"
+#include "game/core/FrameTimer.h"
 #include "game/core/StateService.h"
 #include "game/course/StartPosition.h"
 #include "game/editor/PreviewDefaultTrackRenderer.h"
@@ -189,6 +195,119 @@ TEST_F(TracksControllerAreaTest, APreviewAskedForDuringASwitchIsBuiltInTheNewAre
     ASSERT_NE(mController->PreviewTrackRenderer(), nullptr);
     EXPECT_EQ(mController->PreviewTrackRenderer()->GetGameObject()->GetScene()->GetName(), "Small_core");
     EXPECT_EQ(Game().CurrentPreviewTrackId, courses[1]->Id);
+}
+
+TEST_F(TracksControllerAreaTest, TheAreaCameraCarriesPostProcessingAndARenderScaleThatTheQualitySettingsSwitch)
+{
+    ASSERT_TRUE(Switch(0).first);
+    CameraManager& manager = *Area().CameraManager;
+    engine::GameObject& object = *manager.GetGameObject();
+    auto* volume = object.GetComponent<engine::PostProcessVolume>();
+    auto* layer = object.GetComponent<engine::PostProcessLayer>();
+    auto* scale = object.GetComponent<DynaRes>();
+    auto* timer = object.GetComponent<FrameTimer>();
+    ASSERT_TRUE(volume != nullptr && layer != nullptr && scale != nullptr && timer != nullptr);
+    EXPECT_EQ(scale->Timer, timer);
+    ASSERT_NE(volume->GetProfile(), nullptr) << "the area's sunny look brings its profile";
+    EXPECT_EQ(volume->GetProfile()->name, "Sun");
+    EXPECT_TRUE(volume->GetProfile()->depthOfField.enabled);
+    EXPECT_FALSE(scale->IsEnabled()) << "the map previews draw at full resolution";
+
+    ConfigData& config = StateService::Get().ConfigState;
+    const ConfigData saved = config;
+    using Q = ConfigData::EQualityLevel;
+    using R = ConfigData::EResolution;
+    const struct
+    {
+        bool desktop;
+        Q quality;
+        R resolution;
+        bool post;
+        bool scaled;
+        bool dynamic;
+    } cases[] = {
+        {true, Q::Custom, R::Auto, true, false, false},    {true, Q::Custom, R::Low, false, false, false},
+        {true, Q::Lowest, R::Low, true, false, false},     {true, Q::Epic, R::Auto, true, false, false},
+        {false, Q::High, R::Auto, true, false, false},     {false, Q::Custom, R::Auto, true, true, true},
+        {false, Q::Custom, R::High, true, false, false},   {false, Q::Custom, R::Low, false, true, false},
+    };
+    config.TargetFrameRate = ConfigData::ETargetFrameRate::Target30;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "desktop " << c.desktop << " quality " << static_cast<int>(c.quality)
+                                          << " resolution " << static_cast<int>(c.resolution));
+        config.IsDesktop = c.desktop;
+        config.QualityLevel = c.quality;
+        config.MobileResolution = c.resolution;
+        config.EnablePostprocessing = c.post;
+        manager.RefreshQualitySettings();
+        EXPECT_EQ(volume->IsEnabled(), c.post);
+        EXPECT_EQ(layer->IsEnabled(), c.post);
+        EXPECT_EQ(layer->GetAntialiasingMode(), c.post ? engine::AntialiasingMode::FastApproximateAntialiasing
+                                                       : engine::AntialiasingMode::None);
+        EXPECT_EQ(scale->IsEnabled(), c.scaled);
+        if (c.scaled)
+        {
+            EXPECT_EQ(scale->Dynamic, c.dynamic);
+            EXPECT_EQ(scale->Config()->GetScale(), 0.5f);
+            EXPECT_FLOAT_EQ(scale->TargetFrameTime(), 1000.0f / 30.0f);
+        }
+    }
+
+    // A map preview keeps drawing into its texture while dynamic resolution runs (the last case left it on).
+    ASSERT_TRUE(scale->IsEnabled());
+    engine::NullRenderBackend& backend = *engine::RenderSystem::Get().GetNullBackend();
+    engine::Camera& camera = *manager.GetCamera();
+    const auto rendersOfThisCamera = [&]
+    {
+        std::vector<engine::NullRenderBackend::CameraRender> renders;
+        for (const auto& render : backend.GetCameraRenders())
+            if (render.camera.cameraId == camera.GetInstanceId())
+                renders.push_back(render);
+        return renders;
+    };
+    const auto preview = camera.GetTargetTexture();
+    ASSERT_NE(preview, nullptr);
+    backend.ClearRecords();
+    manager.RenderFrame();
+    ASSERT_EQ(rendersOfThisCamera().size(), 1u);
+    EXPECT_EQ(rendersOfThisCamera()[0].targetId, preview->GetInstanceId());
+    EXPECT_EQ(camera.GetTargetTexture(), preview);
+    EXPECT_TRUE(backend.GetBlits().empty());
+
+    // A screen view: at half scale into the smaller texture and copied to the screen once; without dynamic
+    // resolution straight to the screen with no copy.
+    for (const bool mobile : {true, false})
+    {
+        SCOPED_TRACE(mobile ? "mobile" : "desktop");
+        config.IsDesktop = !mobile;
+        manager.SetMode(CameraManager::Mode::StartPosition);
+        manager.RefreshQualitySettings();
+        mApp.Frame();
+        // The headless host draws nothing by itself.
+        backend.ClearRecords();
+        engine::RenderSystem::Get().RenderFrame();
+        const auto renders = rendersOfThisCamera();
+        ASSERT_EQ(renders.size(), 1u);
+        const auto& blits = backend.GetBlits();
+        if (mobile)
+        {
+            ASSERT_NE(scale->Config()->Texture(), nullptr);
+            EXPECT_EQ(renders[0].targetId, scale->Config()->Texture()->GetInstanceId());
+            EXPECT_EQ(renders[0].targetWidth, engine::RenderSystem::Get().GetScreen().GetWidth() / 2);
+            ASSERT_EQ(blits.size(), 1u);
+            EXPECT_EQ(blits[0].sourceId, scale->Config()->Texture()->GetInstanceId());
+            EXPECT_EQ(blits[0].destinationId, 0u);
+        }
+        else
+        {
+            EXPECT_EQ(renders[0].targetId, 0u);
+            EXPECT_TRUE(blits.empty());
+        }
+        EXPECT_EQ(camera.GetTargetTexture(), nullptr) << "between frames the camera's target is the screen";
+        manager.SetMode(CameraManager::Mode::Preview);
+    }
+    config = saved;
 }
 
 TEST_F(TracksControllerAreaTest, FreeRideListIsTheLoadedAreasStartHuts)
