@@ -711,7 +711,7 @@ void GlRenderBackend::RenderShadowMap()
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-GlRenderBackend::CameraTarget GlRenderBackend::BindTarget(const CameraRenderInfo& camera)
+GlRenderBackend::CameraTarget GlRenderBackend::BindTarget(const CameraRenderInfo& camera, bool multisample)
 {
     CameraTarget out;
     out.texture = camera.target ? mResources.TargetOf(*camera.target) : nullptr;
@@ -732,7 +732,7 @@ GlRenderBackend::CameraTarget GlRenderBackend::BindTarget(const CameraRenderInfo
     }
     else
     {
-        const int samples = GlResources::ClampSamples(mScreenSamples);
+        const int samples = multisample ? GlResources::ClampSamples(mScreenSamples) : 1;
         if (samples > 1 || mRenderScale < 1.0f)
         {
             // Draw into a buffer of the scaled screen size; FinishTarget resolves and stretches it.
@@ -1230,7 +1230,7 @@ void GlRenderBackend::RenderCamera(const CameraRenderInfo& camera, std::span<con
 
     const Material* sky = settings && settings->skybox ? settings->skybox.get() : nullptr;
     const bool drawSky = camera.clearFlags == CameraClearFlags::Skybox && sky != nullptr && !mReplaced;
-    const CameraTarget target = BindTarget(camera);
+    const CameraTarget target = BindTarget(camera, environment.postProcess.multisample);
     ClearTarget(camera, drawSky && DomeSky(camera, *sky));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -214,7 +214,8 @@ private:
     bool PlaceShadowMap(const CameraRenderInfo& camera);
     void UploadFrameBlock(const CameraRenderInfo& camera, const RenderEnvironment& environment);
     void RenderShadowMap();
-    CameraTarget BindTarget(const CameraRenderInfo& camera);
+    /// `multisample`: the screen render may use the quality's multisampling (the camera's post-processing says).
+    CameraTarget BindTarget(const CameraRenderInfo& camera, bool multisample);
     void ClearTarget(const CameraRenderInfo& camera, bool skyCoversAll);
     /// Whether the sky is drawn as the gradient dome (which covers every direction).
     static bool DomeSky(const CameraRenderInfo& camera, const Material& sky);

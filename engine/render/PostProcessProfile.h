@@ -37,11 +37,18 @@ struct PostProcessProfile
 
 /// What a camera render hands the backend about post-processing: whether the camera's layer runs
 /// at all, its anti-aliasing and the depth of field of the active global profile.
+///
+/// The renderer's anti-aliasing is the quality level's multisampling of screen renders; there is no
+/// separate image pass. A camera without a layer is multisampled as the quality says; a camera with a
+/// layer only while the layer runs with an anti-aliasing mode other than none (every mode is drawn as
+/// that multisampling). Depth of field is handed over but not drawn.
 struct PostProcessState
 {
     bool enabled = false;
     AntialiasingMode antialiasing = AntialiasingMode::None;
     DepthOfFieldSettings depthOfField;
+    /// The screen render may use the quality's multisampling.
+    bool multisample = true;
 };
 
 } // namespace korveld::engine

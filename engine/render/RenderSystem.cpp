@@ -329,6 +329,9 @@ RenderEnvironment RenderSystem::BuildEnvironment(const Camera& camera) const
         }
     }
     const PostProcessLayer* layer = camera.GetComponent<PostProcessLayer>();
+    // A layer that is off, or asks for no anti-aliasing, keeps the camera from the quality's multisampling.
+    environment.postProcess.multisample = layer == nullptr || (layer->IsActiveAndEnabled() &&
+                                                               layer->GetAntialiasingMode() != AntialiasingMode::None);
     if (layer != nullptr && layer->IsActiveAndEnabled())
     {
         environment.postProcess.enabled = true;

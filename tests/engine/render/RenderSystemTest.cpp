@@ -295,6 +295,37 @@ TEST_F(RenderSystemTest, EnvironmentCarriesSettingsLightsAndThePostProcessingOfT
     EXPECT_FALSE(renders[1].environment.postProcess.enabled);
 }
 
+TEST_F(RenderSystemTest, APostProcessingLayerChoosesWhetherItsCameraIsMultisampled)
+{
+    Camera* plain = MakeCamera("plain");
+    Camera* layered = MakeCamera("layered");
+    auto* layer = layered->GetGameObject()->AddComponent<PostProcessLayer>();
+    const struct
+    {
+        bool running;
+        AntialiasingMode mode;
+        bool multisample;
+    } cases[] = {{true, AntialiasingMode::FastApproximateAntialiasing, true},
+                 {true, AntialiasingMode::TemporalAntialiasing, true},
+                 {true, AntialiasingMode::None, false},
+                 {false, AntialiasingMode::FastApproximateAntialiasing, false}};
+    for (const auto& c : cases)
+    {
+        layer->SetEnabled(c.running);
+        layer->SetAntialiasingMode(c.mode);
+        Backend().ClearRecords();
+        host.Step(0.02);
+        const auto& renders = Backend().GetCameraRenders();
+        ASSERT_EQ(renders.size(), 2u);
+        for (const auto& render : renders)
+        {
+            const bool expected = render.camera.cameraId == plain->GetInstanceId() || c.multisample;
+            EXPECT_EQ(render.environment.postProcess.multisample, expected)
+                << render.camera.cameraName << " mode " << static_cast<int>(c.mode) << " running " << c.running;
+        }
+    }
+}
+
 TEST_F(RenderSystemTest, DestroyedCamerasAndRenderersLeaveTheRegistries)
 {
     Camera* camera = MakeCamera("main");
