@@ -145,7 +145,8 @@ void GlResources::UploadMesh(const Mesh& mesh)
     const auto& uv0 = mesh.GetUVs(0);
     const auto& uv1 = mesh.GetUVs(1);
     const auto& colors = mesh.GetColors();
-    std::vector<float> data(vertices.size() * VERTEX_FLOATS);
+    std::vector<float>& data = mVertexScratch;
+    data.assign(vertices.size() * VERTEX_FLOATS, 0.0f);
     for (size_t i = 0; i < vertices.size(); ++i)
     {
         float* v = &data[i * VERTEX_FLOATS];
@@ -175,7 +176,8 @@ void GlResources::UploadMesh(const Mesh& mesh)
         v[12] = c.b;
         v[13] = c.a;
     }
-    std::vector<GLuint> indices;
+    std::vector<GLuint>& indices = mIndexScratch;
+    indices.clear();
     gl.parts.clear();
     for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
     {
@@ -215,7 +217,8 @@ void GlResources::UploadMesh(const Mesh& mesh)
     const auto& weights = mesh.GetBoneWeights();
     if (!weights.empty() && weights.size() == vertices.size())
     {
-        std::vector<float> bones(vertices.size() * 8);
+        std::vector<float>& bones = mBoneScratch;
+        bones.assign(vertices.size() * 8, 0.0f);
         for (size_t i = 0; i < weights.size(); ++i)
         {
             const BoneWeight& w = weights[i];

@@ -141,6 +141,11 @@ private:
     std::map<std::uint64_t, GlTarget> mTargets;
     std::unordered_map<std::uint64_t, MaterialState> mMaterials;
     GlTarget mScreenBuffer;
+    /// Vertex, index and bone data of the mesh being uploaded, kept so that meshes changing every frame (tracks,
+    /// trails, swinging poles) do not allocate for each upload.
+    std::vector<float> mVertexScratch;
+    std::vector<GLuint> mIndexScratch;
+    std::vector<float> mBoneScratch;
 };
 
 } // namespace korveld::engine

@@ -21,7 +21,7 @@ namespace
 /// area finely and smooths edges.
 const QualityLevelSettings LEVELS[QualitySettings::LEVEL_COUNT] = {
     // shadow map, shadow distance, multisampling, render scale, terrain pixel error, minimum screen size
-    {0, 0.0f, 0, 0.6f, 6.0f, 2.0f},      // Lowest
+    {0, 0.0f, 0, 0.5f, 6.0f, 2.0f},      // Lowest
     {0, 0.0f, 0, 0.8f, 4.0f, 1.5f},      // Low
     {512, 50.0f, 0, 1.0f, 3.0f, 1.0f},   // Medium
     {1024, 70.0f, 0, 1.0f, 2.0f, 0.5f},  // High
