@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace korveld::content
@@ -26,6 +27,9 @@ constexpr float TWO_PI = 6.28318531f;
 /// Steps around the ring and outward from the area.
 constexpr int AROUND = 240;
 constexpr int OUTWARD = 12;
+/// Steps around the ring and rows outward in one drawn piece.
+constexpr int SECTOR_STEPS = 10;
+constexpr int BAND_ROWS = 6;
 /// Distance of the ring's far edge beyond the area's edges, metres.
 constexpr float REACH = 9000.0f;
 /// Tallest peaks above the area's top, metres.
@@ -121,45 +125,64 @@ void AddBackdrop(const AreaTerrainSettings& settings, engine::Scene& scene)
         const float low = std::clamp((top - p.y) / 300.0f, 0.0f, 1.0f);
         colors.push_back(Color::Lerp(Color::Lerp(SNOW, WOODS, 0.55f * low), ROCK, steep));
     }
-    std::vector<Vector3> vertices;
-    std::vector<Vector3> faceNormals;
-    std::vector<Color> faceColors;
-    std::vector<int> faceTriangles;
-    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
-    {
-        const Vector3& p0 = grid[static_cast<std::size_t>(triangles[t])];
-        const Vector3& p1 = grid[static_cast<std::size_t>(triangles[t + 1])];
-        const Vector3& p2 = grid[static_cast<std::size_t>(triangles[t + 2])];
-        Vector3 n = Vector3::Cross(p1 - p0, p2 - p0).Normalized();
-        if (n.y < 0.0f)
-        {
-            n = -n;
-        }
-        for (std::size_t k = 0; k < 3; ++k)
-        {
-            faceTriangles.push_back(static_cast<int>(vertices.size()));
-            vertices.push_back(grid[static_cast<std::size_t>(triangles[t + k])]);
-            faceNormals.push_back(n);
-            faceColors.push_back(colors[static_cast<std::size_t>(triangles[t + k])]);
-        }
-    }
-    normals = std::move(faceNormals);
-    colors = std::move(faceColors);
-    triangles = std::move(faceTriangles);
-    auto mesh = std::make_shared<engine::Mesh>("backdrop mountains");
-    mesh->SetVertices(std::move(vertices));
-    (void)mesh->SetNormals(std::move(normals));
-    (void)mesh->SetColors(std::move(colors));
-    (void)mesh->SetTriangles(std::move(triangles));
-    mesh->RecalculateBounds();
+    // Pieces of SECTOR_STEPS steps around the ring and BAND_ROWS rows outward, each a mesh of its own with its own
+    // bounds, so that a view draws only the pieces in front of it; they share one material.
     auto material = std::make_shared<engine::Material>("Vertex Lit");
     material->SetName("backdrop mountains");
     material->SetMainColor(Color::White());
-    engine::GameObject* object = scene.CreateGameObject("Backdrop");
-    object->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
-    auto* renderer = object->AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(material);
-    renderer->SetShadowCastingMode(engine::ShadowCastingMode::Off);
+    engine::GameObject* ring = scene.CreateGameObject("Backdrop");
+    constexpr int BANDS = (OUTWARD + BAND_ROWS - 1) / BAND_ROWS;
+    std::vector<std::vector<std::size_t>> pieces(static_cast<std::size_t>((AROUND / SECTOR_STEPS + 1) * BANDS));
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        // Triangles come two a quad, row by row outward, step by step around.
+        const int quad = static_cast<int>(t / 6);
+        const int a = quad / OUTWARD;
+        const int r = quad % OUTWARD;
+        pieces[static_cast<std::size_t>((a / SECTOR_STEPS) * BANDS + r / BAND_ROWS)].push_back(t);
+    }
+    int count = 0;
+    for (const std::vector<std::size_t>& piece : pieces)
+    {
+        if (piece.empty())
+        {
+            continue;
+        }
+        std::vector<Vector3> vertices;
+        std::vector<Vector3> faceNormals;
+        std::vector<Color> faceColors;
+        std::vector<int> faceTriangles;
+        for (const std::size_t t : piece)
+        {
+            const Vector3& p0 = grid[static_cast<std::size_t>(triangles[t])];
+            const Vector3& p1 = grid[static_cast<std::size_t>(triangles[t + 1])];
+            const Vector3& p2 = grid[static_cast<std::size_t>(triangles[t + 2])];
+            Vector3 n = Vector3::Cross(p1 - p0, p2 - p0).Normalized();
+            if (n.y < 0.0f)
+            {
+                n = -n;
+            }
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                faceTriangles.push_back(static_cast<int>(vertices.size()));
+                vertices.push_back(grid[static_cast<std::size_t>(triangles[t + k])]);
+                faceNormals.push_back(n);
+                faceColors.push_back(colors[static_cast<std::size_t>(triangles[t + k])]);
+            }
+        }
+        const std::string name = "backdrop mountains " + std::to_string(count++);
+        auto mesh = std::make_shared<engine::Mesh>(name);
+        mesh->SetVertices(std::move(vertices));
+        (void)mesh->SetNormals(std::move(faceNormals));
+        (void)mesh->SetColors(std::move(faceColors));
+        (void)mesh->SetTriangles(std::move(faceTriangles));
+        mesh->RecalculateBounds();
+        engine::GameObject* object = ring->CreateChild(name);
+        object->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+        auto* renderer = object->AddComponent<engine::MeshRenderer>();
+        renderer->SetSharedMaterial(material);
+        renderer->SetShadowCastingMode(engine::ShadowCastingMode::Off);
+    }
 }
 
 } // namespace korveld::content

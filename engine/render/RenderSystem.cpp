@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/IDrawSource.h"
+#include "engine/render/IViewOccluder.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -263,6 +264,12 @@ void RenderSystem::CollectDraws(const Camera& camera, DrawLists& lists)
                 {
                     continue;
                 }
+            }
+            // Hidden by the ground: only what throws no shadow, as a caster's shadow may fall where the view sees.
+            if (mOccluder != nullptr && renderer->GetShadowCastingMode() == ShadowCastingMode::Off &&
+                mOccluder->Hides(view, bounds))
+            {
+                continue;
             }
             EnsureUploaded(*mesh);
             renderer->AppendDraws(draws);

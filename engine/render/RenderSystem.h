@@ -20,6 +20,7 @@ namespace korveld::engine
 class Camera;
 class FrameLoop;
 class IDrawSource;
+class IViewOccluder;
 struct CameraView;
 class Light;
 class Mesh;
@@ -124,6 +125,12 @@ public:
     /// What camera sees, as draw sources get it.
     static CameraView ViewOf(const Camera& camera);
 
+    // ---- Occlusion ----
+    /// What hides whole renderers from a culling camera beyond its view volume (not owned; null: nothing). It is
+    /// asked about the renderers that throw no shadow, and stays across Reset.
+    void SetOccluder(const IViewOccluder* occluder) { mOccluder = occluder; }
+    const IViewOccluder* GetOccluder() const { return mOccluder; }
+
     /// Resource lifetime notices from meshes and textures (safe before and after the system exists).
     static void NotifyMeshDestroyed(std::uint64_t meshId);
     static void NotifyTextureDestroyed(std::uint64_t textureId);
@@ -168,6 +175,7 @@ private:
     std::map<std::uint64_t, std::uint64_t> mUploadedMeshes;
     int mRenderDepth = 0;
     IUiRenderer* mUiRenderer = nullptr;
+    const IViewOccluder* mOccluder = nullptr;
 };
 
 } // namespace korveld::engine

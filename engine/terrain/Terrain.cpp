@@ -1,8 +1,10 @@
 #include "engine/terrain/Terrain.h"
 
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/Transform.h"
 #include "engine/terrain/TerrainData.h"
+#include "engine/terrain/TerrainOcclusion.h"
 
 namespace korveld::engine
 {
@@ -30,6 +32,8 @@ Terrain::~Terrain()
 void Terrain::OnEnable()
 {
     ActiveTerrains()[GetInstanceId()] = this;
+    // Views see past renderers hidden by the ground no more.
+    RenderSystem::Get().SetOccluder(&TerrainOcclusion::Get());
 }
 
 void Terrain::OnDisable()

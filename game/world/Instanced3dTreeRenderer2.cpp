@@ -12,8 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
-#include "engine/terrain/Terrain.h"
-#include "engine/terrain/TerrainData.h"
+#include "engine/terrain/TerrainOcclusion.h"
 #include "game/world/CameraManager.h"
 #include "game/world/ISegmentManager.h"
 #include "game/world/TreeManager.h"
@@ -22,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 #include <tuple>
 
 namespace korveld
@@ -30,115 +28,6 @@ namespace korveld
 
 using engine::Vector2;
 using engine::Vector3;
-
-namespace
-{
-
-/// A line of sight is walked in steps of this many metres across the ground, at most this many.
-constexpr float SIGHT_STEP = 8.0f;
-constexpr int SIGHT_STEPS = 64;
-/// The tops a cell is seen by are lifted by this much, and a line stops this far before the cell, so that a
-/// tree at a ridge's crest is never taken for hidden.
-constexpr float SIGHT_MARGIN = 2.0f;
-
-/// Highest ground of the running terrain tiles at (x, z); none where no tile reaches.
-std::optional<float> GroundAt(float x, float z)
-{
-    std::optional<float> ground;
-    for (const auto& [id, terrain] : engine::Terrain::GetActiveTerrains())
-    {
-        (void)id;
-        const engine::TerrainData* data = terrain->GetTerrainData().get();
-        if (data == nullptr)
-        {
-            continue;
-        }
-        const Vector3 corner = terrain->GetPosition();
-        const Vector3& size = data->GetSize();
-        if (x < corner.x || z < corner.z || x > corner.x + size.x || z > corner.z + size.z)
-        {
-            continue;
-        }
-        const float height = corner.y + terrain->SampleHeight(Vector3(x, 0.0f, z));
-        ground = ground ? std::max(*ground, height) : height;
-    }
-    return ground;
-}
-
-/// Share of the way from `eye` to `point` (seen from above) at which the line enters `box`'s ground plan; 1 when it
-/// does not before the point.
-float EntryIntoPlan(const Vector3& eye, const Vector3& point, const engine::Bounds& box)
-{
-    float enter = 0.0f;
-    float leave = 1.0f;
-    const float from[2] = {eye.x, eye.z};
-    const float delta[2] = {point.x - eye.x, point.z - eye.z};
-    const float low[2] = {box.Min().x, box.Min().z};
-    const float high[2] = {box.Max().x, box.Max().z};
-    for (int axis = 0; axis < 2; ++axis)
-    {
-        if (std::abs(delta[axis]) < 1e-6f)
-        {
-            if (from[axis] < low[axis] || from[axis] > high[axis])
-            {
-                return 1.0f;
-            }
-            continue;
-        }
-        float a = (low[axis] - from[axis]) / delta[axis];
-        float b = (high[axis] - from[axis]) / delta[axis];
-        if (a > b)
-        {
-            std::swap(a, b);
-        }
-        enter = std::max(enter, a);
-        leave = std::min(leave, b);
-    }
-    return enter <= leave ? enter : 1.0f;
-}
-
-/// Whether the ground stands between `eye` and `point`: a step of the line of sight, before it reaches `box`'s
-/// ground plan, lies below the ground.
-bool SightBlocked(const Vector3& eye, const Vector3& point, const engine::Bounds& box)
-{
-    const Vector3 delta = point - eye;
-    const float across = std::sqrt(delta.x * delta.x + delta.z * delta.z);
-    const float reach = EntryIntoPlan(eye, point, box) * across - SIGHT_MARGIN;
-    if (reach <= 0.0f)
-    {
-        return false;
-    }
-    const int steps = std::clamp(static_cast<int>(reach / SIGHT_STEP), 1, SIGHT_STEPS);
-    for (int i = 1; i <= steps; ++i)
-    {
-        const Vector3 at = eye + delta * (reach / across * static_cast<float>(i) / static_cast<float>(steps));
-        const std::optional<float> ground = GroundAt(at.x, at.z);
-        if (ground && *ground > at.y)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-bool Instanced3dTreeRenderer2::HiddenByGround(const Vector3& eye, const engine::Bounds& box)
-{
-    // From inside a cell's plan or from below the ground nothing is hidden this way.
-    const std::optional<float> underEye = GroundAt(eye.x, eye.z);
-    if ((underEye && *underEye >= eye.y) || EntryIntoPlan(eye, box.center, box) <= 0.0f)
-    {
-        return false;
-    }
-    const Vector3 low = box.Min();
-    const Vector3 high = box.Max();
-    const float top = high.y + SIGHT_MARGIN;
-    const Vector3 tops[5] = {{box.center.x, top, box.center.z}, {low.x, top, low.z}, {high.x, top, low.z},
-                             {low.x, top, high.z}, {high.x, top, high.z}};
-    return std::all_of(std::begin(tops), std::end(tops),
-                        [&](const Vector3& point) { return SightBlocked(eye, point, box); });
-}
 
 Instanced3dTreeRenderer2::Instanced3dTreeRenderer2(const Instanced3dTreeRenderer2& other)
     : TreeRendererBase(other), StaticMeshRoot(other.StaticMeshRoot), TintBillboard(other.TintBillboard),
@@ -689,7 +578,7 @@ void Instanced3dTreeRenderer2::CollectDraws(const engine::CameraView& view, std:
         {
             if ((cell.Strip != nullptr && StripIn3d(cell.Strip)) ||
                 !engine::GeometryUtility::TestPlanesAABB(view.planes, cell.Bounds) ||
-                (!view.orthographic && HiddenByGround(view.position, cell.Bounds)))
+                engine::TerrainOcclusion::Get().Hides(view, cell.Bounds))
             {
                 continue;
             }

@@ -145,11 +145,8 @@ public:
     /// Whether every billboard tree of the strip is drawn in 3D now (its billboards are then left out).
     bool StripIn3d(const TreePolyArea::PolySegment* strip) const { return mStripsIn3d.count(strip) != 0; }
 
-    /// The billboard cells in view of the camera.
+    /// The billboard cells in view of the camera and not hidden by the terrain.
     void CollectDraws(const engine::CameraView& view, std::vector<engine::DrawCall>& draws) override;
-    /// Whether the running terrain hides a billboard cell's `box` from `eye`: every line of sight to the top of the
-    /// box (its corners and centre, a little above) passes below the ground before it reaches the box.
-    static bool HiddenByGround(const engine::Vector3& eye, const engine::Bounds& box);
 
     void RemapReferences(const engine::CloneContext& context) override;
 
