@@ -125,6 +125,8 @@ CollectionDetails& BuildCollectionDetailsPage(UiLayout& ui, RectTransform& pages
     UiLayout::Fill(line);
     UiLayout::Pad(line, 12.0f, 12.0f, 6.0f, 6.0f);
     element->Background = &ui.Icon(line, "AreaPicture", "ui/icons/mountain", 60.0f);
+    // The area's map, larger than the icon it replaces, keeps the icon's place in the row.
+    UiLayout::Size(*element->Background->GetRectTransform(), 60.0f, 52.0f);
     element->WeatherBackgroundImage = &ui.Icon(line, "Weather", "ui/icons/star", 36.0f);
     element->RaceTypeImage = &ui.Icon(line, "RaceType", "ui/icons/mountain", 32.0f);
     RectTransform& names = ui.Column(line, "Names", 2.0f);

@@ -564,6 +564,8 @@ GameObject& BuildRewardRow(UiLayout& ui, RectTransform& parent)
     UiLayout::Size(row, -1.0f, 44.0f, 1.0f, -1.0f);
     auto* element = row.GetGameObject()->AddComponent<RewardElement>();
     element->ImageItem = &ui.Icon(row, "Item", "ui/icons/star", 36.0f);
+    // The row keeps the icon's size when an item's picture, much larger, takes its place.
+    UiLayout::Size(*element->ImageItem->GetRectTransform(), 36.0f, 36.0f);
     RectTransform& texts = ui.Column(row, "Texts", 0.0f);
     UiLayout::Size(texts, -1.0f, 44.0f, 1.0f, -1.0f);
     element->TextCondition = &TextLine(ui, texts, "Condition", "", 22.0f, "small", "text.secondary");
