@@ -154,8 +154,8 @@ void GlUiPass::Draw(const UiDrawList& list, GLuint framebuffer, int width, int h
         return;
     }
     // Texture uploads may bind other objects: resolve every batch's texture before the pass sets its state.
-    std::vector<GLuint> textures;
-    textures.reserve(list.batches.size());
+    std::vector<GLuint>& textures = mBatchTextures;
+    textures.clear();
     for (const UiDrawBatch& batch : list.batches)
     {
         textures.push_back(textureOf(batch.texture.get()));

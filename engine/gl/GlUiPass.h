@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace korveld::engine
 {
@@ -43,6 +44,8 @@ private:
     std::size_t mVertexCapacity = 0;
     std::size_t mIndexCapacity = 0;
     int mLastDrawCount = 0;
+    /// Each batch's texture of the pass being drawn (kept between passes: no allocation per frame).
+    std::vector<GLuint> mBatchTextures;
 };
 
 } // namespace korveld::engine
