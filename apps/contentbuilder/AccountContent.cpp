@@ -160,7 +160,7 @@ menu::LoginPage::Widgets BuildLoginPage(UiLayout& ui, RectTransform& parent, con
 menu::WelcomePopup::Widgets BuildWelcomePopup(UiLayout& ui, RectTransform& parent)
 {
     menu::WelcomePopup::Widgets w;
-    auto [root, column] = PopupFrame(ui, parent, "Welcome Popup", Vector2(620.0f, 390.0f));
+    auto [root, column] = PopupFrame(ui, parent, "Welcome Popup", Vector2(620.0f, 335.0f));
     w.Root = root;
     Title(ui, *column, "Welcome");
     w.WelcomeText = &Paragraph(ui, *column, "Welcome Text", "", 170.0f);

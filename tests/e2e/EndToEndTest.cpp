@@ -204,5 +204,17 @@ TEST(EndToEnd, ACourseBuiltInTheEditorIsSavedPublishedAndRaced)
     EXPECT_TRUE(Played(home, server, "editor_course.script"));
 }
 
+TEST(EndToEnd, AStartWhileTheServerIsDownSaysSoAndTheNextStartRegistersOnceItIsBack)
+{
+    test::ServerProcess server(LoggingServer());
+    ASSERT_TRUE(server.IsRunning()) << server.Log();
+    PlayerHome home(server);
+    server.Stop();
+    ASSERT_TRUE(Played(home, server, "server_down.script"));
+    // Back on the address the player's installation settings name.
+    ASSERT_TRUE(server.Start()) << server.Log();
+    EXPECT_TRUE(Played(home, server, "server_back.script"));
+}
+
 } // namespace
 } // namespace korveld

@@ -148,6 +148,19 @@ bool ServerProcess::Start()
     {
         return true;
     }
+    // Started again, the server answers where it did before: the installation settings it wrote on its first start
+    // name that address.
+    if (mPort > 0 && mOptions.ShareWith == nullptr)
+    {
+        std::ifstream in(mConfigFile);
+        nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+        in.close();
+        if (config.is_object())
+        {
+            config["port"] = mPort;
+            std::ofstream(mConfigFile) << config.dump(2);
+        }
+    }
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
     {
