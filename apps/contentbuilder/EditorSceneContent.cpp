@@ -4,6 +4,7 @@
 #include "apps/contentbuilder/CourseContent.h"
 #include "apps/contentbuilder/PreviewContent.h"
 #include "apps/contentbuilder/ProceduralMesh.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/Transform.h"
 #include "game/core/EditorSceneSetup.h"
 #include "game/editor/EditorMarkers.h"
+#include "game/editor/LabelText.h"
 #include "game/editor/SlalomEditorRenderer.h"
 #include "game/editor/SpeedEditorRenderer.h"
 #include "game/editor/TrackEditorTool.h"
@@ -137,6 +139,95 @@ SymbolElement* MakeLocationSymbol(GameObject& parent, const std::string& name, C
     return OverCourse(*object);
 }
 
+/// Location labels, in label units (the tool scales a label by 2 to 5): a thin arrow up from the location, on its
+/// top a marker disc, the name over it and a row of discipline icons over the name.
+constexpr float LABEL_ARROW_WIDTH = 0.8f;
+constexpr float LABEL_MARKER_SIZE = 6.0f;
+constexpr float LABEL_NAME_SIZE = 6.0f;
+constexpr float LABEL_NAME_BASELINE = 7.5f;
+constexpr float LABEL_ICON_SIZE = 4.0f;
+constexpr float LABEL_ICON_BASELINE = 15.0f;
+constexpr float LABEL_ICON_SPACING = 9.0f;
+/// Icon of the course's discipline, and of the other disciplines a start hut suits.
+constexpr Color ICON_ACTIVE{1.0f, 0.62f, 0.10f, 1.0f};
+constexpr Color ICON_INACTIVE{0.62f, 0.64f, 0.68f, 1.0f};
+constexpr const char* LABEL_FONT = "DejaVuSans-Bold";
+
+/// The marker on top of a label's arrow: a filled disc (the tool tints it).
+Color DiscPixel(float u, float v)
+{
+    return u * u + v * v <= 1.0f ? Color(1.0f, 1.0f, 1.0f, 1.0f) : Color(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+LabelText* AddLabelText(GameObject& parent, const std::string& name, const std::string& text, float size,
+                        const Vector3& at, const Color& color)
+{
+    GameObject* object = parent.CreateChild(name);
+    object->GetTransform()->SetLocalPosition(at);
+    auto* label = object->AddComponent<LabelText>();
+    label->Text = text;
+    label->FontName = LABEL_FONT;
+    label->Size = size;
+    label->TextColor = color;
+    label->Material = MakeMaterial("EditorLabelText", "Korveld/Unlit Transparent", Color::White());
+    label->Material->SetRenderQueue(SYMBOL_QUEUE);
+    return label;
+}
+
+/// The location label template, drawn in the world: the tool places it at a start, finish or point of interest,
+/// turns it to the camera, scales it with the zoom and sets the arrow's length. Its pick box sits on the head on the
+/// "UI" layer, which the ground rays of the editor leave out.
+PoiElement* MakeLocationLabel(GameObject& parent)
+{
+    GameObject* root = parent.CreateChild("EditorLocationLabel");
+    auto* label = root->AddComponent<PoiElement>();
+
+    GameObject* arrow = root->CreateChild("Arrow");
+    ProceduralMesh stem(1);
+    const float w = LABEL_ARROW_WIDTH * 0.5f;
+    stem.TexturedQuad(0, Vector3(-w, 0.0f, 0.0f), Vector3(-w, 1.0f, 0.0f), Vector3(w, 1.0f, 0.0f),
+                      Vector3(w, 0.0f, 0.0f));
+    auto stemMaterial = MakeMaterial("EditorLabelArrow", "Korveld/Unlit Transparent", Color::White());
+    stemMaterial->SetRenderQueue(SYMBOL_QUEUE);
+    AddMesh(*arrow, stem.Build("EditorLabelArrow"), stemMaterial);
+    label->ArrowRenderer = arrow->GetComponent<engine::MeshRenderer>();
+
+    GameObject* head = root->CreateChild("Head");
+    head->GetTransform()->SetLocalPosition(Vector3(0.0f, TrackEditorTool::POI_DEFAULT_HEIGHT, 0.0f));
+    label->Head = head->GetTransform();
+    GameObject* marker = MakeSymbol(*head, "Marker", DiscPixel, "Korveld/Unlit Transparent");
+    marker->GetTransform()->SetLocalPosition(Vector3(0.0f, LABEL_MARKER_SIZE * 0.5f, 0.0f));
+    marker->GetTransform()->SetLocalScale(Vector3(LABEL_MARKER_SIZE, LABEL_MARKER_SIZE, 1.0f));
+    label->MarkerRenderer = marker->GetComponent<engine::MeshRenderer>();
+    label->MarkerRenderer->GetSharedMaterial()->SetRenderQueue(SYMBOL_QUEUE);
+    label->NameText =
+        AddLabelText(*head, "Name", "", LABEL_NAME_SIZE, Vector3(0.0f, LABEL_NAME_BASELINE, 0.0f), Color::White());
+
+    const struct
+    {
+        const char* text;
+        GameObject** active;
+        GameObject** inactive;
+    } icons[] = {{"DH", &label->DownhillActive, &label->DownhillInactive},
+                 {"SG", &label->SuperGActive, &label->SuperGInactive},
+                 {"SL", &label->SlalomActive, &label->SlalomInactive}};
+    for (std::size_t i = 0; i < std::size(icons); ++i)
+    {
+        const Vector3 at((static_cast<float>(i) - 1.0f) * LABEL_ICON_SPACING, LABEL_ICON_BASELINE, 0.0f);
+        const std::string name = icons[i].text;
+        *icons[i].active = AddLabelText(*head, name + "Active", name, LABEL_ICON_SIZE, at, ICON_ACTIVE)->GetGameObject();
+        *icons[i].inactive =
+            AddLabelText(*head, name + "Inactive", name, LABEL_ICON_SIZE, at, ICON_INACTIVE)->GetGameObject();
+    }
+
+    GameObject* pick = head->CreateChild("Pick");
+    pick->SetLayer(LOCATION_LABEL_LAYER);
+    auto* box = pick->AddComponent<engine::BoxCollider>();
+    box->SetCenter(Vector3(0.0f, (LABEL_ICON_BASELINE + LABEL_ICON_SIZE) * 0.5f, 0.0f));
+    box->SetSize(Vector3(LABEL_ICON_SPACING * 4.0f, LABEL_ICON_BASELINE + LABEL_ICON_SIZE, 1.0f));
+    return label;
+}
+
 template <class R> R* AddRenderer(GameObject& parent, const char* name, const CourseLayers& layers,
                                   const std::shared_ptr<Material>& material)
 {
@@ -196,6 +287,7 @@ Result<std::string> BuildEditorScene(const std::filesystem::path& courseSource, 
     tool->SymbolControlPoint = MakeControlPointSymbol(*symbols);
     tool->SymbolStart = MakeLocationSymbol(*symbols, "EditorStart", StartPixel);
     tool->SymbolFinish = MakeLocationSymbol(*symbols, "EditorFinish", FinishPixel);
+    tool->SymbolPoi = MakeLocationLabel(*symbols);
 
     BundleBuilder builder("editor");
     builder.AddScene(scene);

@@ -1,5 +1,6 @@
 #include "apps/contentbuilder/PreviewContent.h"
 
+#include "apps/contentbuilder/EditorSceneContent.h"
 #include "apps/contentbuilder/ProceduralMesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -190,6 +191,7 @@ engine::Result<void> AddCoreSceneSetup(Scene& scene, const WeatherSetting& look,
     GameObject* setupObject = scene.CreateGameObject("CoreSceneSetup");
     auto* setup = setupObject->AddComponent<CoreSceneSetup>();
     setup->CameraManager = cameraObject->AddComponent<CameraManager>();
+    setup->CameraManager->GroundLayerMask = ~(1u << LOCATION_LABEL_LAYER);
     setup->SegmentManager = scene.FindFirst<SegmentManager>(true);
     setup->TerrainManager = terrain;
     setup->TrackRoot = scene.CreateGameObject("TrackRoot")->GetTransform();

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/editor/LabelText.h"
 
 #include <array>
 
@@ -46,6 +47,25 @@ Color WithAlpha(Color color, float alpha)
     color.a = alpha;
     return color;
 }
+
+/// The main colour of the renderer's own material copy (made on first use).
+void TintMesh(engine::MeshRenderer* renderer, const Color& color)
+{
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    if (std::shared_ptr<engine::Material> material = renderer->GetMaterial())
+    {
+        material->SetMainColor(color);
+    }
+}
+
+Color MeshColor(engine::MeshRenderer* renderer)
+{
+    std::shared_ptr<engine::Material> material = renderer != nullptr ? renderer->GetMaterial() : nullptr;
+    return material != nullptr ? material->GetMainColor() : Color(1.0f, 1.0f, 1.0f, 1.0f);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -66,15 +86,7 @@ void SymbolElement::SetState(int state)
 
 void SymbolElement::SetColor(const Color& color)
 {
-    auto* renderer = GetComponent<engine::MeshRenderer>();
-    if (renderer == nullptr)
-    {
-        return;
-    }
-    if (std::shared_ptr<engine::Material> material = renderer->GetMaterial())
-    {
-        material->SetMainColor(color);
-    }
+    TintMesh(GetComponent<engine::MeshRenderer>(), color);
 }
 
 Vector3 SymbolElement::Position() const
@@ -115,6 +127,11 @@ void PoiElement::SetColor(const Color& markerColor, const Color& textColor)
 {
     Tint(MarkerImage, markerColor);
     Tint(Text, textColor);
+    TintMesh(MarkerRenderer, markerColor);
+    if (NameText != nullptr)
+    {
+        NameText->SetColor(textColor);
+    }
 }
 
 void PoiElement::SetText(const std::string& text)
@@ -122,6 +139,10 @@ void PoiElement::SetText(const std::string& text)
     if (Text != nullptr)
     {
         Text->SetText(text);
+    }
+    if (NameText != nullptr)
+    {
+        NameText->SetText(text);
     }
 }
 
@@ -155,6 +176,16 @@ void PoiElement::SetAlpha(float alpha)
     {
         Text->SetColor(WithAlpha(Text->GetColor(), alpha));
     }
+    if (MarkerRenderer != nullptr)
+    {
+        const Color meshMarker = MeshColor(MarkerRenderer);
+        TintMesh(MarkerRenderer, WithAlpha(meshMarker, alpha));
+        TintMesh(ArrowRenderer, WithAlpha(meshMarker, alpha));
+    }
+    if (NameText != nullptr)
+    {
+        NameText->SetColor(WithAlpha(NameText->GetColor(), alpha));
+    }
 }
 
 Vector3 PoiElement::Position() const
@@ -184,13 +215,13 @@ void PoiElement::SetRotation(const Quaternion& rotation)
 
 bool PoiElement::CollisionEnabled() const
 {
-    const auto* collider = GetComponent<engine::Collider>();
+    const auto* collider = GetGameObject()->GetComponentInChildren<engine::Collider>(true);
     return collider != nullptr && collider->IsEnabled();
 }
 
 void PoiElement::SetCollisionEnabled(bool enabled)
 {
-    if (auto* collider = GetComponent<engine::Collider>())
+    if (auto* collider = GetGameObject()->GetComponentInChildren<engine::Collider>(true))
     {
         collider->SetEnabled(enabled);
     }
@@ -201,6 +232,17 @@ void PoiElement::SetHeight(float height)
     if (ArrowRectTransform != nullptr)
     {
         ArrowRectTransform->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, height);
+    }
+    if (ArrowRenderer != nullptr)
+    {
+        engine::Transform* arrow = ArrowRenderer->GetTransform();
+        const Vector3 scale = arrow->GetLocalScale();
+        arrow->SetLocalScale(Vector3(scale.x, height, scale.z));
+    }
+    if (Head != nullptr)
+    {
+        const Vector3 at = Head->GetLocalPosition();
+        Head->SetLocalPosition(Vector3(at.x, height, at.z));
     }
 }
 
@@ -221,6 +263,10 @@ void PoiElement::RemapReferences(const engine::CloneContext& context)
     context.Remap(SuperGInactive);
     context.Remap(SlalomActive);
     context.Remap(SlalomInactive);
+    context.Remap(MarkerRenderer);
+    context.Remap(ArrowRenderer);
+    context.Remap(NameText);
+    context.Remap(Head);
 }
 
 void RegisterEditorMarkers()
@@ -257,7 +303,21 @@ void RegisterEditorMarkers()
                                       a.Ref("SuperGInactive", p.SuperGInactive);
                                       a.Ref("SlalomActive", p.SlalomActive);
                                       a.Ref("SlalomInactive", p.SlalomInactive);
+                                      a.Ref("MarkerRenderer", p.MarkerRenderer);
+                                      a.Ref("ArrowRenderer", p.ArrowRenderer);
+                                      a.Ref("NameText", p.NameText);
+                                      a.Ref("Head", p.Head);
                                   });
+    registry.Register<LabelText>("LabelText",
+                                 [](LabelText& t, engine::SceneArchive& a)
+                                 {
+                                     a.Field("Text", t.Text);
+                                     a.Field("FontName", t.FontName);
+                                     a.Field("Size", t.Size);
+                                     a.Field("PixelSize", t.PixelSize);
+                                     a.Field("TextColor", t.TextColor);
+                                     a.Asset("Material", t.Material);
+                                 });
 }
 
 } // namespace korveld

@@ -16,10 +16,14 @@ namespace engine
 {
 class GameObject;
 class Image;
+class MeshRenderer;
 class RectTransform;
 class Text;
 class Texture2D;
+class Transform;
 } // namespace engine
+
+class LabelText;
 
 /// A flat symbol of the track editor over a control point, a start or a finish position: a mesh renderer on the
 /// same object whose own material takes the symbol's colour and, with at least two state textures, the texture of
@@ -46,8 +50,8 @@ public:
 };
 
 /// A floating location label of the track editor in world space: a marker on top of an arrow down to the
-/// location, the location's name and an active and an inactive icon per discipline; a collider on the object lets
-/// a ray from the camera pick it.
+/// location, the location's name and an active and an inactive icon per discipline; a collider on the object (or
+/// on one of its children, such as the head) lets a ray from the camera pick it.
 class PoiElement : public engine::Component
 {
 public:
@@ -65,6 +69,17 @@ public:
     engine::GameObject* SlalomActive = nullptr;
     engine::GameObject* SlalomInactive = nullptr;
 
+    // The same parts drawn as meshes in the world (a label template without a canvas); each may be absent.
+
+    /// The marker, tinted like MarkerImage.
+    engine::MeshRenderer* MarkerRenderer = nullptr;
+    /// The arrow (a mesh one unit tall standing on its object's origin), tinted like ArrowImage.
+    engine::MeshRenderer* ArrowRenderer = nullptr;
+    /// The name, coloured like Text.
+    LabelText* NameText = nullptr;
+    /// What sits on top of the arrow (marker, name, icons): SetHeight raises it to the arrow's top.
+    engine::Transform* Head = nullptr;
+
     void SetColor(const engine::Color& markerColor, const engine::Color& textColor);
     void SetText(const std::string& text);
     /// Per discipline: its active icon when visible and active, its inactive icon when visible and not active,
@@ -81,7 +96,7 @@ public:
     void SetRotation(const engine::Quaternion& rotation);
     bool CollisionEnabled() const;
     void SetCollisionEnabled(bool enabled);
-    /// The arrow's vertical size, anchors kept.
+    /// The arrow's vertical size, anchors kept (in the world: the arrow's length, with the head on top of it).
     void SetHeight(float height);
     void SetSortOrder(int order);
 

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/CloneContext.h"
 #include "engine/scene/GameObject.h"
@@ -765,11 +767,48 @@ std::int32_t TrackEditorTool::SelectFinishArea(const Vector3& worldCoordinate, f
     return -1;
 }
 
+std::int32_t TrackEditorTool::SelectLocator(const Vector3& worldCoordinate) const
+{
+    if (!Initialized() || mCameraManager->GetCamera() == nullptr)
+    {
+        return -1;
+    }
+    const Vector3 origin = mCameraManager->GetPosition();
+    const auto hit = engine::Physics::Raycast(origin, worldCoordinate - origin);
+    const engine::Collider* collider = hit ? hit->collider.Get() : nullptr;
+    const PoiElement* element = collider != nullptr ? collider->GetComponentInParent<PoiElement>() : nullptr;
+    if (element == nullptr)
+    {
+        return -1;
+    }
+    for (std::size_t i = 0; i < mPoiElements.size() && i < mPoiSymbols.size(); ++i)
+    {
+        if (mPoiElements[i] == element && mPoiSymbols[i].PoiType == mLocationType)
+        {
+            return mPoiSymbols[i].Id;
+        }
+    }
+    return -1;
+}
+
 StartPosition* TrackEditorTool::GetStartAreaAtCoord(const Vector3& worldCoordinate, float /*distLimit*/)
 {
     if (!Initialized() || mTerrainManager == nullptr)
     {
         return nullptr;
+    }
+    if (mLocationType == SelectionType::StartArea)
+    {
+        if (const std::int32_t picked = SelectLocator(worldCoordinate); picked >= 0)
+        {
+            for (StartPosition* start : mTerrainManager->StartPositions())
+            {
+                if (start != nullptr && start->Id == picked)
+                {
+                    return start;
+                }
+            }
+        }
     }
     const std::int32_t segment = SegmentIdAt(Flat(worldCoordinate));
     if (segment < 0)

@@ -204,7 +204,11 @@ public:
     void SelectFinishArea(std::int32_t id);
     /// The finish position lying in the same slope segment as the point (selected), or -1.
     std::int32_t SelectFinishArea(const engine::Vector3& worldCoordinate, float distLimit);
-    /// The first start position lying in the slope segment of the point, or null.
+    /// The id of the label of the emphasised kind that a ray from the camera towards the point hits first, or -1.
+    std::int32_t SelectLocator(const engine::Vector3& worldCoordinate) const;
+    /// While start labels are emphasised, the start position whose label a ray from the camera towards the point
+    /// picks; otherwise (or when it picks none) the first start position lying in the slope segment of the point, or
+    /// null.
     StartPosition* GetStartAreaAtCoord(const engine::Vector3& worldCoordinate, float distLimit);
 
     // ---- Gate-distance rules ----

@@ -1,10 +1,13 @@
 // The track editor's drawn markers: the symbol's state textures and colour on its own material, its transform
-// shorthands; the location label's icons per discipline, alpha, arrow height and collider switch.
+// shorthands; the location label's icons per discipline, alpha, arrow height and collider switch, and the same label
+// drawn as world meshes (arrow, head, marker and a name laid out from the font's glyphs).
 #include "game/editor/EditorMarkers.h"
 
 #include "engine/null/HeadlessHost.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
@@ -13,9 +16,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/editor/LabelText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +175,68 @@ TEST_F(EditorMarkersTest, AlphaTakesTheMarkerColourForTheArrowAndKeepsTheTextCol
     EXPECT_TRUE(label->CollisionEnabled());
     label->SetCollisionEnabled(false);
     EXPECT_FALSE(collider->IsEnabled());
+}
+
+TEST_F(EditorMarkersTest, AWorldLabelRaisesItsHeadOnTheArrowAndDrawsItsName)
+{
+    GameObject* object = mScene.CreateGameObject("Label");
+    auto* label = object->AddComponent<PoiElement>();
+    GameObject* arrow = object->CreateChild("Arrow");
+    label->ArrowRenderer = arrow->AddComponent<engine::MeshRenderer>();
+    label->ArrowRenderer->SetSharedMaterial(mShared);
+    label->Head = object->CreateChild("Head")->GetTransform();
+    label->MarkerRenderer = label->Head->GetGameObject()->CreateChild("Marker")->AddComponent<engine::MeshRenderer>();
+    label->MarkerRenderer->SetSharedMaterial(mShared);
+    label->NameText = label->Head->GetGameObject()->CreateChild("Name")->AddComponent<LabelText>();
+    label->NameText->Material = mShared;
+    label->NameText->Size = 6.0f;
+    GameObject* pick = label->Head->GetGameObject()->CreateChild("Pick");
+    auto* box = pick->AddComponent<engine::BoxCollider>();
+
+    label->SetHeight(55.0f);
+    EXPECT_EQ(arrow->GetTransform()->GetLocalScale(), Vector3(1.0f, 55.0f, 1.0f));
+    EXPECT_EQ(label->Head->GetLocalPosition(), Vector3(0.0f, 55.0f, 0.0f)) << "the head sits on the arrow's top";
+
+    const Color shared = mShared->GetMainColor();
+    label->SetColor(Color(0.0f, 0.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f));
+    label->SetAlpha(0.3f);
+    EXPECT_EQ(label->MarkerRenderer->GetMaterial()->GetMainColor(), Color(0.0f, 0.0f, 0.0f, 0.3f));
+    EXPECT_EQ(label->ArrowRenderer->GetMaterial()->GetMainColor(), Color(0.0f, 0.0f, 0.0f, 0.3f));
+    EXPECT_EQ(mShared->GetMainColor(), shared) << "each part tints its own copy";
+    EXPECT_EQ(label->NameText->GetColor(), Color(0.0f, 1.0f, 0.0f, 0.3f));
+
+    // The name is one quad per visible glyph, centred, standing on the baseline, Size tall at most.
+    label->SetText("Top hut");
+    label->NameText->Refresh();
+    const auto& mesh = label->NameText->GetComponent<engine::MeshFilter>()->GetSharedMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetVertices().size(), 4u * 6u) << "six glyphs, the blank draws nothing";
+    float left = 1e9f;
+    float right = -1e9f;
+    float top = -1e9f;
+    for (const Vector3& v : mesh->GetVertices())
+    {
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+        top = std::max(top, v.y);
+    }
+    EXPECT_NEAR(left + right, 0.0f, 0.6f);
+    EXPECT_GT(top, 2.0f);
+    EXPECT_LT(top, 6.0f);
+    EXPECT_NEAR(label->NameText->Width(), right - left, 1e-4f);
+    EXPECT_EQ(label->NameText->GetComponent<engine::MeshRenderer>()->GetMaterial()->GetMainColor(),
+              Color(0.0f, 1.0f, 0.0f, 0.3f));
+    // Laid out again only when the text changes.
+    label->SetText("Top hut");
+    label->NameText->Refresh();
+    EXPECT_EQ(label->NameText->GetComponent<engine::MeshFilter>()->GetSharedMesh(), mesh);
+    label->SetText("Mid");
+    label->NameText->Refresh();
+    EXPECT_EQ(mesh->GetVertices().size(), 4u * 3u);
+
+    // The pick box on the head is the label's collider.
+    label->SetCollisionEnabled(false);
+    EXPECT_FALSE(box->IsEnabled());
 }
 
 } // namespace

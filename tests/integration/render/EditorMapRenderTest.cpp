@@ -7,6 +7,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/IRenderBackend.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Transform.h"
 #include "game/controllers/TrackEditorControllerNakamaV1.h"
@@ -18,6 +19,9 @@
 #include "game/course/Flag.h"
 #include "game/course/TrackRenderer.h"
 #include "game/course/TrackSegment.h"
+#include "game/course/StartPosition.h"
+#include "game/editor/EditorMarkers.h"
+#include "game/editor/LabelText.h"
 #include "game/editor/TrackEditorTool.h"
 #include "game/world/CameraManager.h"
 #include "tests/engine/gl/GlTestScene.h"
@@ -520,6 +524,63 @@ TEST_F(EditorMapRenderTest, TheViewButtonTiltsTheMapIntoA3dViewAndBack)
     EXPECT_TRUE(Camera().IsOrthographic());
     const Picture back = Render("downhill_top_again", stretches);
     EXPECT_GT(back.Count(IsValidCourse), top.Count(IsValidCourse) / 2);
+}
+
+TEST_F(EditorMapRenderTest, LocationLabelsStandOverTheCoursesStartInThe3dViewAndArePicked)
+{
+    ASSERT_GE(LoadBrokenCourse(TrackRaceType::Downhill), 0) << "no push of a gate broke the course";
+    TrackEditorTool& tool = *sEditor->EditorTool();
+    ASSERT_EQ(tool.PoiElements().size(), tool.PoiSymbols().size()) << "every location has its label drawn";
+    // The label the course starts at is marked.
+    std::size_t start = tool.PoiSymbols().size();
+    for (std::size_t i = 0; i < tool.PoiSymbols().size(); ++i)
+    {
+        if (tool.PoiSymbols()[i].PoiType == TrackEditorTool::SelectionType::StartArea && tool.PoiSymbols()[i].Selected)
+        {
+            start = i;
+        }
+    }
+    ASSERT_LT(start, tool.PoiSymbols().size()) << "no start label is marked";
+
+    sEditor->SetCameraViewMode(true);
+    sEditor->ZoomCamera(0.25f);
+    sEditor->PanToControlPoint(1);
+    const Picture picture = Render("downhill_3d_labels", {});
+    const PoiElement& label = *tool.PoiElements()[start];
+    ASSERT_NE(label.NameText, nullptr);
+    EXPECT_GT(label.NameText->Width(), 0.0f) << "the name is laid out";
+
+    // Over the label's head: its black marker and its white name, on the picture where the camera projects them.
+    engine::Camera* camera = Camera().GetCamera();
+    const auto shownNear = [&](const Vector3& world, auto test)
+    {
+        const Vector3 p = camera->WorldToScreenPoint(world);
+        if (p.z <= 0.0f || p.x < 0.0f || p.y < 0.0f || p.x >= WIDTH || p.y >= HEIGHT)
+        {
+            return false;
+        }
+        return picture.Near({static_cast<int>(p.x), static_cast<int>(p.y)}, 3, test);
+    };
+    const Vector3 marker = label.MarkerRenderer->GetTransform()->GetPosition();
+    EXPECT_TRUE(shownNear(marker, [](const Color& c) { return std::max({c.r, c.g, c.b}) < 0.25f; }))
+        << "the marker is drawn black";
+    const Vector3 name = label.NameText->GetTransform()->GetPosition() +
+                         label.NameText->GetTransform()->Up() * (0.3f * label.Scale() * label.NameText->Size);
+    EXPECT_TRUE(shownNear(name, [](const Color& c) { return c.g > 0.6f && c.r < 0.5f; }))
+        << "the marked start's name is drawn green";
+
+    // A ray through the head picks the label while starts are shown, and the start it stands for.
+    tool.DisplayLocations(TrackEditorTool::SelectionType::StartArea);
+    sApp->Frame();
+    EXPECT_EQ(tool.SelectLocator(marker), tool.PoiSymbols()[start].Id);
+    const StartPosition* picked = tool.GetStartAreaAtCoord(marker, 0.0f);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->Id, tool.PoiSymbols()[start].Id);
+    tool.DisplayLocations(TrackEditorTool::SelectionType::None);
+    sApp->Frame();
+    EXPECT_EQ(tool.SelectLocator(marker), -1) << "only labels of the shown kind are picked";
+
+    sEditor->SetCameraViewMode(true);
 }
 
 } // namespace
