@@ -11,7 +11,6 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Transform.h"
 #include "game/controllers/TrackEditorControllerNakamaV1.h"
-#include "game/controllers/TracksControllerNakamaV1.h"
 #include "game/core/ControllerCatalogue.h"
 #include "game/core/ControllerManager.h"
 #include "game/core/CoreSceneSetup.h"
@@ -26,9 +25,7 @@
 #include "game/world/CameraManager.h"
 #include "tests/engine/gl/GlTestScene.h"
 #include "tests/support/SampleCourseRecords.h"
-#include "tests/support/backend/NullBackendService.h"
-#include "tests/support/core/ShippedApp.h"
-#include "tests/support/render/OffscreenWindow.h"
+#include "tests/support/render/ShippedAppOnArea.h"
 
 #include <gtest/gtest.h>
 
@@ -108,36 +105,20 @@ class EditorMapRenderTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        sApp = new testing::ShippedApp("editor-map-render");
-        auto window = test_support::OpenOffscreenWindow("korveld-editor-map", WIDTH, HEIGHT, sApp->Host().GetLoop());
-        if (!window)
+        sView = new test_support::ShippedAppOnArea("editor-map-render", WIDTH, HEIGHT, RegisterTrackEditorController);
+        if (!sView->Skip().empty() || !sView->Error().empty())
         {
-            sSkip = "no OpenGL 3.3 context on this machine: " + window.Error();
             return;
         }
-        sWindow = std::move(window).Value().release();
-        RegisterTrackEditorController();
-        if (!sApp->StartToMenu())
-        {
-            sError = "the application did not start";
-            return;
-        }
+        sApp = &sView->App();
+        sWindow = &sView->Window();
         sEditor = dynamic_cast<TrackEditorControllerNakamaV1*>(ControllerManager::GetController<ITrackEditorController>());
         if (sEditor == nullptr)
         {
             sError = "no track editor controller";
             return;
         }
-        sEditor->Init(&sBackend, &StateService::Get());
-        sAreas = new TracksControllerNakamaV1();
-        sAreas->Init(&sBackend, &StateService::Get());
-        std::optional<bool> switched;
-        sAreas->SwitchArea(0, {}, [&](bool ok, const std::string&) { switched = ok; });
-        if (!sApp->PumpUntil([&] { return switched.has_value(); }) || !*switched)
-        {
-            sError = "area 0 did not load";
-            return;
-        }
+        sEditor->Init(&sView->Backend(), &StateService::Get());
         const auto loaded = sApp->Run(sEditor->LoadArea(0, nullptr));
         if (!loaded || !loaded->Success())
         {
@@ -152,26 +133,21 @@ protected:
             Camera().GetCamera()->SetTargetTexture(nullptr);
             (void)sApp->RunVoid(sEditor->UnloadArea(nullptr));
         }
-        delete sAreas;
-        sAreas = nullptr;
-        if (sApp != nullptr)
-        {
-            sApp->Host().GetScenes().UnloadAllButPersistent();
-        }
-        delete sWindow;
-        sWindow = nullptr;
-        delete sApp;
+        delete sView;
+        sView = nullptr;
         sApp = nullptr;
+        sWindow = nullptr;
         sEditor = nullptr;
         ControllerCatalogue::Reset();
     }
 
     void SetUp() override
     {
-        if (!sSkip.empty())
+        if (!sView->Skip().empty())
         {
-            GTEST_SKIP() << sSkip;
+            GTEST_SKIP() << sView->Skip();
         }
+        ASSERT_TRUE(sView->Error().empty()) << sView->Error();
         ASSERT_TRUE(sError.empty()) << sError;
     }
 
@@ -350,21 +326,17 @@ protected:
         return stretches;
     }
 
+    static test_support::ShippedAppOnArea* sView;
     static testing::ShippedApp* sApp;
     static engine::ApplicationWindow* sWindow;
     static TrackEditorControllerNakamaV1* sEditor;
-    static TracksControllerNakamaV1* sAreas;
-    static testing::NullBackendService sBackend;
-    static std::string sSkip;
     static std::string sError;
 };
 
+test_support::ShippedAppOnArea* EditorMapRenderTest::sView = nullptr;
 testing::ShippedApp* EditorMapRenderTest::sApp = nullptr;
 engine::ApplicationWindow* EditorMapRenderTest::sWindow = nullptr;
 TrackEditorControllerNakamaV1* EditorMapRenderTest::sEditor = nullptr;
-TracksControllerNakamaV1* EditorMapRenderTest::sAreas = nullptr;
-testing::NullBackendService EditorMapRenderTest::sBackend;
-std::string EditorMapRenderTest::sSkip;
 std::string EditorMapRenderTest::sError;
 
 TEST_F(EditorMapRenderTest, EachDisciplineShowsItsValidAndInvalidStretchesOverTheSlopes)

@@ -17,9 +17,7 @@
 #include "game/world/area/TerrainManager.h"
 #include "tests/engine/gl/GlTestScene.h"
 #include "tests/support/SampleCourseRecords.h"
-#include "tests/support/backend/NullBackendService.h"
-#include "tests/support/core/ShippedApp.h"
-#include "tests/support/render/OffscreenWindow.h"
+#include "tests/support/render/ShippedAppOnArea.h"
 
 #include <gtest/gtest.h>
 
@@ -97,53 +95,21 @@ bool IsSnow(const Color& c)
 class TrackPreviewRenderTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        sApp = new testing::ShippedApp("tracks-preview-render");
-        auto window = test_support::OpenOffscreenWindow("korveld-preview-test", SIZE, SIZE, sApp->Host().GetLoop());
-        if (!window)
-        {
-            sSkip = "no OpenGL 3.3 context on this machine: " + window.Error();
-            return;
-        }
-        sWindow = std::move(window).Value().release();
-        if (!sApp->StartToMenu())
-        {
-            sError = "the application did not start";
-            return;
-        }
-        sController = new TracksControllerNakamaV1();
-        sController->Init(&sBackend, &StateService::Get());
-        std::optional<bool> switched;
-        sController->SwitchArea(0, {}, [&](bool ok, const std::string&) { switched = ok; });
-        if (!sApp->PumpUntil([&] { return switched.has_value(); }) || !*switched)
-        {
-            sError = "area 0 did not load";
-        }
-    }
+    static void SetUpTestSuite() { sView = new test_support::ShippedAppOnArea("tracks-preview-render", SIZE, SIZE); }
 
     static void TearDownTestSuite()
     {
-        delete sController;
-        sController = nullptr;
-        // The scenes' GPU resources go while the window's context still exists.
-        if (sApp != nullptr)
-        {
-            sApp->Host().GetScenes().UnloadAllButPersistent();
-        }
-        delete sWindow;
-        sWindow = nullptr;
-        delete sApp;
-        sApp = nullptr;
+        delete sView;
+        sView = nullptr;
     }
 
     void SetUp() override
     {
-        if (!sSkip.empty())
+        if (!sView->Skip().empty())
         {
-            GTEST_SKIP() << sSkip;
+            GTEST_SKIP() << sView->Skip();
         }
-        ASSERT_TRUE(sError.empty()) << sError;
+        ASSERT_TRUE(sView->Error().empty()) << sView->Error();
     }
 
     /// The preview of `course`, rendered and written to previews/<name>.png.
@@ -151,12 +117,12 @@ protected:
     {
         std::optional<bool> built;
         EXPECT_TRUE(
-            sApp->RunVoid(sController->CreateTrackPreview(course, [&](bool ok, const std::string&) { built = ok; })));
+            sView->App().RunVoid(sView->Areas()->CreateTrackPreview(course, [&](bool ok, const std::string&) { built = ok; })));
         EXPECT_TRUE(built.value_or(false)) << course->TrackName;
         CameraManager& camera = *StateService::Get().GameStateData->CoreSceneSetup.Get()->CameraManager;
         Picture picture;
         picture.camera = camera.GetCamera();
-        picture.pixels = sWindow->Renderer()->ReadPixels(camera.PreviewTargetTexture.get(), 0, 0, SIZE, SIZE);
+        picture.pixels = sView->Window().Renderer()->ReadPixels(camera.PreviewTargetTexture.get(), 0, 0, SIZE, SIZE);
         for (Color& c : picture.pixels)
         {
             c.a = 1.0f;
@@ -180,20 +146,10 @@ protected:
         return nullptr;
     }
 
-    static testing::ShippedApp* sApp;
-    static engine::ApplicationWindow* sWindow;
-    static TracksControllerNakamaV1* sController;
-    static testing::NullBackendService sBackend;
-    static std::string sSkip;
-    static std::string sError;
+    static test_support::ShippedAppOnArea* sView;
 };
 
-testing::ShippedApp* TrackPreviewRenderTest::sApp = nullptr;
-engine::ApplicationWindow* TrackPreviewRenderTest::sWindow = nullptr;
-TracksControllerNakamaV1* TrackPreviewRenderTest::sController = nullptr;
-testing::NullBackendService TrackPreviewRenderTest::sBackend;
-std::string TrackPreviewRenderTest::sSkip;
-std::string TrackPreviewRenderTest::sError;
+test_support::ShippedAppOnArea* TrackPreviewRenderTest::sView = nullptr;
 
 TEST_F(TrackPreviewRenderTest, EachGateCourseIsDrawnAlongItsControlPointsOnTheSnow)
 {
@@ -203,7 +159,7 @@ TEST_F(TrackPreviewRenderTest, EachGateCourseIsDrawnAlongItsControlPointsOnTheSn
         ASSERT_NE(course, nullptr);
         SCOPED_TRACE(course->TrackName);
         const Picture picture = Render(course);
-        const TrackDefinition* track = sController->PreviewTrackRenderer()->GetTrackDefinition();
+        const TrackDefinition* track = sView->Areas()->PreviewTrackRenderer()->GetTrackDefinition();
         ASSERT_NE(track, nullptr);
         int onCourse = 0;
         int visible = 0;
