@@ -502,6 +502,8 @@ TEST_F(EditorMapRenderTest, LocationLabelsStandOverTheCoursesStartInThe3dViewAnd
 {
     ASSERT_GE(LoadBrokenCourse(TrackRaceType::Downhill), 0) << "no push of a gate broke the course";
     TrackEditorTool& tool = *sEditor->EditorTool();
+    // The tool draws its markers in its next frame.
+    sApp->Frame();
     ASSERT_EQ(tool.PoiElements().size(), tool.PoiSymbols().size()) << "every location has its label drawn";
     // The label the course starts at is marked.
     std::size_t start = tool.PoiSymbols().size();
