@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
@@ -9,7 +10,6 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/UiRasterizer.h"
-#include "engine/core/Log.h"
 
 #include <algorithm>
 
@@ -264,9 +264,18 @@ void NullRenderBackend::ClearRecords()
 void NullRenderBackend::Clear(TargetFill& fill, const Color& color)
 {
     fill.color = color;
-    fill.ui.clear();
+    ForgetPasses(fill);
     fill.raster.clear();
     fill.rasterValid = false;
+}
+
+void NullRenderBackend::ForgetPasses(TargetFill& fill)
+{
+    for (UiDrawList& list : fill.ui)
+    {
+        mSpareUiLists.push_back(std::move(list));
+    }
+    fill.ui.clear();
 }
 
 void NullRenderBackend::RenderUi(const UiDrawList& list, RenderTexture* target)
@@ -278,17 +287,13 @@ void NullRenderBackend::RenderUi(const UiDrawList& list, RenderTexture* target)
     record.height = list.height;
     record.batchCount = static_cast<int>(list.batches.size());
     record.triangleCount = list.TriangleCount();
-    for (const UiDrawBatch& batch : list.batches)
-    {
-        record.textureIds.push_back(batch.texture != nullptr ? batch.texture->GetInstanceId() : 0);
-    }
     record.frame = mFrame;
     mUiDraws.push_back(std::move(record));
 
     // The screen is drawn anew every frame: passes of earlier frames are gone from it.
     if (target == nullptr && fill.uiFrame != mFrame)
     {
-        fill.ui.clear();
+        ForgetPasses(fill);
     }
     fill.uiFrame = mFrame;
     if (fill.ui.size() >= MAX_KEPT_UI_PASSES)
@@ -299,9 +304,21 @@ void NullRenderBackend::RenderUi(const UiDrawList& list, RenderTexture* target)
                          " interface passes on one target without a clear; read-backs miss the oldest");
             mUiDropLogged = true;
         }
+        mSpareUiLists.push_back(std::move(fill.ui.front()));
         fill.ui.erase(fill.ui.begin());
     }
-    fill.ui.push_back(list);
+    // The copy goes into a list of an earlier pass where there is one, so a frame like the last one allocates
+    // nothing.
+    if (mSpareUiLists.empty())
+    {
+        fill.ui.push_back(list);
+    }
+    else
+    {
+        fill.ui.push_back(std::move(mSpareUiLists.back()));
+        mSpareUiLists.pop_back();
+        fill.ui.back() = list;
+    }
     fill.rasterValid = false;
 }
 
@@ -345,7 +362,8 @@ const std::vector<Color>& NullRenderBackend::RasterOf(TargetFill& fill, int dept
         }
         const int x = std::clamp(static_cast<int>(u * static_cast<float>(inner.width)), 0, inner.width - 1);
         const int y = std::clamp(static_cast<int>(v * static_cast<float>(inner.height)), 0, inner.height - 1);
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(inner.width) + static_cast<std::size_t>(x)];
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(inner.width) +
+                      static_cast<std::size_t>(x)];
     };
     for (const UiDrawList& list : fill.ui)
     {

@@ -71,8 +71,6 @@ public:
         int height = 0;
         int batchCount = 0;
         std::size_t triangleCount = 0;
-        /// Texture of each batch (0 = none).
-        std::vector<std::uint64_t> textureIds;
         std::int64_t frame = 0;
     };
 
@@ -140,7 +138,9 @@ private:
     };
     TargetFill& FillOf(const RenderTexture* target);
     /// Sets the clear colour and forgets the interface passes drawn over the old one.
-    static void Clear(TargetFill& fill, const Color& color);
+    void Clear(TargetFill& fill, const Color& color);
+    /// Forgets the target's interface passes, keeping their lists' memory for the next passes.
+    void ForgetPasses(TargetFill& fill);
     /// The target's picture with its interface passes drawn (fill.width x fill.height).
     const std::vector<Color>& RasterOf(TargetFill& fill, int depth);
 
@@ -153,6 +153,8 @@ private:
     std::map<std::uint64_t, int> mMeshUploads;
     std::map<std::uint64_t, int> mTextureUploads;
     std::map<std::uint64_t, TargetFill> mFills; ///< key 0 = the screen
+    /// Lists of forgotten interface passes, reused for the next ones.
+    std::vector<UiDrawList> mSpareUiLists;
     std::int64_t mFrame = 0;
 };
 

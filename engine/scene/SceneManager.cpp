@@ -39,11 +39,57 @@ bool IsLive(const GameObject& object)
     return true;
 }
 
-std::vector<Handle<GameObject>> SnapshotSubtree(GameObject& root)
+/// The snapshots a lifecycle refresh walks: its subtree's objects, and one object's components. One pair per
+/// nesting level (a refresh's callbacks may show or hide other objects), kept for the thread's life, so that
+/// showing or hiding an object allocates nothing once the lists have grown to the subtrees shown.
+struct RefreshSnapshot
 {
     std::vector<Handle<GameObject>> nodes;
-    root.VisitSubtree([&nodes](GameObject& o) { nodes.emplace_back(&o); });
-    return nodes;
+    std::vector<Handle<Component>> components;
+};
+
+class RefreshSnapshots
+{
+public:
+    /// The level's lists, empty, until the lease ends.
+    class Lease
+    {
+    public:
+        explicit Lease(RefreshSnapshots& owner) : mOwner(owner)
+        {
+            if (mOwner.mDepth == mOwner.mLevels.size())
+            {
+                mOwner.mLevels.push_back(std::make_unique<RefreshSnapshot>());
+            }
+            mSnapshot = mOwner.mLevels[mOwner.mDepth++].get();
+        }
+        ~Lease()
+        {
+            // Dropping the handles now lets go of the objects' life records.
+            mSnapshot->nodes.clear();
+            mSnapshot->components.clear();
+            --mOwner.mDepth;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        RefreshSnapshot& operator*() const { return *mSnapshot; }
+
+    private:
+        RefreshSnapshots& mOwner;
+        RefreshSnapshot* mSnapshot = nullptr;
+    };
+
+private:
+    // Pointers, so a deeper level's growth never moves the lists an outer level is walking.
+    std::vector<std::unique_ptr<RefreshSnapshot>> mLevels;
+    std::size_t mDepth = 0;
+};
+
+/// Never destroyed: objects destroyed during the process's exit still refresh.
+RefreshSnapshots& ThreadRefreshSnapshots()
+{
+    thread_local auto* snapshots = new RefreshSnapshots();
+    return *snapshots;
 }
 
 std::vector<GameObject*> RawSubtree(GameObject& root)
@@ -339,15 +385,18 @@ void SceneManager::DontDestroyOnLoad(GameObject& object)
 void SceneManager::Refresh(GameObject& object)
 {
     CallbackScope scope(ManagerOf(object));
-    for (const auto& node : SnapshotSubtree(object))
+    const RefreshSnapshots::Lease lease(ThreadRefreshSnapshots());
+    std::vector<Handle<GameObject>>& nodes = (*lease).nodes;
+    object.VisitSubtree([&nodes](GameObject& o) { nodes.emplace_back(&o); });
+    for (const auto& node : nodes)
     {
         GameObject* o = node.Get();
         if (o == nullptr)
         {
             continue;
         }
-        std::vector<Handle<Component>> components;
-        components.reserve(o->mComponents.size());
+        std::vector<Handle<Component>>& components = (*lease).components;
+        components.clear();
         for (std::size_t i = 1; i < o->mComponents.size(); ++i)
         {
             components.emplace_back(o->mComponents[i].get());
@@ -528,7 +577,13 @@ void SceneManager::RunPendingStarts()
 void SceneManager::RunPhase(Phase phase)
 {
     CallbackScope scope(this);
-    std::vector<Scene*> scenes;
+    // The scenes as the phase starts (callbacks may load and unload scenes), in a list kept between frames so that
+    // a frame allocates nothing; a phase run from inside another one takes a list of its own.
+    std::vector<Scene*> nested;
+    const bool outermost = !mRunningPhase;
+    std::vector<Scene*>& scenes = outermost ? mPhaseScenes : nested;
+    mRunningPhase = true;
+    scenes.clear();
     scenes.reserve(mScenes.size());
     for (const auto& scene : mScenes)
     {
@@ -565,6 +620,10 @@ void SceneManager::RunPhase(Phase phase)
         }
         --scene->mWalking;
         MergePending(*scene);
+    }
+    if (outermost)
+    {
+        mRunningPhase = false;
     }
 }
 
@@ -700,8 +759,8 @@ void SceneManager::DestroyImmediate(GameObject* object)
     {
         // Searched from the back: a scene or parent going away destroys its objects last first, so each is found
         // at once and tearing down n objects stays linear.
-        auto found = std::find_if(siblings->rbegin(), siblings->rend(),
-                                  [object](const auto& p) { return p.get() == object; });
+        auto found =
+            std::find_if(siblings->rbegin(), siblings->rend(), [object](const auto& p) { return p.get() == object; });
         if (found != siblings->rend())
         {
             auto it = std::next(found).base();

@@ -240,6 +240,9 @@ private:
     Graveyard mGrave;
     int mCallbackDepth = 0;
     bool mCollecting = false;
+    /// The scenes an update phase walks, and whether one is walking them.
+    std::vector<Scene*> mPhaseScenes;
+    bool mRunningPhase = false;
 };
 
 // ---- Shortcuts for game code: the current manager, or the object's own scene ----

@@ -6,6 +6,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/InputModule.h"
+#include "engine/ui/StableSortInPlace.h"
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
@@ -109,16 +110,18 @@ void EventSystem::SetSelectedGameObject(GameObject* object, BaseEventData* data)
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) const
 {
     results.clear();
-    // Copy: a raycaster may not change the registry, but an exception-free copy keeps the walk simple.
-    const std::vector<BaseRaycaster*> raycasters = BaseRaycaster::All();
-    for (BaseRaycaster* raycaster : raycasters)
+    // Walked by index, without a copy (this runs for every pointer every frame): a raycaster's hit test adds or
+    // removes no raycaster, and an index stays valid should the registry grow.
+    const std::vector<BaseRaycaster*>& raycasters = BaseRaycaster::All();
+    for (std::size_t i = 0; i < raycasters.size(); ++i)
     {
+        BaseRaycaster* raycaster = raycasters[i];
         if (raycaster->IsActiveAndEnabled())
         {
             raycaster->Raycast(data, results);
         }
     }
-    std::stable_sort(results.begin(), results.end(), Above);
+    StableSortInPlace(results.begin(), results.end(), Above);
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const

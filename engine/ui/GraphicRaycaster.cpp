@@ -20,7 +20,10 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     {
         return;
     }
-    std::vector<UiHit> hits;
+    // One list kept for every canvas's hit tests, so a frame's pointers allocate nothing: the tests run one at a
+    // time on the main thread and call nothing that tests again.
+    static std::vector<UiHit> hits;
+    hits.clear();
     UiSystem::Get().RaycastCanvas(*canvas, data.position, hits);
     for (const UiHit& hit : hits)
     {

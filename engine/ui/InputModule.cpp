@@ -238,8 +238,9 @@ void InputModule::ProcessNavigation()
     MoveDirection direction = MoveDirection::None;
     if (std::fabs(move.x) > 0.0f || std::fabs(move.y) > 0.0f)
     {
-        direction = std::fabs(move.x) >= std::fabs(move.y) ? (move.x > 0.0f ? MoveDirection::Right : MoveDirection::Left)
-                                                           : (move.y > 0.0f ? MoveDirection::Up : MoveDirection::Down);
+        direction = std::fabs(move.x) >= std::fabs(move.y)
+                        ? (move.x > 0.0f ? MoveDirection::Right : MoveDirection::Left)
+                        : (move.y > 0.0f ? MoveDirection::Up : MoveDirection::Down);
     }
     if (Fires(mMove, static_cast<int>(direction), direction != MoveDirection::None))
     {
@@ -278,8 +279,8 @@ void InputModule::ProcessNavigation()
     if (cancel)
     {
         BaseEventData data(&mSystem);
-        const bool handled = selected != nullptr &&
-                             ExecuteEvents::Execute<ICancelHandler>(selected, [&data](ICancelHandler& h) { h.OnCancel(data); });
+        const bool handled = selected != nullptr && ExecuteEvents::Execute<ICancelHandler>(
+                                                        selected, [&data](ICancelHandler& h) { h.OnCancel(data); });
         if (!handled)
         {
             mSystem.mUnhandledCancel.Invoke();
@@ -319,7 +320,7 @@ void InputModule::ProcessMouse()
         if (b == 0 && data.IsScrolling())
         {
             ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit.GetGameObject(),
-                                                             [&data](IScrollHandler& h) { h.OnScroll(data); });
+                                                            [&data](IScrollHandler& h) { h.OnScroll(data); });
         }
     }
     mMouseSeen = true;
@@ -360,15 +361,20 @@ void InputModule::ProcessTouches()
 
 void InputModule::ProcessGesture()
 {
-    std::vector<const Touch*> down;
+    // The first two fingers still down make the gesture.
+    const Touch* down[2] = {nullptr, nullptr};
     for (const Touch& touch : Input::Touches())
     {
         if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled)
         {
-            down.push_back(&touch);
+            down[down[0] == nullptr ? 0 : 1] = &touch;
+            if (down[1] != nullptr)
+            {
+                break;
+            }
         }
     }
-    if (down.size() < 2)
+    if (down[1] == nullptr)
     {
         mGesture = Gesture();
         return;
@@ -426,7 +432,8 @@ void InputModule::ProcessGesture()
     mGesture.lastAngle = angle;
     if (data.scaleDelta != 1.0f && mGesture.pinchTarget)
     {
-        ExecuteEvents::Execute<IPinchHandler>(mGesture.pinchTarget.Get(), [&data](IPinchHandler& h) { h.OnPinch(data); });
+        ExecuteEvents::Execute<IPinchHandler>(mGesture.pinchTarget.Get(),
+                                              [&data](IPinchHandler& h) { h.OnPinch(data); });
     }
     if (data.rotationDelta != 0.0f && mGesture.rotateTarget)
     {
@@ -456,8 +463,8 @@ void InputModule::ProcessPress(PointerEventData& data, bool pressed, bool releas
             mSystem.SetSelectedGameObject(nullptr, &data);
         }
 
-        Handle<GameObject> pressedObject =
-            ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(current, [&data](IPointerDownHandler& h) { h.OnPointerDown(data); });
+        Handle<GameObject> pressedObject = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+            current, [&data](IPointerDownHandler& h) { h.OnPointerDown(data); });
         if (!pressedObject)
         {
             pressedObject = ExecuteEvents::GetEventHandler<IPointerClickHandler>(current);
@@ -477,8 +484,9 @@ void InputModule::ProcessPress(PointerEventData& data, bool pressed, bool releas
         data.longPressTarget = ExecuteEvents::GetEventHandler<ILongPressHandler>(current);
         if (data.pointerDrag)
         {
-            ExecuteEvents::Execute<IInitializePotentialDragHandler>(
-                data.pointerDrag.Get(), [&data](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+            ExecuteEvents::Execute<IInitializePotentialDragHandler>(data.pointerDrag.Get(),
+                                                                    [&data](IInitializePotentialDragHandler& h)
+                                                                    { h.OnInitializePotentialDrag(data); });
         }
     }
     if (released)
@@ -522,8 +530,8 @@ void InputModule::ProcessDrag(PointerEventData& data)
     if (!data.dragging)
     {
         const float threshold = static_cast<float>(mSystem.mPixelDragThreshold);
-        const bool beyond = !data.useDragThreshold ||
-                            (data.position - data.pressPosition).SqrMagnitude() >= threshold * threshold;
+        const bool beyond =
+            !data.useDragThreshold || (data.position - data.pressPosition).SqrMagnitude() >= threshold * threshold;
         if (!beyond)
         {
             return;
@@ -577,7 +585,8 @@ void InputModule::HandlePointerExitAndEnter(PointerEventData& data, GameObject* 
         const std::vector<Handle<GameObject>> hovered = data.hovered;
         for (const Handle<GameObject>& object : hovered)
         {
-            ExecuteEvents::Execute<IPointerExitHandler>(object.Get(), [&data](IPointerExitHandler& h) { h.OnPointerExit(data); });
+            ExecuteEvents::Execute<IPointerExitHandler>(object.Get(),
+                                                        [&data](IPointerExitHandler& h) { h.OnPointerExit(data); });
         }
         data.hovered.clear();
         if (newEnter == nullptr)

@@ -11,6 +11,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/StableSortInPlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,9 +304,9 @@ void UiSystem::Emit(CanvasState& state)
         {
             *writeIndex++ = firstVertex + index;
         }
-        state.items.push_back(Item{graphic, graphic->GetMainTexture(), firstIndex,
-                                   static_cast<std::uint32_t>(mesh.indices.size()), bounds, needsClip,
-                                   needsClip ? e.clip : Rect(), e.sortingOrder, 0, static_cast<int>(state.items.size())});
+        state.items.push_back(Item{
+            graphic, graphic->GetMainTexture(), firstIndex, static_cast<std::uint32_t>(mesh.indices.size()), bounds,
+            needsClip, needsClip ? e.clip : Rect(), e.sortingOrder, 0, static_cast<int>(state.items.size())});
     }
 }
 
@@ -318,13 +319,12 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
         return;
     }
     const auto sameKey = [](const Item& a, const Item& b)
-    {
-        return a.texture == b.texture && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
-    };
+    { return a.texture == b.texture && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip); };
     // Keys numbered by first appearance, so batches come out in a stable order.
     std::vector<int>& keys = mKeys;
     keys.assign(n, 0);
-    std::vector<std::size_t> firstOfKey;
+    std::vector<std::size_t>& firstOfKey = mFirstOfKey;
+    firstOfKey.clear();
     // Overlap tests go through a coarse grid over all the elements, so each element meets only its neighbours.
     float ux0 = items[0].bounds.XMin(), uy0 = items[0].bounds.YMin();
     float ux1 = items[0].bounds.XMax(), uy1 = items[0].bounds.YMax();
@@ -339,15 +339,50 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
     const float cellSize = std::max(GRID_CELL, std::max(area.width, area.height) / static_cast<float>(MAX_GRID_SIDE));
     const int columns = std::clamp(static_cast<int>(std::ceil(area.width / cellSize)), 1, MAX_GRID_SIDE);
     const int rows = std::clamp(static_cast<int>(std::ceil(area.height / cellSize)), 1, MAX_GRID_SIDE);
-    mGrid.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    for (std::vector<int>& cell : mGrid)
+    const std::size_t cellCount = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    const auto cellOf = [cellSize](float v, float origin, int count)
+    { return std::clamp(static_cast<int>(std::floor((v - origin) / cellSize)), 0, count - 1); };
+    // The grid's cells as one flat list (each cell's elements in element order) in buffers kept between frames:
+    // their sizes follow the totals, not the spread of elements over cells, so a steady page allocates nothing.
+    std::vector<CellRange>& ranges = mCellRanges;
+    ranges.resize(n);
+    std::vector<std::uint32_t>& cellStart = mCellStart;
+    cellStart.assign(cellCount + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
     {
-        cell.clear();
+        const Rect& b = items[i].bounds;
+        CellRange& r = ranges[i];
+        r = CellRange{cellOf(b.XMin(), area.x, columns), cellOf(b.XMax(), area.x, columns),
+                      cellOf(b.YMin(), area.y, rows), cellOf(b.YMax(), area.y, rows)};
+        for (int cy = r.y0; cy <= r.y1; ++cy)
+        {
+            for (int cx = r.x0; cx <= r.x1; ++cx)
+            {
+                ++cellStart[static_cast<std::size_t>(cy * columns + cx) + 1];
+            }
+        }
+    }
+    for (std::size_t c = 0; c < cellCount; ++c)
+    {
+        cellStart[c + 1] += cellStart[c];
+    }
+    std::vector<int>& cellItems = mCellItems;
+    cellItems.resize(cellStart[cellCount]);
+    std::vector<std::uint32_t>& cellFill = mCellFill;
+    cellFill.assign(cellStart.begin(), cellStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const CellRange& r = ranges[i];
+        for (int cy = r.y0; cy <= r.y1; ++cy)
+        {
+            for (int cx = r.x0; cx <= r.x1; ++cx)
+            {
+                cellItems[cellFill[static_cast<std::size_t>(cy * columns + cx)]++] = static_cast<int>(i);
+            }
+        }
     }
     std::vector<int>& seen = mSeen;
     seen.assign(n, -1);
-    const auto cellOf = [cellSize](float v, float origin, int count)
-    { return std::clamp(static_cast<int>(std::floor((v - origin) / cellSize)), 0, count - 1); };
     for (std::size_t i = 0; i < n; ++i)
     {
         int key = -1;
@@ -368,17 +403,21 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
         // An element lies above every earlier one it overlaps: at the same depth when they batch together (their
         // order is then kept inside the batch), one deeper otherwise.
         const Rect& b = items[i].bounds;
-        const int cx0 = cellOf(b.XMin(), area.x, columns), cx1 = cellOf(b.XMax(), area.x, columns);
-        const int cy0 = cellOf(b.YMin(), area.y, rows), cy1 = cellOf(b.YMax(), area.y, rows);
+        const CellRange& r = ranges[i];
         int depth = 0;
-        for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cy = r.y0; cy <= r.y1; ++cy)
         {
-            for (int cx = cx0; cx <= cx1; ++cx)
+            for (int cx = r.x0; cx <= r.x1; ++cx)
             {
-                std::vector<int>& cell = mGrid[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) +
-                                               static_cast<std::size_t>(cx)];
-                for (int j : cell)
+                const auto cell = static_cast<std::size_t>(cy * columns + cx);
+                // Only the earlier elements: a cell lists its elements in order, this one among them.
+                for (std::uint32_t e = cellStart[cell]; e < cellStart[cell + 1]; ++e)
                 {
+                    const int j = cellItems[e];
+                    if (j >= static_cast<int>(i))
+                    {
+                        break;
+                    }
                     if (seen[static_cast<std::size_t>(j)] == static_cast<int>(i))
                     {
                         continue;
@@ -390,7 +429,6 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
                         depth = std::max(depth, other.depth + (keys[static_cast<std::size_t>(j)] == key ? 0 : 1));
                     }
                 }
-                cell.push_back(static_cast<int>(i));
             }
         }
         items[i].depth = depth;
@@ -443,9 +481,9 @@ void UiSystem::AppendBatches(CanvasState& state, UiDrawList& out)
     }
 }
 
-std::vector<UiSystem::CanvasState*> UiSystem::CanvasesOf(const Camera* camera)
+void UiSystem::CanvasesOf(const Camera* camera, std::vector<CanvasState*>& out)
 {
-    std::vector<CanvasState*> out;
+    out.clear();
     for (auto& [id, state] : mCanvases)
     {
         (void)id;
@@ -454,9 +492,9 @@ std::vector<UiSystem::CanvasState*> UiSystem::CanvasesOf(const Camera* camera)
             out.push_back(&state);
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const CanvasState* a, const CanvasState* b)
-                     { return a->canvas->GetSortingOrder() < b->canvas->GetSortingOrder(); });
-    return out;
+    StableSortInPlace(out.begin(), out.end(),
+                      [](const CanvasState* a, const CanvasState* b)
+                      { return a->canvas->GetSortingOrder() < b->canvas->GetSortingOrder(); });
 }
 
 void UiSystem::BuildDrawList(const Camera* camera, UiDrawList& out)
@@ -477,7 +515,8 @@ void UiSystem::BuildDrawList(const Camera* camera, UiDrawList& out)
     }
     (void)target;
     mStats = Stats();
-    for (CanvasState* state : CanvasesOf(camera))
+    CanvasesOf(camera, mDrawnCanvases);
+    for (CanvasState* state : mDrawnCanvases)
     {
         AppendBatches(*state, out);
         mStats.canvases += 1;
@@ -527,7 +566,8 @@ void UiSystem::BeforeCameras()
 void UiSystem::AfterCamera(const Camera& camera, RenderTexture* target, const Rect& pixelRect)
 {
     (void)pixelRect;
-    std::vector<CanvasState*> canvases = CanvasesOf(&camera);
+    std::vector<CanvasState*>& canvases = mCameraCanvases;
+    CanvasesOf(&camera, canvases);
     if (canvases.empty())
     {
         return;
@@ -593,7 +633,8 @@ void UiSystem::Raycast(const Camera* camera, const Vector2& point, std::vector<U
             canvases.push_back(&state);
         }
     }
-    std::stable_sort(canvases.begin(), canvases.end(), [](const CanvasState* a, const CanvasState* b)
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const CanvasState* a, const CanvasState* b)
                      { return a->canvas->GetSortingOrder() < b->canvas->GetSortingOrder(); });
     std::vector<std::pair<UiHit, int>> ranked;
     for (std::size_t rank = 0; rank < canvases.size(); ++rank)

@@ -143,7 +143,7 @@ private:
     /// Appends the canvas's items to `out` in batched order.
     void AppendBatches(CanvasState& state, UiDrawList& out);
     /// Root canvases drawn by `camera` (null = overlay), in drawing order.
-    std::vector<CanvasState*> CanvasesOf(const Camera* camera);
+    void CanvasesOf(const Camera* camera, std::vector<CanvasState*>& out);
     void Draw(const Camera* camera, RenderTexture* target, int width, int height);
     void AttachToRenderer();
 
@@ -153,7 +153,21 @@ private:
     std::vector<int> mSortScratch;
     std::vector<int> mKeys;
     std::vector<int> mSeen;
-    std::vector<std::vector<int>> mGrid;
+    /// Cells of the overlap grid an item covers (inclusive).
+    struct CellRange
+    {
+        int x0, x1, y0, y1;
+    };
+    std::vector<CellRange> mCellRanges;
+    /// The grid's cells flattened: cell c lists mCellItems[mCellStart[c] .. mCellStart[c + 1]).
+    std::vector<std::uint32_t> mCellStart;
+    std::vector<std::uint32_t> mCellFill;
+    std::vector<int> mCellItems;
+    std::vector<std::size_t> mFirstOfKey;
+    /// The root canvases of the camera being drawn, and of the camera whose render just ended (their updates run
+    /// before its draw).
+    std::vector<CanvasState*> mDrawnCanvases;
+    std::vector<CanvasState*> mCameraCanvases;
     UiDrawList mScratchList;
 };
 
