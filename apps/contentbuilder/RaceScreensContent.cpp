@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -35,6 +36,7 @@ namespace korveld::content
 
 using engine::Button;
 using engine::Image;
+using engine::RawImage;
 using engine::RectTransform;
 using engine::Text;
 using engine::TextAnchor;
@@ -650,12 +652,52 @@ RaceMenuRace& BuildRacePage(UiLayout& ui, RectTransform& pages)
     page->DebugTextPressJump->SetActive(false);
     page->DebugPanelObj = debugPanel.GetGameObject();
     page->DebugPanelObj->SetActive(false);
-    RectTransform& debugInfo = UiLayout::Rect(hud, "DebugInfo");
+    // The overlay on a panel of its own (its numbers are light, the race scene's snow is not): the 256 x 64 graph
+    // with its numbers in a column beside it, each after a caption (the memory numbers carry their own).
+    RectTransform& debugInfo = ui.Panel(hud, "DebugInfo");
     UiLayout::Place(debugInfo, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(24.0f, -136.0f),
-                    Vector2(256.0f, 64.0f));
+                    Vector2(460.0f, 151.0f));
     RectTransform& frameTimer = UiLayout::Rect(debugInfo, "FrameTimer");
-    UiLayout::Fill(frameTimer);
-    page->FrameTimerOverlay = frameTimer.GetGameObject()->AddComponent<FrameTimerDisplay>();
+    UiLayout::Place(frameTimer, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(8.0f, -8.0f),
+                    Vector2(256.0f, 64.0f));
+    FrameTimerDisplay* overlay = frameTimer.GetGameObject()->AddComponent<FrameTimerDisplay>();
+    overlay->Width = 256;
+    overlay->Height = 64;
+    RectTransform& graph = UiLayout::Rect(frameTimer, "Graph");
+    UiLayout::Fill(graph);
+    overlay->GraphImage = graph.GetGameObject()->AddComponent<RawImage>();
+    overlay->GraphImage->SetRaycastTarget(false);
+    RectTransform& numbers = ui.Column(debugInfo, "Numbers", 0.0f, TextAnchor::UpperLeft);
+    UiLayout::Place(numbers, Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f), Vector2(276.0f, -8.0f),
+                    Vector2(176.0f, 135.0f));
+    struct Readout
+    {
+        const char* name;
+        const char* caption;
+        Text** element;
+    };
+    const Readout readouts[] = {
+        {"FrameMax", "Frame max", &overlay->TextFrameMax},
+        {"FrameMin", "Frame min", &overlay->TextFrameMin},
+        {"GpuMax", "Render max", &overlay->TextGpuMax},
+        {"GpuMin", "Render min", &overlay->TextGpuMin},
+        {"Fps", "Rate", &overlay->TextFps},
+        {"Refresh", "Refresh", &overlay->TextRefresh},
+        {"MemReserved", "", &overlay->TextMemReserved},
+        {"MemAllocated", "", &overlay->TextMemAllocated},
+        {"MemHeap", "", &overlay->TextMemHeap},
+    };
+    for (const Readout& readout : readouts)
+    {
+        RectTransform& row = ui.Row(numbers, readout.name, 6.0f, TextAnchor::MiddleLeft);
+        UiLayout::Size(row, -1.0f, 15.0f, 1.0f, -1.0f);
+        if (readout.caption[0] != '\0')
+        {
+            SizedLabel(ui, row, "Caption", readout.caption, 92.0f, 15.0f, "caption", "text.secondary");
+        }
+        *readout.element = &SizedLabel(ui, row, "Value", "", -1.0f, 15.0f, "caption", "text.primary");
+    }
+    page->FrameTimerOverlay = overlay;
     page->DebugInfoRoot = debugInfo.GetGameObject();
     page->DebugInfoRoot->SetActive(false);
     return *page;

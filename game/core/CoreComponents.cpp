@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/AreaDB.h"
@@ -439,6 +440,16 @@ void RegisterCoreComponents()
                                              a.Field("Width", c.Width);
                                              a.Field("Height", c.Height);
                                              a.Ref("FrameTimer", c.Timer);
+                                             a.Ref("GraphImage", c.GraphImage);
+                                             a.Ref("TextFrameMax", c.TextFrameMax);
+                                             a.Ref("TextFrameMin", c.TextFrameMin);
+                                             a.Ref("TextGpuMax", c.TextGpuMax);
+                                             a.Ref("TextGpuMin", c.TextGpuMin);
+                                             a.Ref("TextFps", c.TextFps);
+                                             a.Ref("TextRefresh", c.TextRefresh);
+                                             a.Ref("TextMemReserved", c.TextMemReserved);
+                                             a.Ref("TextMemAllocated", c.TextMemAllocated);
+                                             a.Ref("TextMemHeap", c.TextMemHeap);
                                          });
     registry.Register<CoreSceneSetup>("CoreSceneSetup",
                                       [](CoreSceneSetup& s, SceneArchive& a)

@@ -3,10 +3,14 @@
 #include "engine/core/Time.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/CloneContext.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 #include "game/core/FrameTimer.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -15,27 +19,31 @@ namespace korveld
 
 namespace
 {
-std::string Ms(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2fms", static_cast<double>(value));
-    return text;
-}
+constexpr double BYTES_PER_MB = 1048576.0;
 
-long ResidentMb()
+/// Resident memory of the process in bytes (0 when unknown). Read with plain system calls into a stack buffer:
+/// a stdio stream would allocate its buffer.
+double ResidentBytes()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* file = std::fopen("/proc/self/statm", "r"))
+    const int file = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
     {
-        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
-        {
-            resident = 0;
-        }
-        std::fclose(file);
+        return 0.0;
     }
+    char text[128];
+    const ssize_t length = ::read(file, text, sizeof(text) - 1);
+    ::close(file);
+    if (length <= 0)
+    {
+        return 0.0;
+    }
+    text[length] = '\0';
+    // "size resident shared ...", in pages.
+    char* end = nullptr;
+    std::strtol(text, &end, 10);
+    const long resident = std::strtol(end, nullptr, 10);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    return pageSize > 0 ? resident * pageSize / 1048576L : 0;
+    return pageSize > 0 && resident > 0 ? static_cast<double>(resident) * static_cast<double>(pageSize) : 0.0;
 }
 
 engine::Color ToColor(int r, int g, int b)
@@ -47,13 +55,80 @@ engine::Color ToColor(int r, int g, int b)
 
 FrameTimerDisplay::FrameTimerDisplay(const FrameTimerDisplay& other)
     : Component(other), Width(other.Width), Height(other.Height), Timer(other.Timer),
-      TargetFrameRate(other.TargetFrameRate)
+      TargetFrameRate(other.TargetFrameRate), GraphImage(other.GraphImage), TextFrameMax(other.TextFrameMax),
+      TextFrameMin(other.TextFrameMin), TextGpuMax(other.TextGpuMax), TextGpuMin(other.TextGpuMin),
+      TextFps(other.TextFps), TextRefresh(other.TextRefresh), TextMemReserved(other.TextMemReserved),
+      TextMemAllocated(other.TextMemAllocated), TextMemHeap(other.TextMemHeap)
 {
 }
 
 void FrameTimerDisplay::RemapReferences(const engine::CloneContext& context)
 {
     context.Remap(Timer);
+    context.Remap(GraphImage);
+    context.Remap(TextFrameMax);
+    context.Remap(TextFrameMin);
+    context.Remap(TextGpuMax);
+    context.Remap(TextGpuMin);
+    context.Remap(TextFps);
+    context.Remap(TextRefresh);
+    context.Remap(TextMemReserved);
+    context.Remap(TextMemAllocated);
+    context.Remap(TextMemHeap);
+}
+
+std::string_view FrameTimerDisplay::Readout(EReadout readout) const
+{
+    return mReadouts[static_cast<std::size_t>(readout)].data();
+}
+
+engine::Text* FrameTimerDisplay::ElementOf(EReadout readout) const
+{
+    switch (readout)
+    {
+    case EReadout::FrameMax:
+        return TextFrameMax;
+    case EReadout::FrameMin:
+        return TextFrameMin;
+    case EReadout::GpuMax:
+        return TextGpuMax;
+    case EReadout::GpuMin:
+        return TextGpuMin;
+    case EReadout::Fps:
+        return TextFps;
+    case EReadout::Refresh:
+        return TextRefresh;
+    case EReadout::MemReserved:
+        return TextMemReserved;
+    case EReadout::MemAllocated:
+        return TextMemAllocated;
+    case EReadout::MemHeap:
+        return TextMemHeap;
+    }
+    return nullptr;
+}
+
+void FrameTimerDisplay::Show(EReadout readout, const char* format, double value)
+{
+    std::array<char, READOUT_CAPACITY>& text = mReadouts[static_cast<std::size_t>(readout)];
+    std::snprintf(text.data(), text.size(), format, value);
+    Publish(readout);
+}
+
+void FrameTimerDisplay::ShowMegabytes(EReadout readout, const char* label, double bytes)
+{
+    std::array<char, READOUT_CAPACITY>& text = mReadouts[static_cast<std::size_t>(readout)];
+    std::snprintf(text.data(), text.size(), "%s%lldMB", label, static_cast<long long>(bytes / BYTES_PER_MB));
+    Publish(readout);
+}
+
+void FrameTimerDisplay::Publish(EReadout readout)
+{
+    if (engine::Text* element = ElementOf(readout))
+    {
+        // Short enough for the string's own buffer: showing a number allocates nothing.
+        element->SetText(mReadouts[static_cast<std::size_t>(readout)].data());
+    }
 }
 
 void FrameTimerDisplay::Start()
@@ -69,6 +144,10 @@ void FrameTimerDisplay::Setup()
     mGraph->SetFilterMode(engine::FilterMode::Point);
     mGraph->Fill(engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
     mGraph->Apply();
+    if (GraphImage != nullptr)
+    {
+        GraphImage->SetTexture(mGraph);
+    }
     mLower.assign(static_cast<std::size_t>(width), 0.0f);
     mMid.assign(static_cast<std::size_t>(width), 0.0f);
     mUpper.assign(static_cast<std::size_t>(width), 0.0f);
@@ -93,9 +172,7 @@ void FrameTimerDisplay::CountFrame(float unscaledDelta)
     mAccumulated += unscaledDelta;
     if (mAccumulated >= 1.0f)
     {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%.0f fps", static_cast<double>(static_cast<float>(mFrames) / mAccumulated));
-        TextFps = text;
+        Show(EReadout::Fps, "%.0f fps", static_cast<double>(static_cast<float>(mFrames) / mAccumulated));
         mFrames = 0;
         mAccumulated -= 1.0f;
     }
@@ -105,21 +182,20 @@ void FrameTimerDisplay::RefreshTexts()
 {
     const auto [upperMin, upperMax] = std::minmax_element(mUpper.begin(), mUpper.end());
     const auto [lowerMin, lowerMax] = std::minmax_element(mLower.begin(), mLower.end());
-    TextFrameMax = Ms(*upperMax);
-    TextFrameMin = Ms(*upperMin);
-    TextGpuMax = Ms(*lowerMax);
-    TextGpuMin = Ms(*lowerMin);
+    Show(EReadout::FrameMax, "%.2fms", static_cast<double>(*upperMax));
+    Show(EReadout::FrameMin, "%.2fms", static_cast<double>(*upperMin));
+    Show(EReadout::GpuMax, "%.2fms", static_cast<double>(*lowerMax));
+    Show(EReadout::GpuMin, "%.2fms", static_cast<double>(*lowerMin));
     float sum = 0.0f;
     for (float value : mRefresh)
     {
         sum += value;
     }
-    TextRefresh = Ms(sum / static_cast<float>(mRefresh.size()));
-    const long resident = ResidentMb();
+    Show(EReadout::Refresh, "%.2fms", static_cast<double>(sum / static_cast<float>(mRefresh.size())));
     const struct mallinfo2 heap = mallinfo2();
-    TextMemReserved = "Res: " + std::to_string(resident) + "MB";
-    TextMemAllocated = "Allo: " + std::to_string(static_cast<long>(heap.uordblks / 1048576u)) + "MB";
-    TextMemHeap = "Heap: " + std::to_string(static_cast<long>(heap.arena / 1048576u)) + "MB";
+    ShowMegabytes(EReadout::MemReserved, "Res: ", ResidentBytes());
+    ShowMegabytes(EReadout::MemAllocated, "Allo: ", static_cast<double>(heap.uordblks));
+    ShowMegabytes(EReadout::MemHeap, "Heap: ", static_cast<double>(heap.arena));
     if (TargetFrameRate > 0)
     {
         mTop = 1000.0f / static_cast<float>(TargetFrameRate) * 1.2f;

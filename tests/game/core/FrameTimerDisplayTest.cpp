@@ -37,11 +37,18 @@ TEST(FrameTimerDisplayTest, ColumnsColoursAndTexts)
     display.AddColumn(1, 1, 1, 1);
     EXPECT_EQ(display.Cursor(), 0);
     display.AddColumn(1, 1, 1, 1); // new sweep: texts from the last one
-    EXPECT_EQ(display.TextFrameMax, "19.00ms");
-    EXPECT_EQ(display.TextGpuMin, "1.00ms");
+    EXPECT_EQ(display.Readout(FrameTimerDisplay::EReadout::FrameMax), "19.00ms");
+    EXPECT_EQ(display.Readout(FrameTimerDisplay::EReadout::GpuMin), "1.00ms");
+    for (const auto readout : {FrameTimerDisplay::EReadout::MemReserved, FrameTimerDisplay::EReadout::MemAllocated})
+    {
+        const std::string_view text = display.Readout(readout);
+        EXPECT_TRUE(text.starts_with(readout == FrameTimerDisplay::EReadout::MemReserved ? "Res: " : "Allo: ") &&
+                    text.ends_with("MB"))
+            << text;
+    }
     for (int i = 0; i < 30; ++i)
         display.CountFrame(1.0f / 30.0f + 0.0001f);
-    EXPECT_EQ(display.TextFps, "30 fps");
+    EXPECT_EQ(display.Readout(FrameTimerDisplay::EReadout::Fps), "30 fps");
 }
 
 } // namespace

@@ -130,9 +130,11 @@ public:
         FreeCameraMoves.push_back({translation, rotation});
     }
     RaceDebugInfo GetDebugInfo() const override { return DebugInfo; }
-    FrameTimer* GetFrameTimer() const override { return nullptr; }
+    FrameTimer* GetFrameTimer() const override { return Timer; }
     /// What the debug panel reads.
     RaceDebugInfo DebugInfo;
+    /// The camera's frame timer the overlay draws (none by default).
+    FrameTimer* Timer = nullptr;
     /// Every free-camera movement and rotation passed.
     std::vector<std::pair<engine::Vector3, engine::Vector3>> FreeCameraMoves;
 

@@ -4,19 +4,25 @@
 
 #include "engine/core/Time.h"
 #include "engine/input/KeyCode.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/core/ControllerManager.h"
 #include "game/core/DialogPopup.h"
 #include "game/core/ErrorMessagePopup.h"
+#include "game/core/FrameTimer.h"
+#include "game/core/FrameTimerDisplay.h"
 #include "game/core/MenuManager.h"
 #include "game/core/StateService.h"
-#include "engine/platform/Platform.h"
-#include "engine/ui/InputField.h"
 #include "game/menu/backoffice/DevListPopups.h"
 #include "game/menu/race/FinishPanels.h"
 #include "game/menu/race/RaceMenuFinish.h"
@@ -27,7 +33,6 @@
 #include "game/menu/race/ScoreboardPopup.h"
 #include "game/model/GameStateData.h"
 #include "game/model/TrackData.h"
-#include "game/core/ControllerManager.h"
 #include "tests/support/menu/ScreenFakes.h"
 #include "tests/support/racescreens/RaceScreensRig.h"
 
@@ -125,7 +130,8 @@ TEST_F(RaceScreensTest, OneRaceFromTheStartPageToTheRankingAndAgain)
     rig.Menu().Snapshot("race_running");
 
     // Finish: the run is uploaded and the ranking shows the own row with the difference to the own best.
-    state.GameStateData->RaceState.PlayerReplay = std::make_shared<ReplayData>(MakeReplay(RaceScreensRig::PLAYER_ID, "Me", 90000));
+    state.GameStateData->RaceState.PlayerReplay =
+        std::make_shared<ReplayData>(MakeReplay(RaceScreensRig::PLAYER_ID, "Me", 90000));
     rig.Scores().Entries = MakeRanking(12, 4, RaceScreensRig::PLAYER_ID);
     race.LiveReplay = MakeReplay(RaceScreensRig::PLAYER_ID, "Me", 88000);
     race.Ghost = RaceScreenRacer{"ghost-1", "Anna", 0, false, false, false, 83456, {}};
@@ -275,7 +281,8 @@ TEST_F(RaceScreensTest, EndReasonsLeadToTheirPages)
         if (c.dialog)
         {
             ASSERT_TRUE(rig.Menu().RunUntil([&] { return rig.Manager().IsPopupOpen(typeid(DialogPopup)); }));
-            EXPECT_EQ(Text(rig.Manager().GetPopup<DialogPopup>()->MessageText), "Maximum Racetime (10 minutes) reached.");
+            EXPECT_EQ(Text(rig.Manager().GetPopup<DialogPopup>()->MessageText),
+                      "Maximum Racetime (10 minutes) reached.");
             rig.Manager().GetPopup<DialogPopup>()->OnOptionClick(0);
         }
         if (c.toFinish)
@@ -461,6 +468,44 @@ TEST_F(RaceScreensTest, TestersDebugDisplaysAndTheFreeCamera)
     state.ConfigState.DisplayDebug = false;
 }
 
+TEST_F(RaceScreensTest, TheFrameTimeOverlayDrawsTheCamerasTimer)
+{
+    auto player = std::make_unique<menutest::FakePlayerController>();
+    player->Tester = true;
+    ControllerManager::RegisterController(std::move(player));
+    state.ConfigState.DisplayDebug = true;
+    // The camera's timer on a stopwatch the test moves: 4 ms of rendering in each 10 ms update.
+    double now = 0.0;
+    FrameTimer* timer = rig.Menu().MenuScene().CreateGameObject("Camera")->AddComponent<FrameTimer>();
+    timer->SetClock([&now] { return now; });
+    race.Timer = timer;
+    StartLiveRun();
+    RaceMenuRace* page = rig.Page<RaceMenuRace>();
+    FrameTimerDisplay* overlay = page->FrameTimerOverlay;
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(page->DebugInfoRoot->IsActiveSelf());
+    EXPECT_EQ(overlay->Timer, timer);
+    // Two sweeps of the graph: the numbers of the second come from sampled frames alone.
+    for (int frame = 0; frame < 2 * overlay->Width + 10; ++frame)
+    {
+        rig.Frames(1);
+        now += 6.0;
+        timer->OnPreCull();
+        now += 4.0;
+        timer->OnPostRender();
+        now += 2.0;
+    }
+    ASSERT_NE(overlay->GraphImage, nullptr);
+    EXPECT_EQ(overlay->GraphImage->GetTexture(), overlay->GraphTexture());
+    EXPECT_EQ(Text(overlay->TextGpuMax), "4.00ms");
+    EXPECT_EQ(Text(overlay->TextFrameMax), "10.00ms");
+    EXPECT_EQ(Text(overlay->TextRefresh), "12.00ms");
+    EXPECT_TRUE(Text(overlay->TextFps).ends_with(" fps")) << Text(overlay->TextFps);
+    EXPECT_TRUE(Text(overlay->TextMemReserved).starts_with("Res: ")) << Text(overlay->TextMemReserved);
+    rig.Menu().Snapshot("race_frame_timer");
+    state.ConfigState.DisplayDebug = false;
+}
+
 TEST_F(RaceScreensTest, DisplaysOfTheRacePage)
 {
     StartLiveRun();
@@ -543,11 +588,11 @@ TEST_F(RaceScreensTest, SkiSettingsSliderRedistribution)
     };
     // From 33/33/34: each step starts from the result of the one before.
     const Step steps[] = {
-        {'a', 60.0f, 60, 20, 20},  // the excess taken from the larger share first, then from both alike
-        {'a', 40.0f, 40, 20, 20},  // lowering raises nothing: the total drops to 80
-        {'g', 59.6f, 20, 20, 60},  // rounded to the nearest whole point; the excess from turning, the larger
-        {'e', 100.0f, 0, 100, 0},  // the whole budget
-        {'g', -5.0f, 0, 100, 0},   // clamped at 0
+        {'a', 60.0f, 60, 20, 20}, // the excess taken from the larger share first, then from both alike
+        {'a', 40.0f, 40, 20, 20}, // lowering raises nothing: the total drops to 80
+        {'g', 59.6f, 20, 20, 60}, // rounded to the nearest whole point; the excess from turning, the larger
+        {'e', 100.0f, 0, 100, 0}, // the whole budget
+        {'g', -5.0f, 0, 100, 0},  // clamped at 0
     };
     SkiSettings& settings = state.PlayerState.Settings.SkiSettings;
     settings = SkiSettings();
@@ -555,7 +600,7 @@ TEST_F(RaceScreensTest, SkiSettingsSliderRedistribution)
     for (const Step& step : steps)
     {
         SCOPED_TRACE(std::string(1, step.setting) + " " + std::to_string(step.value));
-        engine::Slider* slider = step.setting == 'a' ? panel->SliderAgility
+        engine::Slider* slider = step.setting == 'a'   ? panel->SliderAgility
                                  : step.setting == 'e' ? panel->SliderEdges
                                                        : panel->SliderGlide;
         // As a slider would report a drag (the slider itself keeps whole numbers).
@@ -795,7 +840,7 @@ TEST_F(RaceScreensTest, TheKeyboardSteersTheSameAfterADayOfPlay)
         rig.Hold({KeyCode::RightArrow}, 1);
         rig.Frames(20);
         return std::vector<FakeRaceScreenController::Input>(race.Inputs.begin() + static_cast<std::ptrdiff_t>(from),
-                                                           race.Inputs.end());
+                                                            race.Inputs.end());
     };
     const auto early = steer();
     rig.Page<RaceMenuRace>()->OnRestartClick();
