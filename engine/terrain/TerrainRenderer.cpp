@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
+#include "engine/terrain/TerrainOcclusion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,9 @@ void TerrainRenderer::CollectDraws(const CameraView& view, std::vector<DrawCall>
         {
             const TerrainPatches::Patch& patch = patches[i];
             const Bounds box(patch.bounds.center + position, patch.bounds.Size());
-            if (!GeometryUtility::TestPlanesAABB(view.planes, box))
+            // A patch the ground before it hides leaves no gap: its edges are hidden with it, and its neighbours
+            // still meet the level it was given.
+            if (!GeometryUtility::TestPlanesAABB(view.planes, box) || TerrainOcclusion::Get().Hides(view, box))
             {
                 continue;
             }

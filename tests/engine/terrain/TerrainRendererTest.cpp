@@ -221,3 +221,31 @@ TEST_F(TerrainRendererTest, TheRenderSystemAsksItForEveryCameraRender)
     RenderSystem::Get().RenderFrame();
     EXPECT_EQ(backend->GetCameraRenders().back().drawCount, 0);
 }
+
+TEST_F(TerrainRendererTest, PatchesBehindARidgeOfTheTileAreNotDrawn)
+{
+    // A ridge of the tile's full height (201 m), 40 m thick, across the view about 300 m out, above the camera's
+    // 180 m.
+    std::vector<float> heights = mData->GetHeights();
+    for (int z = 72; z <= 82; ++z)
+    {
+        for (int x = 0; x < 257; ++x)
+        {
+            heights[static_cast<size_t>(z * 257 + x)] = 1.0f;
+        }
+    }
+    ASSERT_TRUE(mData->SetHeights(heights));
+    const float wall = 7.0f + 82.0f * 1000.0f / 256.0f;
+    auto beyond = [&](const std::vector<DrawCall>& draws)
+    {
+        return std::count_if(draws.begin(), draws.end(),
+                             [&](const DrawCall& draw) { return draw.worldBounds.Min().z > wall; });
+    };
+    const std::vector<DrawCall> low = Collect();
+    EXPECT_EQ(beyond(low), 0);
+    EXPECT_GT(low.size(), 0u) << "the ground before the wall is drawn";
+
+    mCamera->GetTransform()->SetPosition({505, 260, 20});
+    mCamera->GetTransform()->LookAt({505, 100, 600});
+    EXPECT_GT(beyond(Collect()), 0) << "seen over the wall";
+}
