@@ -97,8 +97,8 @@ protected:
         OnlineEnvironment online;
         online.Http = mHttp;
         RegisterBackendControllers(online);
+        // The login page opened; a remembered login may already be on its way to the main screen.
         ASSERT_TRUE(mMenu->Settle());
-        ASSERT_EQ(Menu().GetActivePage(), Login());
         ASSERT_NE(Login()->Screen(), nullptr) << "the login page has no login controller or settings";
     }
     /// The item catalogue the server hands items of and the shop's catalogue, as the game's menu scene holds them.

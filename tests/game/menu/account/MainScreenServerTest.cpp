@@ -1,13 +1,19 @@
 // The classic main screen reached by a login on the local game server: its badges and competitions from the
-// server's lists, the server's news read in the news popup (and still read on the next start), and the shop,
-// which only registered players may open.
+// server's lists, the server's news read in the news popup (and still read on the next start), the shop, which
+// only registered players may open, and a private competition joined with its code.
 #include "tests/game/menu/account/AccountServerFixture.h"
 
+#include "game/menu/competitions/ChallengeDetails.h"
+#include "game/menu/competitions/ChallengeLists.h"
+#include "game/menu/competitions/Challenges.h"
+#include "game/menu/competitions/JoinPopup.h"
 #include "game/menu/main/IAPPopup.h"
 #include "game/menu/main/MainScreenClassic.h"
 #include "game/menu/main/NewsPopup.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace korveld::menutest
 {
@@ -105,6 +111,78 @@ TEST_F(MainScreenServerTest, TheShopOpensForARegisteredPlayerAndAsksTheGuestToRe
         }
         QuitAndForget();
     }
+}
+
+TEST_F(MainScreenServerTest, APrivateCompetitionIsJoinedWithItsCodeFromTheMainScreen)
+{
+    // Another player's private competition, open to whoever has its code, running now on the sample downhill.
+    const test::Player creator = sClient->Register("privatecreator");
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    constexpr std::int64_t DAY_MS = 24LL * 3600 * 1000;
+    const nlohmann::json races = nlohmann::json::array({nlohmann::json{{"eventid", "0"},
+                                                                       {"trackid", test::GameClient::SAMPLE_DOWNHILL},
+                                                                       {"racecount", "1"},
+                                                                       {"weather", "0"},
+                                                                       {"starttime", std::to_string(now - 60000)},
+                                                                       {"endtime", std::to_string(now + 2 * DAY_MS)}}});
+    const test::RpcAnswer created = sClient->Call(
+        creator, "challenge_create", {{"flags", "0"}, {"accepttype", "1"}, {"name", "Club Cup"}, {"races", races}});
+    ASSERT_TRUE(created.Ok()) << created.Message;
+    const std::string id = created.Json.value("id", "");
+    const std::string code = created.Json.value("code", "");
+    ASSERT_FALSE(code.empty());
+
+    const test::Player skier = sClient->Register("joiningskier");
+    MainScreenClassic* main = LogInToMain(&skier);
+    ASSERT_NE(main, nullptr);
+    Click(main->Buttons.Competitions);
+    auto* competitions = Menu().GetPage<menu::Challenges>();
+    ASSERT_TRUE(WaitFor([&] { return competitions->IsOpen(); }));
+    mMenu->Flush();
+    Click(competitions->CommunityButton);
+    Click(competitions->PrivateButton);
+    // The competition's row among the private ones.
+    menu::ChallengeListElement* row = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::vector<menu::ChallengeListElement*> rows;
+            mMenu->MenuScene().FindAll(rows);
+            for (menu::ChallengeListElement* candidate : rows)
+            {
+                if (candidate->ChallengeId() == id && candidate->GetGameObject()->IsActiveInHierarchy())
+                {
+                    row = candidate;
+                }
+            }
+            return row != nullptr;
+        }));
+    EXPECT_EQ(row->ChallengeNameText->GetText(), "Club Cup");
+    Click(row->ElementSelectButton);
+    auto* details = Menu().GetPage<menu::ChallengeDetails>();
+    ASSERT_TRUE(WaitFor([&] { return details->IsOpen(); }));
+    mMenu->Flush();
+
+    // A wrong code is refused and offers the join request instead; the right one admits the player.
+    Click(details->ButtonRequest);
+    auto* join = Menu().GetPopup<menu::JoinPopup>();
+    ASSERT_TRUE(WaitFor([&] { return join->IsOpen(); }));
+    TypeInto(join->CodeInputField, "ZZZZZZ");
+    Click(join->ButtonJoin);
+    EXPECT_EQ(DialogText(), "Invalid Code. Send a request to the challenge creator instead?");
+    AnswerDialog(1);
+    ASSERT_TRUE(join->IsOpen());
+    TypeInto(join->CodeInputField, code);
+    mMenu->Snapshot("main_screen_server_join_code");
+    Click(join->ButtonJoin);
+    EXPECT_EQ(DialogText(), "Code accepted, you can now participate in this challenge.");
+    // The server admits the player.
+    const test::RpcAnswer admitted = sClient->Call(skier, "challenge_getlistdata", {{"ids", nlohmann::json::array({id})}});
+    ASSERT_TRUE(admitted.Ok()) << admitted.Message;
+    ASSERT_EQ(admitted.Json.size(), 1u) << admitted.Payload;
+    EXPECT_EQ(admitted.Json[0].value("confirmed", ""), "1") << admitted.Payload;
 }
 
 } // namespace
