@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "game/core/IMenuSkier.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -10,6 +12,7 @@ namespace korveld
 {
 class MenuSceneManager;
 class SkierAppearence;
+class SkierSetup;
 } // namespace korveld
 
 namespace korveld::menu
@@ -17,7 +20,8 @@ namespace korveld::menu
 
 /// The player's skier standing in the 3D menu scene, which the main-screen and player-screen controllers dress.
 /// Its model is built when it wakes, under this object (the rigged models are made by code, not stored in scene
-/// files); it is the scene manager's skier from its start until it is destroyed.
+/// files) with its skis on this object's position, and stands upright at rest rather than in the race's start
+/// crouch; it is the scene manager's skier from its start until it is destroyed.
 class MenuSkier final : public engine::Component, public IMenuSkier
 {
 public:
@@ -46,10 +50,29 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    /// Where one model's feet stand, in its character root's frame.
+    struct Stance
+    {
+        SkierSetup* Model = nullptr;
+        engine::Vector3 LeftFoot;
+        engine::Vector3 RightFoot;
+        /// Height of the skis under the feet (negative), metres.
+        float SkiUnderFoot = 0.0f;
+
+        /// The feet of `model` as it was built; no model when it has no rig.
+        static Stance Of(SkierSetup* model);
+    };
+
+    /// Raises or lowers the models so that their skis stand on this object's position.
+    void PutSkisOnSnow();
+
     SkierAppearence* mAppearence = nullptr;
+    /// The male and the female model.
+    std::array<Stance, 2> mStances{};
 };
 
 /// Registers MenuSkier with the scene loader (its model is code; only its manager is scene data).
