@@ -131,7 +131,7 @@ CollectionDetails& BuildCollectionDetailsPage(UiLayout& ui, RectTransform& pages
     element->RaceTypeImage = &ui.Icon(line, "RaceType", "ui/icons/mountain", 32.0f);
     RectTransform& names = ui.Column(line, "Names", 2.0f);
     UiLayout::Size(names, -1.0f, -1.0f, 1.0f, -1.0f);
-    element->TrackNameText = &TextLine(ui, names, "Track", "", 28.0f, "body", "text.primary");
+    element->TrackNameText = &FittedLine(ui, names, "Track", 28.0f);
     element->TrackAreaText = &TextLine(ui, names, "Area", "", 22.0f, "small", "text.secondary");
     RectTransform& progress = ui.Column(line, "Progress", 2.0f, TextAnchor::MiddleRight);
     UiLayout::Size(progress, 330.0f, -1.0f);

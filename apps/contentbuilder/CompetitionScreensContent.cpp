@@ -227,10 +227,10 @@ GameObject& EntryRow(UiLayout& ui, RectTransform& parent, bool twoRaces)
     element->RaceTypeImage = &ui.Icon(line, "RaceType", "ui/icons/mountain", 32.0f);
     RectTransform& names = ui.Column(line, "Names", 2.0f);
     UiLayout::Size(names, -1.0f, -1.0f, 1.0f, -1.0f);
-    element->TrackNameText = &TextLine(ui, names, "Track", "", 28.0f, "body", "text.primary");
+    element->TrackNameText = &FittedLine(ui, names, "Track", 28.0f);
     if (twoRaces)
     {
-        element->TrackName2Text = &TextLine(ui, names, "Track2", "", 26.0f, "body", "text.primary");
+        element->TrackName2Text = &FittedLine(ui, names, "Track2", 26.0f);
         element->CombiText = &TextLine(ui, names, "Combi", "", 22.0f, "small", "text.accent");
         element->RaceType2Image = &ui.Icon(line, "RaceType2", "ui/icons/flag", 32.0f);
     }
@@ -368,7 +368,7 @@ StartRacePopup& BuildStartRacePopup(UiLayout& ui, RectTransform& popups)
 
 JoinPopup& BuildJoinPopup(UiLayout& ui, RectTransform& popups)
 {
-    PopupFrame frame = ScreenPopup(ui, popups, "JoinPopup", Vector2(600.0f, 290.0f));
+    PopupFrame frame = ScreenPopup(ui, popups, "JoinPopup", Vector2(600.0f, 248.0f));
     auto* popup = frame.root->GetGameObject()->AddComponent<JoinPopup>();
     TextLine(ui, *frame.column, "Title", "Join Code", 40.0f, "heading", "text.accent", TextAnchor::MiddleCenter);
     TextLine(ui, *frame.column, "Hint", "Enter the code you got from the competition's creator.", 30.0f, "small",

@@ -11,6 +11,8 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/core/UiTransitionScale.h"
 
+#include <algorithm>
+
 namespace korveld::content
 {
 
@@ -84,6 +86,16 @@ Text& TextLine(UiLayout& ui, RectTransform& parent, const std::string& name, con
     Text& label = ui.Label(parent, name, text, size, color, alignment);
     UiLayout::Size(*label.GetRectTransform(), -1.0f, height, 1.0f, -1.0f);
     label.SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    return label;
+}
+
+Text& FittedLine(UiLayout& ui, RectTransform& parent, const std::string& name, float height, const std::string& size,
+                 const std::string& color)
+{
+    Text& label = TextLine(ui, parent, name, "", height, size, color);
+    const int full = ui.GetTheme().GetFontSize(size);
+    label.SetBestFit(true);
+    label.SetBestFitSizes(std::min(16, full), full);
     return label;
 }
 

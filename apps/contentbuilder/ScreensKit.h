@@ -41,6 +41,10 @@ engine::Text& TextLine(UiLayout& ui, engine::RectTransform& parent, const std::s
                        float height, const std::string& size = "body", const std::string& color = "text.primary",
                        engine::TextAnchor alignment = engine::TextAnchor::MiddleLeft);
 
+/// A text line as above whose long texts shrink (down to a readable size) to stay on the one line.
+engine::Text& FittedLine(UiLayout& ui, engine::RectTransform& parent, const std::string& name, float height,
+                         const std::string& size = "body", const std::string& color = "text.primary");
+
 /// A strip of `height` along the top of `parent`, and the rest of `parent` below a strip of that height.
 engine::RectTransform& TopBand(engine::RectTransform& parent, const std::string& name, float height);
 engine::RectTransform& BelowBand(engine::RectTransform& parent, const std::string& name, float height);
