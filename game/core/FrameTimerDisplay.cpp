@@ -118,7 +118,9 @@ void FrameTimerDisplay::Show(EReadout readout, const char* format, double value)
 void FrameTimerDisplay::ShowMegabytes(EReadout readout, const char* label, double bytes)
 {
     std::array<char, READOUT_CAPACITY>& text = mReadouts[static_cast<std::size_t>(readout)];
-    std::snprintf(text.data(), text.size(), "%s%lldMB", label, static_cast<long long>(bytes / BYTES_PER_MB));
+    // Whole megabytes up to a terabyte keep the line short (and let the compiler see that it fits).
+    const int megabytes = static_cast<int>(std::clamp(bytes / BYTES_PER_MB, 0.0, 999999.0));
+    std::snprintf(text.data(), text.size(), "%s%dMB", label, megabytes);
     Publish(readout);
 }
 
