@@ -182,6 +182,8 @@ void AddBackdrop(const AreaTerrainSettings& settings, engine::Scene& scene)
         auto* renderer = object->AddComponent<engine::MeshRenderer>();
         renderer->SetSharedMaterial(material);
         renderer->SetShadowCastingMode(engine::ShadowCastingMode::Off);
+        // The mountains lie far outside every shadow the area throws: no shadow-map read for their pixels.
+        renderer->SetReceiveShadows(false);
     }
 }
 
