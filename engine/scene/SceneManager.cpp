@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <typeinfo>
 
 namespace korveld::engine
@@ -85,10 +87,20 @@ private:
     std::size_t mDepth = 0;
 };
 
-/// Never destroyed: objects destroyed during the process's exit still refresh.
+/// One per thread, as a thread's refreshes nest only within that thread. Never destroyed, so objects destroyed
+/// during the process's exit still refresh; a process-wide list holds them (a thread's own slot is gone when the
+/// thread is, and the leak checker would count what only it pointed to as lost).
 RefreshSnapshots& ThreadRefreshSnapshots()
 {
-    thread_local auto* snapshots = new RefreshSnapshots();
+    thread_local RefreshSnapshots* snapshots = nullptr;
+    if (snapshots == nullptr)
+    {
+        static auto* guard = new std::mutex();
+        static auto* all = new std::vector<std::unique_ptr<RefreshSnapshots>>();
+        std::lock_guard<std::mutex> lock(*guard);
+        all->push_back(std::make_unique<RefreshSnapshots>());
+        snapshots = all->back().get();
+    }
     return *snapshots;
 }
 
