@@ -87,7 +87,8 @@ TEST_F(AccountServerTest, TheGuestAcceptsTheTermsOnceAndPlaysOnTheSharedAccount)
     mMenu->Flush();
     EXPECT_EQ(Menu().GetActivePage(), Login());
     Click(Form().GuestButton);
-    EXPECT_FALSE(terms->IsOpeningOrOpen());
+    // The popup of this start: the first start's menu is gone with its popups.
+    EXPECT_FALSE(Menu().GetPopup<menu::GuestLicenseScreen>()->IsOpeningOrOpen());
     ASSERT_TRUE(ArrivesAt<MainScreenClassic>());
 }
 
